@@ -1,0 +1,20 @@
+# Small helpers so that each folder's CMakeLists stays two lines long.
+
+# morsela_library(NAME DIR [DEPS...]): every .cpp directly in DIR becomes library NAME.
+function(morsela_library name)
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
+  target_link_libraries(${name} PUBLIC ${ARGN})
+  target_compile_definitions(${name} PUBLIC MORSELA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# morsela_tests(NAME [DEPS...]): every .cpp directly in this folder becomes one GoogleTest
+# executable NAME, registered with CTest test by test.
+function(morsela_tests name)
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name} WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}" DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 300)
+endfunction()
