@@ -1,0 +1,247 @@
+#include "platform/store/SettingsStore.h"
+#include "platform/store/SettingsDatabase.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace fs = std::filesystem;
+using engine::SettingsStore;
+using engine::SettingValue;
+
+namespace {
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/morsela-store-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::string dbPath() const { return folder + "/settings.db"; }
+
+    std::vector<std::string> asideFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            std::string name = entry.path().filename().string();
+            if (name.rfind("settings.db.corrupt-", 0) == 0) names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // Runs SQL on the file directly, as another program would.
+    void runSql(const std::string& sql) const {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(dbPath().c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+
+    std::string typeOf(const std::string& key) const {
+        sqlite3* db = nullptr;
+        sqlite3_open(dbPath().c_str(), &db);
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, "SELECT typeof(value) FROM settings WHERE key = ?1", -1, &statement, nullptr);
+        sqlite3_bind_text(statement, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        std::string type = sqlite3_step(statement) == SQLITE_ROW
+                               ? reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))
+                               : "absent";
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        return type;
+    }
+
+    std::string folder;
+};
+
+TEST_F(SettingsStoreTest, AbsentKeysReadAsZeroAndEmpty) {
+    auto opened = SettingsStore::open(folder);
+    EXPECT_EQ(opened.message, "");
+    EXPECT_FALSE(opened.store.isInMemory());
+    EXPECT_EQ(opened.store.getInt("Win"), 0);
+    EXPECT_EQ(opened.store.getString("Name"), "");
+    EXPECT_FALSE(opened.store.hasKey("Win"));
+}
+
+TEST_F(SettingsStoreTest, WritesSurviveReopen) {
+    {
+        auto opened = SettingsStore::open(folder);
+        ASSERT_TRUE(opened.store.setInt("Win", 4));
+        ASSERT_TRUE(opened.store.setInt("Win", 5));
+        ASSERT_TRUE(opened.store.setString("Name", "Ada"));
+        ASSERT_TRUE(opened.store.setInt("Negative", -2147483647 - 1));
+    }
+    auto reopened = SettingsStore::open(folder);
+    EXPECT_EQ(reopened.message, "");
+    EXPECT_EQ(reopened.store.getInt("Win"), 5);
+    EXPECT_EQ(reopened.store.getString("Name"), "Ada");
+    EXPECT_EQ(reopened.store.getInt("Negative"), -2147483647 - 1);
+    EXPECT_TRUE(reopened.store.hasKey("Name"));
+}
+
+TEST_F(SettingsStoreTest, StoredTypeDecidesWhatReadsSee) {
+    auto opened = SettingsStore::open(folder);
+    opened.store.setInt("Count", 7);
+    opened.store.setString("Label", "7");
+    EXPECT_EQ(opened.store.getString("Count"), "");
+    EXPECT_EQ(opened.store.getInt("Label"), 0);
+    EXPECT_EQ(typeOf("Count"), "integer");
+    EXPECT_EQ(typeOf("Label"), "text");
+    // Rewriting a key with the other type changes what it holds.
+    opened.store.setString("Count", "seven");
+    EXPECT_EQ(opened.store.getInt("Count"), 0);
+    EXPECT_EQ(opened.store.getString("Count"), "seven");
+}
+
+TEST_F(SettingsStoreTest, KeysAndValuesAreStoredVerbatim) {
+    const std::vector<std::string> keys = {
+        "it's", "\"quoted\"", "x'); DROP TABLE settings; --", "", "ключ", std::string("nul\0inside", 10)};
+    {
+        auto opened = SettingsStore::open(folder);
+        for (size_t i = 0; i < keys.size(); ++i) {
+            ASSERT_TRUE(opened.store.setInt(keys[i], static_cast<int>(i) + 1)) << opened.store.lastError();
+            ASSERT_TRUE(opened.store.setString(keys[i] + "/text", keys[i]));
+        }
+    }
+    auto reopened = SettingsStore::open(folder);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(reopened.store.getInt(keys[i]), static_cast<int>(i) + 1) << keys[i];
+        EXPECT_EQ(reopened.store.getString(keys[i] + "/text"), keys[i]);
+    }
+    EXPECT_EQ(typeOf("it's"), "integer");
+}
+
+TEST_F(SettingsStoreTest, ObserverSeesEverySetWithItsType) {
+    auto opened = SettingsStore::open(SettingsStore::inMemory);
+    std::vector<std::pair<std::string, SettingValue>> seen;
+    opened.store.setWriteObserver([&](const std::string& key, const SettingValue& value) { seen.emplace_back(key, value); });
+    opened.store.setInt("Win", 4);
+    opened.store.setString("Name", "Ada");
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].first, "Win");
+    EXPECT_EQ(seen[0].second, SettingValue(4));
+    EXPECT_EQ(seen[1].first, "Name");
+    EXPECT_EQ(seen[1].second, SettingValue(std::string("Ada")));
+}
+
+TEST_F(SettingsStoreTest, InMemoryStoreLeavesNoFile) {
+    auto opened = SettingsStore::open(SettingsStore::inMemory);
+    EXPECT_TRUE(opened.store.isInMemory());
+    opened.store.setInt("Win", 3);
+    EXPECT_EQ(opened.store.getInt("Win"), 3);
+    EXPECT_FALSE(fs::exists(SettingsStore::inMemory));
+}
+
+TEST_F(SettingsStoreTest, FileUsesWriteAheadLogAndOurSchema) {
+    { auto opened = SettingsStore::open(folder); opened.store.setInt("Win", 1); }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dbPath().c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE name = 'settings'", -1, &statement, nullptr);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+                 "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, value NOT NULL)");
+    sqlite3_finalize(statement);
+    sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &statement, nullptr);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "wal");
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+}
+
+struct BadFileCase {
+    const char* label;
+    const char* sql;      // run on a fresh SQLite file; null to write `bytes` instead
+    const char* bytes;
+    const char* reason;   // expected inside the message
+};
+
+class SettingsBadFileTest : public SettingsStoreTest, public ::testing::WithParamInterface<BadFileCase> {};
+
+TEST_P(SettingsBadFileTest, IsMovedAsideAndStoreStartsFresh) {
+    const BadFileCase& badCase = GetParam();
+    if (badCase.sql) {
+        runSql(badCase.sql);
+    } else {
+        std::ofstream(dbPath(), std::ios::binary) << badCase.bytes;
+        std::ofstream(dbPath() + "-wal", std::ios::binary) << "old wal";
+    }
+    auto original = fs::file_size(dbPath());
+
+    auto opened = SettingsStore::open(folder);
+    std::vector<std::string> aside = asideFiles();
+    ASSERT_FALSE(aside.empty());
+    EXPECT_NE(opened.message.find(dbPath()), std::string::npos) << opened.message;
+    EXPECT_NE(opened.message.find(aside[0]), std::string::npos) << opened.message;
+    EXPECT_NE(opened.message.find(badCase.reason), std::string::npos) << opened.message;
+    EXPECT_EQ(fs::file_size(folder + "/" + aside[0]), original);
+    if (!badCase.sql) {
+        ASSERT_EQ(aside.size(), 2u);
+        EXPECT_EQ(aside[1], aside[0] + "-wal");
+    }
+
+    EXPECT_FALSE(opened.store.isInMemory());
+    EXPECT_FALSE(opened.store.hasKey("key"));
+    ASSERT_TRUE(opened.store.setInt("Win", 2));
+    auto reopened = SettingsStore::open(folder);
+    EXPECT_EQ(reopened.message, "");
+    EXPECT_EQ(reopened.store.getInt("Win"), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsBadFileTest,
+    ::testing::Values(
+        BadFileCase{"NotSqlite", nullptr, "this is a text file, not a database, and it is long enough to matter",
+                    "not a database"},
+        BadFileCase{"OtherColumns", "CREATE TABLE settings(name TEXT, amount REAL, extra BLOB)", nullptr, "another shape"},
+        BadFileCase{"KeyNotPrimary", "CREATE TABLE settings(key TEXT NOT NULL, value NOT NULL)", nullptr, "another shape"},
+        BadFileCase{"OtherProgram", "CREATE TABLE scores(player TEXT, points INTEGER)", nullptr, "other tables"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(SettingsStoreTest, DamagedPagesAreMovedAside) {
+    {
+        auto opened = SettingsStore::open(folder);
+        for (int i = 0; i < 400; ++i) opened.store.setString("key" + std::to_string(i), std::string(200, 'x'));
+    }
+    // Overwrite the b-tree pages after the header page with noise.
+    {
+        std::fstream file(dbPath(), std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(4096);
+        for (int i = 0; i < 8192; ++i) file.put(static_cast<char>(i * 37 + 11));
+    }
+    auto damagedSize = fs::file_size(dbPath());
+    auto opened = SettingsStore::open(folder);
+    std::vector<std::string> aside = asideFiles();
+    ASSERT_FALSE(aside.empty());
+    EXPECT_EQ(fs::file_size(folder + "/" + aside[0]), damagedSize);
+    EXPECT_NE(opened.message.find("moved it to"), std::string::npos) << opened.message;
+    EXPECT_FALSE(opened.store.hasKey("key1"));
+}
+
+TEST_F(SettingsStoreTest, UnusableFolderFallsBackToMemoryWithMessage) {
+    auto opened = SettingsStore::open(folder + "/no/such/folder");
+    EXPECT_TRUE(opened.store.isInMemory());
+    EXPECT_NE(opened.message.find(folder + "/no/such/folder/settings.db"), std::string::npos) << opened.message;
+    EXPECT_TRUE(opened.store.setInt("Win", 1));
+    EXPECT_EQ(opened.store.getInt("Win"), 1);
+}
+
+TEST(SettingsAsideName, AvoidsNamesAlreadyTaken) {
+    char pattern[] = "/tmp/morsela-aside-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string path = std::string(pattern) + "/settings.db";
+    EXPECT_EQ(engine::settings_db::asideName(path, 100), path + ".corrupt-100");
+    std::ofstream(path + ".corrupt-100") << "x";
+    EXPECT_EQ(engine::settings_db::asideName(path, 100), path + ".corrupt-100-2");
+    fs::remove_all(pattern);
+}
+
+} // namespace
