@@ -1,0 +1,146 @@
+#include "platform/core/Entity.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/matrix_decompose.hpp>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/World.h"
+
+namespace engine {
+
+Entity::Entity(World& world, EntityId id, std::string entityName)
+    : name(std::move(entityName)), world_(&world), id_(id) {}
+
+Entity::~Entity() = default;
+
+void Entity::ComponentDeleter::operator()(void* p) const {
+    switch (kind) {
+        case ComponentKind::MeshRenderer: delete static_cast<MeshRenderer*>(p); break;
+        case ComponentKind::DeformableMesh: delete static_cast<DeformableMesh*>(p); break;
+        case ComponentKind::RigidBody: delete static_cast<RigidBody*>(p); break;
+        case ComponentKind::Collider: delete static_cast<Collider*>(p); break;
+        case ComponentKind::SoundSource: delete static_cast<SoundSource*>(p); break;
+        case ComponentKind::ParticleEffect: delete static_cast<ParticleEffect*>(p); break;
+        case ComponentKind::UIRect: delete static_cast<UIRect*>(p); break;
+        case ComponentKind::UIImage: delete static_cast<UIImage*>(p); break;
+        case ComponentKind::UIButton: delete static_cast<UIButton*>(p); break;
+        case ComponentKind::TextLabel: delete static_cast<TextLabel*>(p); break;
+        case ComponentKind::AnimationPlayer: delete static_cast<AnimationPlayer*>(p); break;
+        case ComponentKind::Camera: delete static_cast<Camera*>(p); break;
+        case ComponentKind::Canvas: delete static_cast<Canvas*>(p); break;
+        case ComponentKind::Count: break;
+    }
+}
+
+bool Entity::activeInHierarchy() const {
+    for (const Entity* e = this; e; e = e->parent())
+        if (!e->activeSelf_ || e->destroyed_) return false;
+    return true;
+}
+
+void Entity::setActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    world_->activityChanged(*this);
+}
+
+glm::vec3 Entity::localEuler() const { return glm::degrees(glm::eulerAngles(localRotation)); }
+
+void Entity::setLocalEuler(glm::vec3 degrees) { localRotation = glm::quat(glm::radians(degrees)); }
+
+glm::mat4 Entity::localMatrix() const {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition);
+    m *= glm::mat4_cast(localRotation);
+    return glm::scale(m, localScale);
+}
+
+glm::mat4 Entity::worldMatrix() const {
+    const Entity* p = parent();
+    return p ? p->worldMatrix() * localMatrix() : localMatrix();
+}
+
+glm::vec3 Entity::worldPosition() const { return glm::vec3(worldMatrix()[3]); }
+
+glm::quat Entity::worldRotation() const {
+    const Entity* p = parent();
+    return p ? p->worldRotation() * localRotation : localRotation;
+}
+
+glm::vec3 Entity::lossyScale() const {
+    const Entity* p = parent();
+    return p ? p->lossyScale() * localScale : localScale;
+}
+
+void Entity::setWorldPosition(glm::vec3 pos) {
+    const Entity* p = parent();
+    localPosition = p ? glm::vec3(glm::inverse(p->worldMatrix()) * glm::vec4(pos, 1.0f)) : pos;
+}
+
+void Entity::setWorldRotation(glm::quat q) {
+    const Entity* p = parent();
+    localRotation = p ? glm::inverse(p->worldRotation()) * q : q;
+}
+
+Entity* Entity::parent() const { return world_->get(parent_); }
+
+Entity* Entity::child(size_t i) const { return i < children_.size() ? world_->get(children_[i]) : nullptr; }
+
+Entity* Entity::findChild(std::string_view childName) const {
+    for (EntityId c : children_)
+        if (Entity* e = world_->get(c); e && e->name == childName) return e;
+    return nullptr;
+}
+
+std::string Entity::path() const {
+    const Entity* p = parent();
+    return (p ? p->path() : std::string()) + "/" + name;
+}
+
+void Entity::setParent(Entity* newParent, bool keepWorld) {
+    for (Entity* up = newParent; up; up = up->parent())
+        assert(up != this && "An entity cannot become a child of itself or of its own children.");
+    glm::mat4 world = worldMatrix();
+    bool wasActive = activeInHierarchy();
+    world_->detachFromParent(*this);
+    if (newParent) {
+        parent_ = newParent->id();
+        newParent->children_.push_back(id_);
+    } else {
+        parent_ = {};
+        world_->roots_.push_back(id_);
+    }
+    if (keepWorld) {
+        glm::mat4 local = newParent ? glm::inverse(newParent->worldMatrix()) * world : world;
+        glm::vec3 skew;
+        glm::vec4 perspective;
+        glm::decompose(local, localScale, localRotation, localPosition, skew, perspective);
+    }
+    if (wasActive != activeInHierarchy()) world_->activityChanged(*this);
+}
+
+Behaviour& Entity::addBehaviour(std::unique_ptr<Behaviour> b) {
+    b->world_ = world_;
+    b->entity_ = id_;
+    b->serial_ = world_->nextSerial_++;
+    behaviours_.push_back(std::move(b));
+    world_->pendingAwake_.push_back(id_);
+    return *behaviours_.back();
+}
+
+const char* componentName(ComponentKind kind) {
+    static const char* names[] = {"MeshRenderer", "DeformableMesh", "RigidBody", "Collider",  "SoundSource",
+                                  "ParticleEffect", "UIRect",       "UIImage",   "UIButton",  "TextLabel",
+                                  "AnimationPlayer", "Camera",      "Canvas"};
+    static_assert(sizeof(names) / sizeof(names[0]) == size_t(ComponentKind::Count));
+    return names[size_t(kind)];
+}
+
+Material& MeshRenderer::instanceMaterial(size_t slot) {
+    if (materials.size() <= slot) materials.resize(slot + 1);
+    auto& m = materials[slot];
+    // Shared pots are copied the first time this renderer changes its own.
+    if (!m || m.use_count() > 1) m = std::make_shared<Material>(m ? *m : Material{});
+    return *m;
+}
+
+}  // namespace engine

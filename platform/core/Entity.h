@@ -1,0 +1,118 @@
+// Entity: a named object of a scene with a transform, components and behaviours.
+//
+//   Entity& lid = world.createEntity("Lid", box.id());
+//   lid.localPosition = {0, 1, 0};
+//   lid.add<Collider>().isTrigger = true;
+//   if (auto* mesh = lid.get<MeshRenderer>()) mesh->enabled = false;
+//   lid.setParent(world.get(other), /*keepWorld=*/true);
+//
+// Entities live in the World's slots; hold them by EntityId or Ref<Entity>, never by pointer.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/core/Components.h"
+#include "platform/core/Handle.h"
+
+namespace engine {
+
+class Behaviour;
+class World;
+
+class Entity {
+public:
+    Entity(World& world, EntityId id, std::string name);
+    ~Entity();
+    Entity(const Entity&) = delete;
+    Entity& operator=(const Entity&) = delete;
+
+    EntityId id() const { return id_; }
+    World& world() const { return *world_; }
+
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;
+    bool persistent = false;  // survives scene loads
+    std::string templateJson; // the scene data it was made from, for spawning copies
+
+    // ---- activity
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const;
+    void setActive(bool active);  // calls onEnable/onDisable of the behaviours that change
+    bool isDestroyed() const { return destroyed_; }
+
+    // ---- transform (local to the parent; rotation as a quaternion, euler helpers in degrees)
+    glm::vec3 localPosition{0.0f};
+    glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 localScale{1.0f};
+
+    glm::vec3 localEuler() const;
+    void setLocalEuler(glm::vec3 degrees);
+    glm::mat4 localMatrix() const;
+    glm::mat4 worldMatrix() const;
+    glm::vec3 worldPosition() const;
+    glm::quat worldRotation() const;
+    glm::vec3 lossyScale() const;
+    void setWorldPosition(glm::vec3 p);
+    void setWorldRotation(glm::quat q);
+
+    Entity* parent() const;
+    EntityId parentId() const { return parent_; }
+    const std::vector<EntityId>& childIds() const { return children_; }
+    size_t childCount() const { return children_.size(); }
+    Entity* child(size_t i) const;             // nullptr when out of range
+    Entity* findChild(std::string_view name) const;  // direct child by name
+    std::string path() const;                  // "/Canvas/LeftButton"
+    // Moves under `newParent` (nullptr: to the scene root), appended last. With keepWorld the
+    // world placement is unchanged; otherwise the local values are kept.
+    void setParent(Entity* newParent, bool keepWorld = true);
+
+    // ---- components
+    template <class C> C* get() const { return static_cast<C*>(components_[size_t(C::kind)].get()); }
+    template <class C> C& add();
+    template <class C> void remove() { components_[size_t(C::kind)].reset(); }
+    bool has(ComponentKind k) const { return components_[size_t(k)] != nullptr; }
+
+    // ---- behaviours
+    const std::vector<std::unique_ptr<Behaviour>>& behaviours() const { return behaviours_; }
+    Behaviour& addBehaviour(std::unique_ptr<Behaviour> b);
+    template <class B> B* behaviour() const;  // the first of that type, enabled or not
+
+private:
+    friend class World;
+    friend Behaviour* lookupBehaviour(EntityId id, uint32_t serial);
+    struct ComponentDeleter {
+        ComponentKind kind;
+        void operator()(void* p) const;
+    };
+    using ComponentPtr = std::unique_ptr<void, ComponentDeleter>;
+
+    World* world_;
+    EntityId id_;
+    bool activeSelf_ = true;
+    bool destroyed_ = false;
+    EntityId parent_;
+    std::vector<EntityId> children_;
+    std::array<ComponentPtr, size_t(ComponentKind::Count)> components_;
+    std::vector<std::unique_ptr<Behaviour>> behaviours_;
+};
+
+template <class C> C& Entity::add() {
+    auto& slot = components_[size_t(C::kind)];
+    if (!slot) slot = ComponentPtr(new C(), ComponentDeleter{C::kind});
+    return *static_cast<C*>(slot.get());
+}
+
+template <class B> B* Entity::behaviour() const {
+    for (auto& b : behaviours_)
+        if (auto* typed = dynamic_cast<B*>(b.get())) return typed;
+    return nullptr;
+}
+
+}  // namespace engine

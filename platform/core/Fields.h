@@ -1,0 +1,150 @@
+// Field tables: how scene data fills a behaviour's (or a plain record's) fields.
+//
+// field("speed", &Lamp::speed) makes a FieldInfo whose reader turns a JSON value into the
+// member's type. Supported types: bool, int, float, std::string, glm::vec2/3/4 (a colour may be
+// "#RRGGBB" or "#RRGGBBAA"), Ref<Entity>, Ref<component>, Ref<behaviour> (a path such as
+// "/Canvas/Button"), MaterialRef (a material name), std::vector of any of these, and records:
+// structs with `static const std::vector<FieldInfo>& Fields()`.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Components.h"
+#include "platform/core/Ref.h"
+
+namespace engine {
+
+// What a field reader may ask of the scene loader.
+class FieldReader {
+public:
+    virtual ~FieldReader() = default;
+    // Reports bad data in the current field; the loader adds the file, entity and key.
+    virtual void fail(const std::string& message) = 0;
+    // Resolves `path` once every entity of the scene exists. `accept` binds the target and
+    // returns "" or the reason it does not fit (such as a missing component).
+    virtual void deferReference(const std::string& path, std::function<std::string(Entity&)> accept) = 0;
+    // A material by name; reports and returns nullptr when there is none.
+    virtual MaterialRef material(const std::string& name) = 0;
+    // Reads a nested record: each key must be one of `fields`.
+    virtual bool readRecord(void* record, const std::vector<struct FieldInfo>& fields, const nlohmann::json& j) = 0;
+};
+
+struct FieldInfo {
+    std::string name;
+    std::function<bool(void* object, const nlohmann::json& value, FieldReader& reader)> read;
+};
+
+bool parseColor(const nlohmann::json& j, glm::vec4& out);  // "#RRGGBB[AA]" or [r, g, b(, a)]
+std::string jsonTypeName(const nlohmann::json& j);
+
+template <class T> struct FieldCodec;
+
+template <class T>
+concept Record = requires { { T::Fields() } -> std::convertible_to<const std::vector<FieldInfo>&>; };
+
+template <class T>
+bool readField(const nlohmann::json& j, T& out, FieldReader& r) {
+    if constexpr (Record<T>) {
+        if (!j.is_object()) {
+            r.fail("expected an object, found " + jsonTypeName(j));
+            return false;
+        }
+        return r.readRecord(&out, T::Fields(), j);
+    } else {
+        return FieldCodec<T>::read(j, out, r);
+    }
+}
+
+template <> struct FieldCodec<bool> {
+    static bool read(const nlohmann::json& j, bool& out, FieldReader& r) {
+        if (!j.is_boolean()) { r.fail("expected true or false, found " + jsonTypeName(j)); return false; }
+        out = j.get<bool>();
+        return true;
+    }
+};
+template <> struct FieldCodec<int> {
+    static bool read(const nlohmann::json& j, int& out, FieldReader& r) {
+        if (!j.is_number_integer()) { r.fail("expected a whole number, found " + jsonTypeName(j)); return false; }
+        out = j.get<int>();
+        return true;
+    }
+};
+template <> struct FieldCodec<float> {
+    static bool read(const nlohmann::json& j, float& out, FieldReader& r) {
+        if (!j.is_number()) { r.fail("expected a number, found " + jsonTypeName(j)); return false; }
+        out = j.get<float>();
+        return true;
+    }
+};
+template <> struct FieldCodec<std::string> {
+    static bool read(const nlohmann::json& j, std::string& out, FieldReader& r) {
+        if (!j.is_string()) { r.fail("expected a string, found " + jsonTypeName(j)); return false; }
+        out = j.get<std::string>();
+        return true;
+    }
+};
+template <int N> struct FieldCodec<glm::vec<N, float, glm::defaultp>> {
+    static bool read(const nlohmann::json& j, glm::vec<N, float, glm::defaultp>& out, FieldReader& r) {
+        if constexpr (N == 4) {
+            if (j.is_string()) {
+                if (parseColor(j, out)) return true;
+                r.fail("expected a colour like \"#FFC83D\", found \"" + j.get<std::string>() + "\"");
+                return false;
+            }
+        }
+        if (!j.is_array() || j.size() != size_t(N)) {
+            r.fail("expected an array of " + std::to_string(N) + " numbers, found " + jsonTypeName(j));
+            return false;
+        }
+        for (int i = 0; i < N; ++i) {
+            if (!j[i].is_number()) { r.fail("expected numbers in the array"); return false; }
+            out[i] = j[i].get<float>();
+        }
+        return true;
+    }
+};
+template <> struct FieldCodec<MaterialRef> {
+    static bool read(const nlohmann::json& j, MaterialRef& out, FieldReader& r) {
+        if (!j.is_string()) { r.fail("expected a material name, found " + jsonTypeName(j)); return false; }
+        out = r.material(j.get<std::string>());
+        return out != nullptr;
+    }
+};
+
+template <class T> struct FieldCodec<Ref<T>> {
+    static bool read(const nlohmann::json& j, Ref<T>& out, FieldReader& r) {
+        if (j.is_null()) { out = Ref<T>(); return true; }
+        if (!j.is_string()) { r.fail("expected a path such as \"/Canvas/Button\", found " + jsonTypeName(j)); return false; }
+        Ref<T>* target = &out;
+        r.deferReference(j.get<std::string>(), [target](Entity& e) -> std::string { return bindRef(e, *target); });
+        return true;
+    }
+    static std::string bindRef(Entity& e, Ref<T>& out);  // defined in World.h, where Behaviour is complete
+};
+
+template <class T> struct FieldCodec<std::vector<T>> {
+    static bool read(const nlohmann::json& j, std::vector<T>& out, FieldReader& r) {
+        if (!j.is_array()) { r.fail("expected a list, found " + jsonTypeName(j)); return false; }
+        // Sized once: deferred references point into the elements.
+        out.clear();
+        out.resize(j.size());
+        bool ok = true;
+        for (size_t i = 0; i < j.size(); ++i) ok = readField(j[i], out[i], r) && ok;
+        return ok;
+    }
+};
+
+template <class C, class T>
+FieldInfo field(const char* name, T C::*member) {
+    return FieldInfo{name, [member](void* object, const nlohmann::json& j, FieldReader& r) {
+                         return readField(j, static_cast<C*>(object)->*member, r);
+                     }};
+}
+
+}  // namespace engine

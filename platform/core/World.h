@@ -1,0 +1,173 @@
+// World: the entities of the running game, their behaviours, and the services they use.
+//
+//   World world;                                   // becomes the active world
+//   Entity& e = world.createEntity("Ball");
+//   world.destroy(e.id());                         // at the end of the frame
+//   world.findByName("Ball");                      // first active entity of that name
+//   world.sendMessage(e.id(), "Pop");              // calls Pop on its behaviours
+//
+// There is one active world at a time; Refs resolve against it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Entity.h"
+#include "platform/core/Fields.h"
+#include "platform/core/Random.h"
+#include "platform/core/Ref.h"
+#include "platform/loop/Scheduler.h"
+
+namespace engine {
+
+class TweenEngine;
+class SettingsStore;
+class AudioEngine;
+class AdMediation;
+class LinkOpener;
+
+// Things the world does not own but behaviours reach through it. Set by the program; a
+// missing service is a programmer's mistake, asserted where it is used.
+struct Services {
+    SettingsStore* settings = nullptr;
+    AudioEngine* audio = nullptr;
+    AdMediation* ads = nullptr;
+    LinkOpener* links = nullptr;
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World& active();
+    static bool hasActive();
+
+    // ---- entities
+    Entity& createEntity(std::string name, Entity* parent = nullptr);
+    Entity* get(EntityId id) const;  // nullptr when dead
+    // Marks the entity and its children destroyed; they are removed at the end of the frame.
+    void destroy(EntityId id);
+    // Removes one behaviour from its entity at the end of the frame.
+    void destroyBehaviour(Behaviour& b);
+    const std::vector<EntityId>& roots() const { return roots_; }
+    Entity* findByName(std::string_view name) const;       // first active entity so named
+    Entity* findByPath(std::string_view path) const;       // "/Canvas/LeftButton"
+    template <class B> B* findBehaviour() const;           // first, on an active entity
+    void forEachEntity(const std::function<void(Entity&)>& fn) const;  // depth first, scene order
+    size_t entityCount() const;
+
+    // ---- behaviours and operations
+    Behaviour& addBehaviour(Entity& e, const BehaviourType& type);
+    template <class B> B& addBehaviour(Entity& e) { return static_cast<B&>(addBehaviour(e, B::Type())); }
+    // Calls operation `name` on behaviour b; false (and a log line) when it has none.
+    bool callOperation(Behaviour& b, std::string_view name, const std::string* argument = nullptr);
+    // Calls operation `name` on every behaviour of the entity that has it.
+    bool sendMessage(EntityId target, std::string_view name, const std::string* argument = nullptr);
+
+    // ---- lifecycle, driven by the frame loop
+    // onCreate/onEnable for behaviours of entities that became active (scene load, spawn).
+    void awakePending();
+    void runPendingStarts();
+    void forEachLiveBehaviour(const std::function<void(Behaviour&)>& fn);  // active and enabled
+    void flushDestroyed();
+    // Destroys every entity not marked persistent, with its timed calls, routines and tweens.
+    void clearScene();
+
+    // Called when an entity's activity or a behaviour's enabled flag changes.
+    void activityChanged(Entity& e);
+
+    // The behaviour whose code is running: hooks, operations, routines and callbacks run inside
+    // a CallScope, so what they start (tweens, routines) belongs to that behaviour and ends with it.
+    Behaviour* current() const { return current_; }
+    struct CallScope {
+        CallScope(World& w, Behaviour* b) : world(w), previous(w.current_) { w.current_ = b; }
+        ~CallScope() { world.current_ = previous; }
+        World& world;
+        Behaviour* previous;
+    };
+
+    // ---- services
+    Scheduler& scheduler() { return scheduler_; }
+    Random& random() { return random_; }
+    TweenEngine& tweens() { return *tweens_; }
+    Services services;
+
+    // Scene requested by game code; loaded by the frame loop at the end of the frame.
+    void requestScene(std::string name) { pendingScene_ = std::move(name); }
+    const std::string& pendingScene() const { return pendingScene_; }
+    std::string takePendingScene() { return std::exchange(pendingScene_, {}); }
+    const std::string& currentScene() const { return currentScene_; }
+    void setCurrentScene(std::string name) { currentScene_ = std::move(name); }
+
+    // Game seconds and frames, kept by the frame loop.
+    double time = 0.0;
+    float deltaTime = 0.0f;
+    uint64_t frame = 0;
+
+private:
+    friend class Entity;
+    friend class Behaviour;
+    friend Entity* lookupEntity(EntityId id);
+    friend Behaviour* lookupBehaviour(EntityId id, uint32_t serial);
+
+    struct Slot {
+        std::unique_ptr<Entity> entity;
+        uint32_t generation = 1;
+    };
+    void destroyNow(Entity& e);
+    void detachFromParent(Entity& e);
+    void updateEnabledState(Behaviour& b);
+    void forEachInTree(Entity& e, const std::function<void(Entity&)>& fn) const;
+    bool visitFirst(const std::function<bool(Entity&)>& fn) const;
+
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> freeSlots_;
+    std::vector<EntityId> roots_;
+    std::vector<EntityId> pendingDestroy_;
+    std::vector<std::pair<EntityId, uint32_t>> pendingBehaviourDestroy_;
+    std::vector<EntityId> pendingAwake_;
+    bool awakeDirty_ = false;
+    uint32_t nextSerial_ = 1;
+    Scheduler scheduler_;
+    Random random_;
+    std::unique_ptr<TweenEngine> tweens_;
+    std::string pendingScene_;
+    std::string currentScene_;
+    std::unordered_map<uint32_t, EntityId> owners_;  // behaviour serial -> its entity
+    World* previousActive_ = nullptr;
+    Behaviour* current_ = nullptr;
+};
+
+template <class B> B* World::findBehaviour() const {
+    B* found = nullptr;
+    visitFirst([&](Entity& e) {
+        if (!e.activeInHierarchy()) return false;
+        found = e.behaviour<B>();
+        return found != nullptr;
+    });
+    return found;
+}
+
+template <class T> std::string FieldCodec<Ref<T>>::bindRef(Entity& e, Ref<T>& out) {
+    if constexpr (std::is_same_v<T, Entity>) {
+        out = Ref<Entity>(e.id());
+    } else if constexpr (std::is_base_of_v<Behaviour, T>) {
+        T* b = e.behaviour<T>();
+        if (!b) return "has no " + T::Type().name + " behaviour";
+        out = Ref<T>::to(*b);
+    } else {
+        if (!e.get<T>()) return std::string("has no ") + componentName(T::kind) + " component";
+        out = Ref<T>(e.id());
+    }
+    return "";
+}
+
+}  // namespace engine
