@@ -1,0 +1,175 @@
+// Sound: a bank of synthesized sounds and an engine that plays them as voices.
+//
+// Usage:
+//
+//     engine::SoundBank bank;
+//     bank.load("content/sounds.json");           // renders every recipe now, once
+//
+//     engine::AudioSettings settings;
+//     settings.mute = commandLine.mute;            // logic unchanged, nothing heard
+//     settings.forceSilent = commandLine.headless; // never touch a sound device
+//     engine::AudioEngine audio;
+//     audio.open(std::move(bank), settings);       // OpenAL if a device opens, else silent
+//
+//     engine::VoiceId pop = audio.play("pop", 0.8f, engine::variedPitch(random.next()));
+//     engine::VoiceId hum = audio.play("press", 1.0f, 1.0f, true);
+//     ...
+//     audio.update(frameSeconds);                  // once a frame, on the game's clock
+//     if (!audio.isPlaying(pop)) { ... }
+//     audio.stop(hum);
+//     audio.close();
+//
+// Voice state lives in the engine, not the device: a voice's position advances by
+// dt * pitch in update(), and a voice that does not loop ends when its position reaches
+// the sound's length. So game logic behaves the same with or without a sound device.
+// A VoiceId that has ended, been stopped or been stolen reads as not playing; using it
+// is harmless.
+//
+// Recipes are JSON objects keyed by sound name; see content/sounds.json. A recipe that
+// cannot be read gives one message naming the file and key, and that sound is a short
+// silence.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+constexpr int kSampleRate = 44100;  // samples per second of every rendered sound
+
+// One rendered sound: mono samples in [-1, 1] at kSampleRate.
+struct Sound {
+    std::string name;
+    std::vector<float> samples;
+    bool loopable = false;  // its end runs seamlessly into its start
+
+    float seconds() const { return float(samples.size()) / float(kSampleRate); }
+};
+
+// The sounds of one recipe file, rendered at load time. Lookups are by name.
+class SoundBank {
+public:
+    // Reads and renders every recipe of the file. False when the file cannot be read
+    // as a whole (the message names it); single bad recipes still load, as silence.
+    bool load(const std::string& path);
+    // The same from text in memory; sourceName stands in for the file in messages.
+    bool loadFromText(std::string_view jsonText, const std::string& sourceName);
+    void unload();
+
+    // Null when no sound has that name.
+    const Sound* find(std::string_view name) const;
+    // Index for at(), or -1 when no sound has that name.
+    int indexOf(std::string_view name) const;
+    // Seconds of the named sound at pitch 1; 0 when there is no such sound.
+    float lengthSeconds(std::string_view name) const;
+    int count() const { return int(sounds_.size()); }
+    const Sound& at(int index) const;
+    // Every message produced by the last load, one per problem, in file order.
+    const std::vector<std::string>& problems() const { return problems_; }
+
+private:
+    std::vector<Sound> sounds_;  // sorted by name
+    std::vector<std::string> problems_;
+};
+
+// A playing voice. Zero generation is never issued, so a default VoiceId is null.
+struct VoiceId {
+    std::uint32_t index = 0;
+    std::uint32_t generation = 0;
+
+    bool isNull() const { return generation == 0; }
+    friend bool operator==(VoiceId, VoiceId) = default;
+};
+
+struct AudioSettings {
+    bool mute = false;         // voices run as usual, the device hears nothing
+    bool forceSilent = false;  // use the silent backend even if a device would open
+    int voiceCount = 32;       // voices that can sound at once (one device source each)
+};
+
+class AudioBackend;
+
+class AudioEngine {
+public:
+    AudioEngine();
+    ~AudioEngine();
+    AudioEngine(const AudioEngine&) = delete;
+    AudioEngine& operator=(const AudioEngine&) = delete;
+
+    // Takes the bank and chooses a backend. Prints one line when sound is off and why.
+    void open(SoundBank bank, const AudioSettings& settings = {});
+    void close();
+    bool isOpen() const { return backend_ != nullptr; }
+    // "openal" or "silent".
+    const char* backendName() const;
+    const SoundBank& bank() const { return bank_; }
+
+    // Volume is linear gain (1 = as rendered); pitch is a rate (2 = an octave up, twice
+    // as fast). Returns a null id for an unknown sound (one message per name). When all
+    // voices are busy the oldest voice that does not loop is taken over.
+    VoiceId play(std::string_view soundName, float volume = 1.0f, float pitch = 1.0f,
+                 bool loop = false);
+    void stop(VoiceId voice);
+    void stopAll();
+    void pause(VoiceId voice);
+    void resume(VoiceId voice);
+    void setPitch(VoiceId voice, float pitch);
+    void setVolume(VoiceId voice, float volume);
+
+    // True while the voice sounds: started, not ended, not stopped, not paused.
+    bool isPlaying(VoiceId voice) const;
+    bool isPaused(VoiceId voice) const;
+    // Seconds into the sound (at pitch 1); 0 for a voice that has ended.
+    float position(VoiceId voice) const;
+
+    // Advances every voice by dt game seconds; ends voices that reach their sound's end.
+    void update(float dt);
+
+    // Focus pause: holds every voice where it is without changing its own state, so
+    // isPlaying still reads true for voices that were playing. resumeAll lets them go on.
+    void pauseAll();
+    void resumeAll();
+    bool isAllPaused() const { return allPaused_; }
+
+    void setMuted(bool muted);
+    bool isMuted() const { return muted_; }
+
+    // Voices the device reports as sounding right now; always 0 on the silent backend.
+    // For diagnostics and for checking that the device follows the engine.
+    int soundingVoiceCount() const;
+
+private:
+    struct Voice {
+        std::uint32_t generation = 0;
+        int sound = -1;          // index into the bank; -1 while the slot is free
+        float position = 0.0f;   // seconds into the sound
+        float volume = 1.0f;
+        float pitch = 1.0f;
+        bool loop = false;
+        bool paused = false;
+        std::uint64_t startOrder = 0;  // for taking over the oldest voice
+    };
+
+    Voice* live(VoiceId voice);
+    const Voice* live(VoiceId voice) const;
+    int freeSlot() const;
+    void release(int slot);
+    void reportUnknown(std::string_view name);
+
+    SoundBank bank_;
+    std::unique_ptr<AudioBackend> backend_;
+    std::vector<Voice> voices_;
+    std::vector<std::string> unknownNames_;  // already reported once
+    std::uint64_t startCounter_ = 0;
+    bool allPaused_ = false;
+    bool muted_ = false;
+};
+
+// A pitch a little above or below 1 for sounds that repeat (pops, clacks), drawn from
+// the caller's seed: the same seed gives the same pitch. Spread is in semitones either way.
+float variedPitch(std::uint32_t seed, float spreadSemitones = 1.0f);
+
+}  // namespace engine

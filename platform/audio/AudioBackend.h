@@ -1,0 +1,36 @@
+// What the engine asks of a sound device. The engine keeps all voice state itself and
+// only tells the backend what to mirror; a slot is a voice index, one device source each.
+#pragma once
+
+#include "platform/audio/Audio.h"
+
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+
+    virtual const char* name() const = 0;
+    // Called once after opening, with the bank the engine will play from.
+    virtual void uploadSounds(const SoundBank& bank) = 0;
+
+    virtual void startVoice(int slot, int sound, float volume, float pitch, bool loop) = 0;
+    virtual void stopVoice(int slot) = 0;
+    virtual void pauseVoice(int slot) = 0;
+    virtual void resumeVoice(int slot) = 0;
+    virtual void setVoicePitch(int slot, float pitch) = 0;
+    virtual void setVoiceVolume(int slot, float volume) = 0;
+    virtual void setMasterVolume(float volume) = 0;
+
+    virtual bool isSounding(int slot) const = 0;
+};
+
+// Never fails; nothing is heard.
+std::unique_ptr<AudioBackend> makeSilentBackend();
+// Null when no device opens; then whyNot says why in a few words.
+std::unique_ptr<AudioBackend> makeOpenAlBackend(int voiceCount, std::string& whyNot);
+
+}  // namespace engine

@@ -1,0 +1,213 @@
+// Voices on the game's clock. The engine owns every voice's state; the backend only
+// mirrors it, so a run without a device makes the same decisions as one with a device.
+#include "platform/audio/Audio.h"
+#include "platform/audio/AudioBackend.h"
+
+#include <cassert>
+#include <cmath>
+#include <cstdio>
+
+namespace engine {
+
+AudioEngine::AudioEngine() = default;
+
+AudioEngine::~AudioEngine() { close(); }
+
+void AudioEngine::open(SoundBank bank, const AudioSettings& settings) {
+    assert(!backend_ && "AudioEngine::open was called twice; close() it first");
+    assert(settings.voiceCount > 0 && "AudioSettings::voiceCount must allow at least one voice");
+    bank_ = std::move(bank);
+    std::string whyNot = "the silent backend was asked for";
+    if (!settings.forceSilent) backend_ = makeOpenAlBackend(settings.voiceCount, whyNot);
+    if (!backend_) {
+        std::fprintf(stderr, "audio: sound is off: %s\n", whyNot.c_str());
+        backend_ = makeSilentBackend();
+    }
+    backend_->uploadSounds(bank_);
+    voices_.assign(size_t(settings.voiceCount), Voice{});
+    for (Voice& voice : voices_) voice.generation = 1;
+    allPaused_ = false;
+    setMuted(settings.mute);
+}
+
+void AudioEngine::close() {
+    if (!backend_) return;
+    stopAll();
+    backend_.reset();
+    voices_.clear();
+    bank_.unload();
+    unknownNames_.clear();
+}
+
+const char* AudioEngine::backendName() const { return backend_ ? backend_->name() : "closed"; }
+
+VoiceId AudioEngine::play(std::string_view soundName, float volume, float pitch, bool loop) {
+    assert(isOpen() && "AudioEngine::play needs open() first");
+    assert(pitch > 0.0f && "a voice's pitch must be above 0; 1 plays the sound as rendered");
+    assert(volume >= 0.0f && "a voice's volume must not be negative");
+    int sound = bank_.indexOf(soundName);
+    if (sound < 0) {
+        reportUnknown(soundName);
+        return {};
+    }
+    int slot = freeSlot();
+    if (slot < 0) return {};
+    if (voices_[size_t(slot)].sound >= 0) release(slot);
+    Voice& voice = voices_[size_t(slot)];
+    voice.sound = sound;
+    voice.position = 0.0f;
+    voice.volume = volume;
+    voice.pitch = pitch;
+    voice.loop = loop;
+    voice.paused = false;
+    voice.startOrder = ++startCounter_;
+    backend_->startVoice(slot, sound, volume, pitch, loop);
+    if (allPaused_) backend_->pauseVoice(slot);
+    return {std::uint32_t(slot), voice.generation};
+}
+
+void AudioEngine::stop(VoiceId id) {
+    if (live(id)) release(int(id.index));
+}
+
+void AudioEngine::stopAll() {
+    for (size_t slot = 0; slot < voices_.size(); ++slot) {
+        if (voices_[slot].sound >= 0) release(int(slot));
+    }
+}
+
+void AudioEngine::pause(VoiceId id) {
+    Voice* voice = live(id);
+    if (!voice || voice->paused) return;
+    voice->paused = true;
+    backend_->pauseVoice(int(id.index));
+}
+
+void AudioEngine::resume(VoiceId id) {
+    Voice* voice = live(id);
+    if (!voice || !voice->paused) return;
+    voice->paused = false;
+    if (!allPaused_) backend_->resumeVoice(int(id.index));
+}
+
+void AudioEngine::setPitch(VoiceId id, float pitch) {
+    assert(pitch > 0.0f && "a voice's pitch must be above 0; 1 plays the sound as rendered");
+    if (Voice* voice = live(id)) {
+        voice->pitch = pitch;
+        backend_->setVoicePitch(int(id.index), pitch);
+    }
+}
+
+void AudioEngine::setVolume(VoiceId id, float volume) {
+    assert(volume >= 0.0f && "a voice's volume must not be negative");
+    if (Voice* voice = live(id)) {
+        voice->volume = volume;
+        backend_->setVoiceVolume(int(id.index), volume);
+    }
+}
+
+bool AudioEngine::isPlaying(VoiceId id) const {
+    const Voice* voice = live(id);
+    return voice && !voice->paused;
+}
+
+bool AudioEngine::isPaused(VoiceId id) const {
+    const Voice* voice = live(id);
+    return voice && voice->paused;
+}
+
+float AudioEngine::position(VoiceId id) const {
+    const Voice* voice = live(id);
+    return voice ? voice->position : 0.0f;
+}
+
+void AudioEngine::update(float dt) {
+    assert(dt >= 0.0f && "AudioEngine::update needs a frame time of 0 or more seconds");
+    if (allPaused_) return;
+    for (size_t slot = 0; slot < voices_.size(); ++slot) {
+        Voice& voice = voices_[slot];
+        if (voice.sound < 0 || voice.paused) continue;
+        float length = bank_.at(voice.sound).seconds();
+        voice.position += dt * voice.pitch;
+        if (voice.position < length) continue;
+        if (voice.loop && length > 0.0f) {
+            voice.position = std::fmod(voice.position, length);
+        } else {
+            release(int(slot));
+        }
+    }
+}
+
+void AudioEngine::pauseAll() {
+    if (allPaused_) return;
+    allPaused_ = true;
+    for (size_t slot = 0; slot < voices_.size(); ++slot) {
+        if (voices_[slot].sound >= 0 && !voices_[slot].paused) backend_->pauseVoice(int(slot));
+    }
+}
+
+void AudioEngine::resumeAll() {
+    if (!allPaused_) return;
+    allPaused_ = false;
+    for (size_t slot = 0; slot < voices_.size(); ++slot) {
+        if (voices_[slot].sound >= 0 && !voices_[slot].paused) backend_->resumeVoice(int(slot));
+    }
+}
+
+void AudioEngine::setMuted(bool muted) {
+    muted_ = muted;
+    if (backend_) backend_->setMasterVolume(muted ? 0.0f : 1.0f);
+}
+
+int AudioEngine::soundingVoiceCount() const {
+    int count = 0;
+    for (size_t slot = 0; slot < voices_.size(); ++slot) {
+        if (voices_[slot].sound >= 0 && backend_->isSounding(int(slot))) ++count;
+    }
+    return count;
+}
+
+// --- Slots -------------------------------------------------------------------------------
+
+AudioEngine::Voice* AudioEngine::live(VoiceId id) {
+    return const_cast<Voice*>(static_cast<const AudioEngine*>(this)->live(id));
+}
+
+const AudioEngine::Voice* AudioEngine::live(VoiceId id) const {
+    if (id.isNull() || id.index >= voices_.size()) return nullptr;
+    const Voice& voice = voices_[id.index];
+    return voice.generation == id.generation && voice.sound >= 0 ? &voice : nullptr;
+}
+
+// A free slot, else the oldest voice that does not loop (a loop is there on purpose and
+// would be missed; a one-shot near its end hardly), else none.
+int AudioEngine::freeSlot() const {
+    int oldest = -1;
+    for (size_t slot = 0; slot < voices_.size(); ++slot) {
+        const Voice& voice = voices_[slot];
+        if (voice.sound < 0) return int(slot);
+        if (!voice.loop && (oldest < 0 || voice.startOrder < voices_[size_t(oldest)].startOrder)) {
+            oldest = int(slot);
+        }
+    }
+    return oldest;
+}
+
+void AudioEngine::release(int slot) {
+    Voice& voice = voices_[size_t(slot)];
+    backend_->stopVoice(slot);
+    voice.sound = -1;
+    // A new generation makes every id issued for this slot read as ended; 0 means null.
+    if (++voice.generation == 0) voice.generation = 1;
+}
+
+void AudioEngine::reportUnknown(std::string_view name) {
+    for (const std::string& known : unknownNames_) {
+        if (known == name) return;
+    }
+    unknownNames_.emplace_back(name);
+    std::fprintf(stderr, "audio: no sound named \"%.*s\" in the bank; it is not played\n",
+                 int(name.size()), name.data());
+}
+
+}  // namespace engine

@@ -1,0 +1,186 @@
+// The synthesizer. Sections: oscillator, envelope and modulation, one tone, the mix.
+#include "platform/audio/Synth.h"
+
+#include "platform/audio/Audio.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+constexpr float kTwoPi = 6.28318530718f;
+constexpr float kRate = float(kSampleRate);
+constexpr float kEndFadeSeconds = 0.002f;   // a tone that stops at full level would click
+constexpr float kLoopSeamSeconds = 0.03f;   // crossfade that joins a loop's end to its start
+constexpr float kPeakLimit = 0.98f;
+
+// --- Oscillator -------------------------------------------------------------------------
+
+// Softens the jump of a saw or square wave over one sample either side of it, which
+// removes most of the aliasing a plain jump makes at high pitches.
+float polyBlep(float phase, float step) {
+    if (phase < step) {
+        float t = phase / step;
+        return t + t - t * t - 1.0f;
+    }
+    if (phase > 1.0f - step) {
+        float t = (phase - 1.0f) / step;
+        return t * t + t + t + 1.0f;
+    }
+    return 0.0f;
+}
+
+struct Oscillator {
+    Wave wave = Wave::Sine;
+    float duty = 0.5f;
+    float phase = 0.0f;       // cycles, 0..1
+    std::uint32_t noise = 1;  // xorshift state, never 0
+
+    // step: cycles per sample.
+    float next(float step) {
+        step = std::min(step, 0.49f);
+        float value = 0.0f;
+        switch (wave) {
+            case Wave::Sine: value = std::sin(kTwoPi * phase); break;
+            case Wave::Triangle: value = 1.0f - 4.0f * std::fabs(phase - 0.5f); break;
+            case Wave::Saw: value = 2.0f * phase - 1.0f - polyBlep(phase, step); break;
+            case Wave::Square:
+                value = (phase < duty ? 1.0f : -1.0f) + polyBlep(phase, step) -
+                        polyBlep(std::fmod(phase + 1.0f - duty, 1.0f), step);
+                break;
+            case Wave::Noise:
+                noise ^= noise << 13;
+                noise ^= noise >> 17;
+                noise ^= noise << 5;
+                value = float(noise >> 8) * (2.0f / 16777216.0f) - 1.0f;
+                break;
+        }
+        phase += step;
+        if (phase >= 1.0f) phase -= 1.0f;
+        return value;
+    }
+};
+
+struct OnePole {
+    float state = 0.0f;
+    float lowpass(float input, float cutoffHz) {
+        float coefficient = 1.0f - std::exp(-kTwoPi * cutoffHz / kRate);
+        state += coefficient * (input - state);
+        return state;
+    }
+};
+
+// --- Envelope and modulation -------------------------------------------------------------
+
+// holdsToEnd: the tone runs into a loop's seam, so it neither releases nor fades out.
+float envelopeLevel(const Envelope& envelope, float t, float duration, bool holdsToEnd) {
+    if (t < envelope.attack) return t / envelope.attack;
+    float sinceAttack = t - envelope.attack;
+    float level = 0.0f;
+    if (envelope.shape == EnvelopeShape::Exponential) {
+        level = std::exp(-sinceAttack / std::max(envelope.decay, 1e-4f));
+    } else if (sinceAttack < envelope.decay) {
+        level = 1.0f - (1.0f - envelope.sustain) * sinceAttack / envelope.decay;
+    } else {
+        level = envelope.sustain;
+    }
+    if (holdsToEnd) return level;
+    float left = duration - t;
+    if (envelope.shape == EnvelopeShape::Adsr && left < envelope.release) {
+        level *= left / envelope.release;
+    }
+    return level * std::clamp(left / kEndFadeSeconds, 0.0f, 1.0f);
+}
+
+float glideAt(const Glide& glide, float progress) {
+    return glide.from * std::pow(glide.to / glide.from, progress);
+}
+
+float frequencyAt(const Tone& tone, float progress, float t) {
+    float hz = tone.frequency;
+    if (tone.frequencyTo > 0.0f) {
+        hz = tone.sweep == Sweep::Exponential
+                 ? tone.frequency * std::pow(tone.frequencyTo / tone.frequency, progress)
+                 : tone.frequency + (tone.frequencyTo - tone.frequency) * progress;
+    }
+    if (tone.vibratoDepth > 0.0f) {
+        hz *= std::pow(2.0f, tone.vibratoDepth * std::sin(kTwoPi * tone.vibratoRate * t) / 12.0f);
+    }
+    return hz;
+}
+
+float tremoloLevel(const Tone& tone, float t) {
+    if (tone.tremoloDepth <= 0.0f) return 1.0f;
+    return 1.0f - tone.tremoloDepth * 0.5f * (1.0f - std::cos(kTwoPi * tone.tremoloRate * t));
+}
+
+// --- One tone ----------------------------------------------------------------------------
+
+void renderTone(const Tone& tone, std::uint32_t seed, bool holdsToEnd, int seamSamples,
+                std::vector<float>& mix) {
+    Oscillator oscillator{tone.wave, tone.duty, 0.0f, seed ? seed : 1u};
+    OnePole low, high;
+    int first = int(std::lround(tone.start * kRate));
+    int count = int(std::lround(tone.duration * kRate)) + (holdsToEnd ? seamSamples : 0);
+    count = std::min(count, int(mix.size()) - first);
+    for (int i = 0; i < count; ++i) {
+        float t = float(i) / kRate;
+        float progress = std::min(t / tone.duration, 1.0f);
+        float value = oscillator.next(frequencyAt(tone, progress, t) / kRate);
+        if (tone.lowpass.isOn()) value = low.lowpass(value, glideAt(tone.lowpass, progress));
+        if (tone.highpass.isOn()) value -= high.lowpass(value, glideAt(tone.highpass, progress));
+        float level = envelopeLevel(tone.envelope, t, tone.duration, holdsToEnd);
+        mix[first + i] += value * tone.gain * level * tremoloLevel(tone, t);
+    }
+}
+
+// --- The mix -----------------------------------------------------------------------------
+
+// The tail rendered past the end is faded into the start, so the sample after the last
+// one is, in effect, the first one.
+void joinLoopSeam(std::vector<float>& mix, int total, int seam) {
+    for (int i = 0; i < seam; ++i) {
+        float weight = float(i) / float(seam);
+        mix[i] = mix[i] * weight + mix[total + i] * (1.0f - weight);
+    }
+}
+
+void limitPeak(std::vector<float>& samples, float gain) {
+    float peak = 0.0f;
+    for (float& sample : samples) {
+        sample *= gain;
+        peak = std::max(peak, std::fabs(sample));
+    }
+    if (peak <= kPeakLimit) return;
+    float scale = kPeakLimit / peak;
+    for (float& sample : samples) sample *= scale;
+}
+
+}  // namespace
+
+float soundSeconds(const SoundRecipe& recipe) {
+    if (recipe.length > 0.0f) return recipe.length;
+    float end = 0.0f;
+    for (const Tone& tone : recipe.tones) end = std::max(end, tone.start + tone.duration);
+    return end;
+}
+
+std::vector<float> renderSound(const SoundRecipe& recipe) {
+    int total = int(std::lround(soundSeconds(recipe) * kRate));
+    int seam = recipe.loop ? std::min(int(std::lround(kLoopSeamSeconds * kRate)), total / 2) : 0;
+    std::vector<float> mix(size_t(total + seam), 0.0f);
+    for (size_t i = 0; i < recipe.tones.size(); ++i) {
+        const Tone& tone = recipe.tones[i];
+        bool holdsToEnd = recipe.loop && (tone.start + tone.duration) * kRate >= float(total - 1);
+        // Layers of noise get different default seeds so that they do not cancel or double.
+        std::uint32_t seed = tone.seed ? tone.seed : 0x9E3779B9u * std::uint32_t(i + 1);
+        renderTone(tone, seed, holdsToEnd, seam, mix);
+    }
+    if (seam > 0) joinLoopSeam(mix, total, seam);
+    mix.resize(size_t(total));
+    limitPeak(mix, recipe.gain);
+    return mix;
+}
+
+}  // namespace engine
