@@ -1,0 +1,122 @@
+#pragma once
+// Insides of the physics world, shared by its .cpp files only. Callers include Physics.h.
+// Everything here lives in engine::physics so that none of it meets the rest of the engine.
+
+#include "platform/physics/Physics.h"
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cassert>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#define PHYSICS_ASSERT(condition, sentence) assert((condition) && sentence)
+
+namespace engine {
+namespace physics {
+
+// Collision groups: which kinds of body find each other in the broadphase. Bullet's default
+// filter drops static-vs-kinematic and static-vs-static pairs, but a trigger must see everything.
+enum CollisionGroup : int {
+    GroupDynamic = 1 << 0,
+    GroupKinematic = 1 << 1,
+    GroupStatic = 1 << 2,
+    GroupTrigger = 1 << 3,
+    GroupQuery = 1 << 4,  // ray casts
+};
+constexpr int kAllBodies = GroupDynamic | GroupKinematic | GroupStatic | GroupTrigger;
+
+// Owns a collider shape; an offset centre wraps the core shape in a one-child compound.
+struct OwnedShape {
+    std::unique_ptr<btCollisionShape> core;
+    std::unique_ptr<btCompoundShape> compound;
+
+    btCollisionShape* get() const { return compound ? compound.get() : core.get(); }
+};
+
+struct Body {
+    uint32_t generation = 0;
+    bool alive = false;
+    BodyDesc desc;  // the current settings; pose is read from the Bullet object instead
+    OwnedShape shape;
+    std::unique_ptr<btCollisionObject> object;  // a btRigidBody unless static
+    bool inWorld = false;
+};
+
+// A pair of bodies in contact after a step, keyed by both ids so a reused slot never matches.
+using PairKey = std::pair<uint64_t, uint64_t>;
+
+struct PairState {
+    BodyId a;
+    BodyId b;
+    uint64_t userA = 0;
+    uint64_t userB = 0;
+    bool trigger = false;
+    glm::vec3 point{0.0f};
+    glm::vec3 normal{0.0f};
+};
+
+}  // namespace physics
+
+struct PhysicsWorld::Impl {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+
+    std::vector<physics::Body> bodies{1};  // slot zero stays empty so that index zero means null
+    std::vector<uint32_t> freeSlots;
+    std::map<physics::PairKey, physics::PairState> contacts;  // pairs touching after the last step
+    std::vector<ContactEvent> events;
+    float dampingStep = 0.0f;  // the dt the Bullet damping factors were last computed for
+
+    Impl();
+    ~Impl();
+
+    // The body behind a live id, or null. find() also asserts, since passing a dead id is a
+    // caller's mistake; lookup() is for isValid(), where a dead id is a fair question.
+    physics::Body* find(BodyId id);
+    const physics::Body* find(BodyId id) const;
+    const physics::Body* lookup(BodyId id) const;
+    BodyId idOf(const btCollisionObject* object) const;
+};
+
+namespace physics {
+
+// Conversions between GLM and Bullet.
+inline btVector3 toBullet(glm::vec3 v) { return {v.x, v.y, v.z}; }
+inline glm::vec3 toGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion toBullet(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
+inline glm::quat toGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+inline btTransform toBullet(const Pose& pose) {
+    return btTransform(toBullet(pose.rotation), toBullet(pose.position));
+}
+inline Pose toPose(const btTransform& t) { return {toGlm(t.getOrigin()), toGlm(t.getRotation())}; }
+
+inline uint64_t packId(BodyId id) { return (uint64_t(id.index) << 32) | id.generation; }
+
+// Shapes.cpp
+ShapeDesc sanitizeShape(const ShapeDesc& shape, uint64_t userId);
+OwnedShape makeShape(const ShapeDesc& shape);
+
+// Bodies.cpp
+BodyDesc sanitizeDesc(const BodyDesc& desc);
+Pose sanitizePose(const Pose& pose, uint64_t userId);
+// Makes a fresh Bullet object from the body's desc, keeping its pose, and adds it if enabled.
+void rebuildBody(PhysicsWorld::Impl& impl, BodyId id, Body& body);
+void removeFromWorld(PhysicsWorld::Impl& impl, Body& body);
+void reportBadData(uint64_t userId, const char* message);
+
+// Motion.cpp
+void applyDrag(btRigidBody& rigid, const BodyDesc& desc, float dt);
+void updateDragForStep(PhysicsWorld::Impl& impl, float dt);
+
+// Contacts.cpp
+void collectContacts(PhysicsWorld::Impl& impl);
+
+}  // namespace physics
+}  // namespace engine
