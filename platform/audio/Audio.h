@@ -17,6 +17,8 @@
 //     audio.update(frameSeconds);                  // once a frame, on the game's clock
 //     if (!audio.isPlaying(pop)) { ... }
 //     audio.stop(hum);
+//     clay = audio.playOrResume(clay, "squish");   // a sound source's play: resumes if paused
+//     audio.pauseAll();                            // the window lost focus; resumeAll() on return
 //     audio.close();
 //
 // Voice state lives in the engine, not the device: a voice's position advances by
@@ -81,6 +83,11 @@ struct VoiceId {
     std::uint32_t generation = 0;
 
     bool isNull() const { return generation == 0; }
+    // As one number for code that stores ids as integers; 0 is the null id.
+    std::uint64_t bits() const { return std::uint64_t(generation) << 32 | index; }
+    static VoiceId fromBits(std::uint64_t bits) {
+        return {std::uint32_t(bits & 0xffffffffu), std::uint32_t(bits >> 32)};
+    }
     friend bool operator==(VoiceId, VoiceId) = default;
 };
 
@@ -112,6 +119,12 @@ public:
     // voices are busy the oldest voice that does not loop is taken over.
     VoiceId play(std::string_view soundName, float volume = 1.0f, float pitch = 1.0f,
                  bool loop = false);
+    // What a sound source's play does with the voice it started last: a paused voice
+    // resumes where it was, a loop of the same sound that is still going keeps going (both
+    // take the new volume and pitch); anything else stops and the sound starts anew.
+    // Returns the voice now sounding, which may be `previous`.
+    VoiceId playOrResume(VoiceId previous, std::string_view soundName, float volume = 1.0f,
+                         float pitch = 1.0f, bool loop = false);
     void stop(VoiceId voice);
     void stopAll();
     void pause(VoiceId voice);
@@ -145,7 +158,7 @@ private:
     struct Voice {
         std::uint32_t generation = 0;
         int sound = -1;          // index into the bank; -1 while the slot is free
-        float position = 0.0f;   // seconds into the sound
+        double position = 0.0;   // seconds into the sound; double so long loops keep time
         float volume = 1.0f;
         float pitch = 1.0f;
         bool loop = false;

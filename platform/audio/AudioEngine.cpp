@@ -8,6 +8,9 @@
 #include <cstdio>
 
 namespace engine {
+namespace {
+constexpr double kHalfSample = 0.5 / kSampleRate;
+}
 
 AudioEngine::AudioEngine() = default;
 
@@ -66,6 +69,20 @@ VoiceId AudioEngine::play(std::string_view soundName, float volume, float pitch,
     return {std::uint32_t(slot), voice.generation};
 }
 
+VoiceId AudioEngine::playOrResume(VoiceId previous, std::string_view soundName, float volume,
+                                  float pitch, bool loop) {
+    Voice* voice = live(previous);
+    bool same = voice && bank_.at(voice->sound).name == soundName;
+    if (same && (voice->paused || (voice->loop && loop))) {
+        setVolume(previous, volume);
+        setPitch(previous, pitch);
+        resume(previous);
+        return previous;
+    }
+    stop(previous);
+    return play(soundName, volume, pitch, loop);
+}
+
 void AudioEngine::stop(VoiceId id) {
     if (live(id)) release(int(id.index));
 }
@@ -118,7 +135,7 @@ bool AudioEngine::isPaused(VoiceId id) const {
 
 float AudioEngine::position(VoiceId id) const {
     const Voice* voice = live(id);
-    return voice ? voice->position : 0.0f;
+    return voice ? float(voice->position) : 0.0f;
 }
 
 void AudioEngine::update(float dt) {
@@ -127,11 +144,14 @@ void AudioEngine::update(float dt) {
     for (size_t slot = 0; slot < voices_.size(); ++slot) {
         Voice& voice = voices_[slot];
         if (voice.sound < 0 || voice.paused) continue;
-        float length = bank_.at(voice.sound).seconds();
-        voice.position += dt * voice.pitch;
-        if (voice.position < length) continue;
-        if (voice.loop && length > 0.0f) {
-            voice.position = std::fmod(voice.position, length);
+        double length = double(bank_.at(voice.sound).samples.size()) / kSampleRate;
+        voice.position += double(dt) * double(voice.pitch);
+        // The device ends a sound on a whole sample; half a sample of slack keeps a frame
+        // time such as 1/60 s, which float cannot hold exactly, from costing a whole frame.
+        if (voice.position < length - kHalfSample) continue;
+        if (voice.loop && length > 0.0) {
+            voice.position = std::fmod(voice.position + kHalfSample, length) - kHalfSample;
+            if (voice.position < 0.0) voice.position = 0.0;
         } else {
             release(int(slot));
         }

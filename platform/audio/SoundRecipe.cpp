@@ -139,7 +139,12 @@ Tone readTone(const json& object, const std::string& where) {
     readModulation(object, where, "vibrato", tone.vibratoRate, tone.vibratoDepth, 12.0f);
     readModulation(object, where, "tremolo", tone.tremoloRate, tone.tremoloDepth, 1.0f);
     tone.duty = readNumber(object, where, "duty", 0.5f, 0.05f, 0.95f);
-    tone.seed = std::uint32_t(readNumber(object, where, "seed", 0.0f, 0.0f, 1e9f));
+    if (auto seed = object.find("seed"); seed != object.end()) {
+        if (!seed->is_number_unsigned() || seed->get<std::uint64_t>() > 0xffffffffu) {
+            fail(where + "seed", seed->dump() + " is not a whole number from 0 to 4294967295");
+        }
+        tone.seed = seed->get<std::uint32_t>();
+    }
     return tone;
 }
 

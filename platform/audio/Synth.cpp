@@ -11,7 +11,7 @@ namespace {
 
 constexpr float kTwoPi = 6.28318530718f;
 constexpr float kRate = float(kSampleRate);
-constexpr float kEndFadeSeconds = 0.002f;   // a tone that stops at full level would click
+constexpr float kEdgeFadeSeconds = 0.002f;  // a tone that starts or stops at full level clicks
 constexpr float kLoopSeamSeconds = 0.03f;   // crossfade that joins a loop's end to its start
 constexpr float kPeakLimit = 0.98f;
 
@@ -74,8 +74,11 @@ struct OnePole {
 // --- Envelope and modulation -------------------------------------------------------------
 
 // holdsToEnd: the tone runs into a loop's seam, so it neither releases nor fades out.
-float envelopeLevel(const Envelope& envelope, float t, float duration, bool holdsToEnd) {
-    if (t < envelope.attack) return t / envelope.attack;
+// opensLoop: the tone starts a loop, whose seam crossfade softens its start instead.
+float envelopeLevel(const Envelope& envelope, float t, float duration, bool holdsToEnd,
+                    bool opensLoop) {
+    float edge = opensLoop ? 1.0f : std::clamp(t / kEdgeFadeSeconds, 0.0f, 1.0f);
+    if (t < envelope.attack) return std::min(edge, t / envelope.attack);
     float sinceAttack = t - envelope.attack;
     float level = 0.0f;
     if (envelope.shape == EnvelopeShape::Exponential) {
@@ -85,12 +88,13 @@ float envelopeLevel(const Envelope& envelope, float t, float duration, bool hold
     } else {
         level = envelope.sustain;
     }
+    level *= edge;
     if (holdsToEnd) return level;
     float left = duration - t;
     if (envelope.shape == EnvelopeShape::Adsr && left < envelope.release) {
         level *= left / envelope.release;
     }
-    return level * std::clamp(left / kEndFadeSeconds, 0.0f, 1.0f);
+    return level * std::clamp(left / kEdgeFadeSeconds, 0.0f, 1.0f);
 }
 
 float glideAt(const Glide& glide, float progress) {
@@ -117,8 +121,8 @@ float tremoloLevel(const Tone& tone, float t) {
 
 // --- One tone ----------------------------------------------------------------------------
 
-void renderTone(const Tone& tone, std::uint32_t seed, bool holdsToEnd, int seamSamples,
-                std::vector<float>& mix) {
+void renderTone(const Tone& tone, std::uint32_t seed, bool holdsToEnd, bool opensLoop,
+                int seamSamples, std::vector<float>& mix) {
     Oscillator oscillator{tone.wave, tone.duty, 0.0f, seed ? seed : 1u};
     OnePole low, high;
     int first = int(std::lround(tone.start * kRate));
@@ -130,7 +134,7 @@ void renderTone(const Tone& tone, std::uint32_t seed, bool holdsToEnd, int seamS
         float value = oscillator.next(frequencyAt(tone, progress, t) / kRate);
         if (tone.lowpass.isOn()) value = low.lowpass(value, glideAt(tone.lowpass, progress));
         if (tone.highpass.isOn()) value -= high.lowpass(value, glideAt(tone.highpass, progress));
-        float level = envelopeLevel(tone.envelope, t, tone.duration, holdsToEnd);
+        float level = envelopeLevel(tone.envelope, t, tone.duration, holdsToEnd, opensLoop);
         mix[first + i] += value * tone.gain * level * tremoloLevel(tone, t);
     }
 }
@@ -144,6 +148,12 @@ void joinLoopSeam(std::vector<float>& mix, int total, int seam) {
         float weight = float(i) / float(seam);
         mix[i] = mix[i] * weight + mix[total + i] * (1.0f - weight);
     }
+}
+
+// A recipe length that cuts a tone short would otherwise end the sound on a jump.
+void fadeOutEnd(std::vector<float>& mix) {
+    int fade = std::min(int(mix.size()), int(std::lround(kEdgeFadeSeconds * kRate)));
+    for (int i = 0; i < fade; ++i) mix[mix.size() - 1 - size_t(i)] *= float(i) / float(fade);
 }
 
 void limitPeak(std::vector<float>& samples, float gain) {
@@ -173,12 +183,14 @@ std::vector<float> renderSound(const SoundRecipe& recipe) {
     for (size_t i = 0; i < recipe.tones.size(); ++i) {
         const Tone& tone = recipe.tones[i];
         bool holdsToEnd = recipe.loop && (tone.start + tone.duration) * kRate >= float(total - 1);
+        bool opensLoop = recipe.loop && seam > 0 && tone.start * kRate < 1.0f;
         // Layers of noise get different default seeds so that they do not cancel or double.
         std::uint32_t seed = tone.seed ? tone.seed : 0x9E3779B9u * std::uint32_t(i + 1);
-        renderTone(tone, seed, holdsToEnd, seam, mix);
+        renderTone(tone, seed, holdsToEnd, opensLoop, seam, mix);
     }
     if (seam > 0) joinLoopSeam(mix, total, seam);
     mix.resize(size_t(total));
+    if (!recipe.loop) fadeOutEnd(mix);
     limitPeak(mix, recipe.gain);
     return mix;
 }
