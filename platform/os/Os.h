@@ -1,0 +1,84 @@
+#pragma once
+// Operating-system services: where the game keeps its files, and opening a link in the browser.
+//
+//   engine::DataFolder data = engine::openDataFolder(commandLineDataDir);   // "" = the usual place
+//   if (!data.ok()) { print(data.error); return 1; }                       // the game cannot start
+//   SettingsStore::open(data.path);
+//
+//   engine::LinkOpener links(headless ? engine::LinkOpener::Mode::record
+//                                     : engine::LinkOpener::Mode::open);
+//   engine::LinkResult result = links.open("https://example.org/privacy");
+//   if (!result.opened) debugLog(result.message);
+//   for (const std::string& problem : links.reapFinished()) debugLog(problem);   // once a frame
+//
+// The usual data folder is $XDG_DATA_HOME/morsela, or ~/.local/share/morsela when that variable
+// is unset, empty or not an absolute path. It is created (with its parents) when missing.
+//
+// Only http and https links with a host are opened; see isOpenableLink for the exact rule. A
+// link is handed to the opener program (xdg-open) as one argument of an argument vector, never
+// through a shell, and the game does not wait for it: exited openers are collected by
+// reapFinished(), which never blocks. The opener's stdin and stdout are /dev/null, so a trace
+// written to stdout stays clean. In record mode (headless runs) links are checked the same way
+// and recorded instead of opened.
+
+#include <cstddef>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace engine {
+
+struct DataFolder {
+    std::string path;  // absolute, exists and is a folder when ok()
+    std::string error; // one sentence naming the folder, when it cannot be used
+    bool ok() const { return error.empty(); }
+};
+
+// explicitFolder: the --data-dir value, or "" for the usual place.
+DataFolder openDataFolder(const std::string& explicitFolder);
+
+// The usual folder for these environment values (null = unset); "" when neither gives one.
+std::string usualDataFolder(const char* xdgDataHome, const char* home);
+
+// "" when the link may be opened, else why not ("only http and https links are opened").
+std::string checkLink(const std::string& url);
+inline bool isOpenableLink(const std::string& url) { return checkLink(url).empty(); }
+
+struct LinkResult {
+    bool opened = false; // true: handed to the opener, or recorded
+    std::string message; // why not, when !opened
+};
+
+class LinkOpener {
+public:
+    enum class Mode { open, record };
+
+    // program: the opener, looked up in PATH; tests pass their own.
+    explicit LinkOpener(Mode mode, std::string program = "xdg-open");
+    LinkOpener(const LinkOpener&) = delete;
+    LinkOpener& operator=(const LinkOpener&) = delete;
+    ~LinkOpener(); // collects openers that have exited; never waits for the rest
+
+    LinkResult open(const std::string& url);
+
+    // Collects openers that have exited, without blocking. Returns one message for each that
+    // failed (exit status not 0, or killed), naming the link.
+    std::vector<std::string> reapFinished();
+    std::size_t runningCount() const { return running.size(); }
+
+    Mode mode() const { return openerMode; }
+    // Every link accepted in record mode, in order.
+    const std::vector<std::string>& recorded() const { return recordedLinks; }
+
+private:
+    Mode openerMode;
+    std::string program;
+    struct Running {
+        pid_t pid;
+        std::string url;
+    };
+    std::vector<Running> running;
+    std::vector<std::string> recordedLinks;
+};
+
+} // namespace engine
