@@ -1,0 +1,159 @@
+#include "platform/ui/draw/UiDraw.h"
+
+#include <stb/stb_truetype.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+namespace engine {
+
+namespace {
+
+// Baked big enough that 1080x1920 titles stay sharp; the padding bounds the widest outline.
+constexpr float kBakeSize = 64.0f;
+constexpr int kPadding = 10;
+constexpr unsigned char kEdgeValue = 128;
+constexpr float kFieldStep = 12.0f;  // field value (0..255) gained per baked pixel inward
+constexpr int kAtlasWidth = 1024;
+
+struct CodeRange {
+    uint32_t first, last;
+};
+// Printable ASCII, Latin-1 and Latin Extended-A (players' names), typographic quotes, dashes,
+// the ellipsis, the euro sign and a few symbols a score or a hint may use.
+constexpr CodeRange kRanges[] = {{32, 126}, {160, 383}, {0x2013, 0x2014}, {0x2018, 0x201E}, {0x2022, 0x2022},
+                                 {0x2026, 0x2026}, {0x20AC, 0x20AC}, {0x2190, 0x2193}, {0x2605, 0x2606},
+                                 {0x2713, 0x2717}, {0x2764, 0x2764}};
+
+struct Packer {
+    int penX = 1, penY = 1, rowHeight = 0;
+    void place(int width, int height, int& x, int& y) {
+        if (penX + width + 1 > kAtlasWidth) {
+            penX = 1;
+            penY += rowHeight + 1;
+            rowHeight = 0;
+        }
+        x = penX;
+        y = penY;
+        penX += width + 1;
+        rowHeight = std::max(rowHeight, height);
+    }
+};
+
+struct BakedGlyph {
+    uint32_t codepoint;
+    std::vector<uint8_t> field;
+    int width, height, x, y;
+    Glyph glyph;
+};
+
+std::vector<uint8_t> readFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return {};
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void bakeFace(const std::vector<uint8_t>& data, FontFaceData& face, std::vector<BakedGlyph>& baked,
+              const std::string& path) {
+    stbtt_fontinfo info;
+    if (!stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0))) {
+        std::fprintf(stderr, "ui draw: '%s' is not a TrueType font; its text draws nothing\n", path.c_str());
+        return;
+    }
+    float scale = stbtt_ScaleForMappingEmToPixels(&info, kBakeSize);
+    float em = kBakeSize / scale;  // font units per em
+    int ascent, descent, lineGap;
+    stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
+    face.ascent = ascent / em;
+    face.descent = descent / em;
+    face.lineGap = lineGap / em;
+
+    std::vector<uint32_t> codepoints;
+    std::vector<int> indices;  // glyph index of each code point
+    for (CodeRange range : kRanges) {
+        for (uint32_t c = range.first; c <= range.last; ++c) {
+            if (int index = stbtt_FindGlyphIndex(&info, int(c)); index != 0) {
+                codepoints.push_back(c);
+                indices.push_back(index);
+            }
+        }
+    }
+    for (size_t i = 0; i < codepoints.size(); ++i) {
+        int advance, bearing;
+        stbtt_GetGlyphHMetrics(&info, indices[i], &advance, &bearing);
+        BakedGlyph out{codepoints[i], {}, 0, 0, 0, 0, {}};
+        out.glyph.advance = advance / em;
+        int xoff = 0, yoff = 0;
+        unsigned char* field = stbtt_GetGlyphSDF(&info, scale, indices[i], kPadding, kEdgeValue, kFieldStep,
+                                                 &out.width, &out.height, &xoff, &yoff);
+        if (field) {
+            out.field.assign(field, field + size_t(out.width) * out.height);
+            stbtt_FreeSDF(field, nullptr);
+            out.glyph.left = xoff / kBakeSize;
+            out.glyph.top = -yoff / kBakeSize;
+            out.glyph.width = out.width / kBakeSize;
+            out.glyph.height = out.height / kBakeSize;
+        }
+        baked.push_back(std::move(out));
+        for (size_t j = 0; j < codepoints.size(); ++j) {
+            int kern = stbtt_GetGlyphKernAdvance(&info, indices[i], indices[j]);
+            if (kern != 0) face.kerning[uint64_t(codepoints[i]) << 32 | codepoints[j]] = kern / em;
+        }
+    }
+    face.isLoaded = true;
+}
+
+}  // namespace
+
+const char* defaultFontPath(FontFace face) {
+    return face == FontFace::Bold ? "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+                                  : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+}
+
+FontAtlas loadFontAtlas(const std::string& boldPath, const std::string& regularPath) {
+    FontAtlas atlas;
+    atlas.bakeSize = kBakeSize;
+    atlas.fieldPerPixel = kFieldStep / 255.0f;
+    const std::string* paths[2] = {&boldPath, &regularPath};
+    std::vector<BakedGlyph> baked[2];
+    for (int f = 0; f < 2; ++f) {
+        std::vector<uint8_t> data = readFile(*paths[f]);
+        if (data.empty()) {
+            std::fprintf(stderr, "ui draw: font '%s' is missing or empty; its text draws nothing\n",
+                         paths[f]->c_str());
+            continue;
+        }
+        bakeFace(data, atlas.faces[f], baked[f], *paths[f]);
+    }
+
+    Packer packer;
+    for (auto& list : baked) {
+        for (BakedGlyph& g : list) {
+            if (!g.field.empty()) packer.place(g.width, g.height, g.x, g.y);
+        }
+    }
+    atlas.width = kAtlasWidth;
+    atlas.height = 1;
+    while (atlas.height < packer.penY + packer.rowHeight + 1) atlas.height *= 2;
+    atlas.pixels.assign(size_t(atlas.width) * atlas.height, 0);
+
+    glm::vec2 size(atlas.width, atlas.height);
+    for (int f = 0; f < 2; ++f) {
+        for (BakedGlyph& g : baked[f]) {
+            for (int row = 0; row < g.height; ++row) {
+                std::copy_n(&g.field[size_t(row) * g.width], g.width,
+                            &atlas.pixels[size_t(g.y + row) * atlas.width + g.x]);
+            }
+            g.glyph.uvTopLeft = glm::vec2(g.x, g.y) / size;
+            g.glyph.uvBottomRight = glm::vec2(g.x + g.width, g.y + g.height) / size;
+            atlas.faces[f].glyphs[g.codepoint] = g.glyph;
+        }
+    }
+    return atlas;
+}
+
+UiDrawAssets loadUiDrawAssets() { return UiDrawAssets{buildSpriteAtlas(), loadFontAtlas()}; }
+
+}  // namespace engine

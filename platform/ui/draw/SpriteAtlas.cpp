@@ -1,0 +1,106 @@
+#include "platform/ui/draw/SpriteArt.h"
+#include "platform/ui/draw/UiDraw.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdio>
+#include <set>
+
+namespace engine {
+
+namespace {
+
+// Transparent pixels around each sprite, so that filtering and the first mipmap levels never
+// pick up a neighbour.
+constexpr int kGutter = 4;
+constexpr int kAtlasWidth = 1024;
+
+int nextPowerOfTwo(int value) {
+    int result = 1;
+    while (result < value) result *= 2;
+    return result;
+}
+
+void copyCanvas(SpriteAtlas& atlas, const sprite::Canvas& canvas, int left, int top) {
+    for (int y = 0; y < canvas.height; ++y) {
+        int row = top + (canvas.height - 1 - y);  // canvas rows go up, atlas rows go down
+        for (int x = 0; x < canvas.width; ++x) {
+            glm::vec2 texel = glm::clamp(canvas.texels[size_t(y) * canvas.width + x], 0.0f, 1.0f);
+            uint8_t* out = &atlas.pixels[(size_t(row) * atlas.width + left + x) * 4];
+            out[0] = out[1] = out[2] = uint8_t(texel.x * 255.0f + 0.5f);
+            out[3] = uint8_t(texel.y * 255.0f + 0.5f);
+        }
+    }
+}
+
+}  // namespace
+
+const std::vector<std::string>& spriteNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list;
+        for (const sprite::Recipe& recipe : sprite::recipes()) list.push_back(recipe.name);
+        return list;
+    }();
+    return names;
+}
+
+SpriteAtlas buildSpriteAtlas() {
+    SpriteAtlas atlas;
+    atlas.width = kAtlasWidth;
+    // Shelf packing in recipe order: rows as tall as their tallest sprite.
+    int penX = kGutter, penY = kGutter, rowHeight = 0;
+    for (const sprite::Recipe& recipe : sprite::recipes()) {
+        if (penX + recipe.width + kGutter > kAtlasWidth) {
+            penX = kGutter;
+            penY += rowHeight + kGutter;
+            rowHeight = 0;
+        }
+        SpriteInfo info;
+        info.name = recipe.name;
+        info.x = penX;
+        info.y = penY;
+        info.width = recipe.width;
+        info.height = recipe.height;
+        info.border = recipe.border;
+        atlas.sprites.push_back(info);
+        penX += recipe.width + kGutter;
+        rowHeight = std::max(rowHeight, recipe.height);
+    }
+    atlas.height = nextPowerOfTwo(penY + rowHeight + kGutter);
+    atlas.pixels.assign(size_t(atlas.width) * atlas.height * 4, 0);
+
+    for (size_t i = 0; i < atlas.sprites.size(); ++i) {
+        const sprite::Recipe& recipe = sprite::recipes()[i];
+        SpriteInfo& info = atlas.sprites[i];
+        sprite::Canvas canvas = sprite::makeCanvas(recipe.width, recipe.height);
+        recipe.paint(canvas);
+        copyCanvas(atlas, canvas, info.x, info.y);
+        glm::vec2 size(atlas.width, atlas.height);
+        info.uvTopLeft = glm::vec2(info.x, info.y) / size;
+        info.uvBottomRight = glm::vec2(info.x + info.width, info.y + info.height) / size;
+    }
+    // A solid sprite samples only its middle, so no edge texel ever softens it.
+    SpriteInfo& white = atlas.sprites[0];
+    assert(white.name == "white" && "the solid sprite must come first in the recipe list");
+    glm::vec2 middle = (white.uvTopLeft + white.uvBottomRight) * 0.5f;
+    white.uvTopLeft = white.uvBottomRight = middle;
+    return atlas;
+}
+
+SpriteId findSprite(const SpriteAtlas& atlas, std::string_view name) {
+    for (size_t i = 0; i < atlas.sprites.size(); ++i) {
+        if (atlas.sprites[i].name == name) return SpriteId{uint16_t(i + 1)};
+    }
+    static std::set<std::string, std::less<>> reported;
+    if (reported.insert(std::string(name)).second) {
+        std::fprintf(stderr, "ui draw: unknown sprite '%.*s'; it draws nothing\n", int(name.size()), name.data());
+    }
+    return SpriteId{};
+}
+
+const SpriteInfo& spriteInfo(const SpriteAtlas& atlas, SpriteId id) {
+    assert(id.isValid() && id.index <= atlas.sprites.size() && "sprite id does not belong to this atlas");
+    return atlas.sprites[id.index - 1];
+}
+
+}  // namespace engine

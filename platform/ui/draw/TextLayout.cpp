@@ -1,0 +1,175 @@
+#include "platform/ui/draw/UiDraw.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+
+constexpr uint32_t kReplacement = '?';
+
+std::vector<uint32_t> decodeUtf8(std::string_view text) {
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i < text.size();) {
+        uint8_t lead = uint8_t(text[i]);
+        int extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : -1;
+        bool complete = extra >= 0 && i + size_t(extra) < text.size();
+        for (int k = 1; complete && k <= extra; ++k) complete = (uint8_t(text[i + k]) & 0xC0) == 0x80;
+        if (!complete) {  // a stray or cut-off byte: one replacement, then resynchronise
+            out.push_back(kReplacement);
+            ++i;
+            continue;
+        }
+        uint32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k) code = (code << 6) | (uint8_t(text[i + k]) & 0x3F);
+        out.push_back(code);
+        i += size_t(extra) + 1;
+    }
+    return out;
+}
+
+const Glyph* findGlyph(const FontFaceData& face, uint32_t code) {
+    auto found = face.glyphs.find(code);
+    if (found == face.glyphs.end()) found = face.glyphs.find(kReplacement);
+    return found == face.glyphs.end() ? nullptr : &found->second;
+}
+
+float kerning(const FontFaceData& face, uint32_t left, uint32_t right) {
+    auto found = face.kerning.find(uint64_t(left) << 32 | right);
+    return found == face.kerning.end() ? 0.0f : found->second;
+}
+
+// Width in em units of codes[first, last).
+float runWidth(const FontFaceData& face, const std::vector<uint32_t>& codes, size_t first, size_t last) {
+    float width = 0;
+    for (size_t i = first; i < last; ++i) {
+        if (const Glyph* glyph = findGlyph(face, codes[i])) width += glyph->advance;
+        if (i + 1 < last) width += kerning(face, codes[i], codes[i + 1]);
+    }
+    return width;
+}
+
+struct Line {
+    size_t first, last;  // code range, trailing spaces excluded
+    float width;         // em units
+};
+
+// Splits at newlines and, when maxWidth > 0 (em units), greedily at spaces.
+std::vector<Line> splitLines(const FontFaceData& face, const std::vector<uint32_t>& codes, float maxWidth) {
+    std::vector<Line> lines;
+    size_t start = 0;
+    while (start <= codes.size()) {
+        size_t end = start;
+        while (end < codes.size() && codes[end] != '\n') ++end;
+        size_t lineStart = start;
+        while (maxWidth > 0 && runWidth(face, codes, lineStart, end) > maxWidth) {
+            size_t cut = end;
+            while (cut > lineStart && (codes[cut - 1] != ' ' || runWidth(face, codes, lineStart, cut - 1) > maxWidth)) --cut;
+            if (cut == lineStart) break;  // one word wider than the box: let it overflow
+            lines.push_back({lineStart, cut - 1, runWidth(face, codes, lineStart, cut - 1)});
+            lineStart = cut;
+        }
+        lines.push_back({lineStart, end, runWidth(face, codes, lineStart, end)});
+        start = end + 1;
+    }
+    return lines;
+}
+
+float lineAdvance(const FontFaceData& face, float lineSpacing) {
+    return (face.ascent - face.descent + face.lineGap) * lineSpacing;
+}
+
+float blockHeight(const FontFaceData& face, size_t lineCount, float lineSpacing) {
+    if (lineCount == 0) return 0;
+    return face.ascent - face.descent + float(lineCount - 1) * lineAdvance(face, lineSpacing);
+}
+
+}  // namespace
+
+glm::vec2 measureText(const FontAtlas& fonts, std::string_view text, FontFace face, float size) {
+    const FontFaceData& data = fonts.faces[int(face)];
+    if (!data.isLoaded || text.empty()) return glm::vec2(0.0f);
+    std::vector<uint32_t> codes = decodeUtf8(text);
+    std::vector<Line> lines = splitLines(data, codes, 0);
+    float width = 0;
+    for (const Line& line : lines) width = std::max(width, line.width);
+    return glm::vec2(width, blockHeight(data, lines.size(), 1.0f)) * size;
+}
+
+namespace {
+
+// Whether `codes` at `size` fits `box`.
+bool fits(const FontFaceData& face, const std::vector<uint32_t>& codes, const TextStyle& style, UiRect box,
+          float size) {
+    std::vector<Line> lines = splitLines(face, codes, style.wrap ? box.width / size : 0);
+    float width = 0;
+    for (const Line& line : lines) width = std::max(width, line.width);
+    return width * size <= box.width && blockHeight(face, lines.size(), style.lineSpacing) * size <= box.height;
+}
+
+// The outline reaches past the glyphs, so the glyphs are laid out in a box that leaves room for it.
+UiRect insetForOutline(UiRect box, const TextStyle& style) {
+    float inset = std::max(style.outlineWidth, 0.0f);
+    return {box.x + inset, box.y + inset, std::max(box.width - 2 * inset, 0.0f), std::max(box.height - 2 * inset, 0.0f)};
+}
+
+float fittedSize(const FontFaceData& face, const std::vector<uint32_t>& codes, const TextStyle& style, UiRect box) {
+    if (!style.shrinkToFit || fits(face, codes, style, box, style.size)) return style.size;
+    // Wrapping makes the fit a step function of the size, so search instead of solving.
+    float low = 0, high = style.size;
+    for (int step = 0; step < 14; ++step) {
+        float middle = 0.5f * (low + high);
+        (fits(face, codes, style, box, middle) ? low : high) = middle;
+    }
+    return low;
+}
+
+}  // namespace
+
+float fittedTextSize(const FontAtlas& fonts, std::string_view text, const TextStyle& style, UiRect box) {
+    const FontFaceData& face = fonts.faces[int(style.face)];
+    if (!face.isLoaded || text.empty() || style.size <= 0) return style.size;
+    return fittedSize(face, decodeUtf8(text), style, insetForOutline(box, style));
+}
+
+std::vector<GlyphQuad> layoutText(const FontAtlas& fonts, std::string_view text, const TextStyle& style,
+                                  UiRect box) {
+    std::vector<GlyphQuad> quads;
+    const FontFaceData& face = fonts.faces[int(style.face)];
+    if (!face.isLoaded || text.empty() || style.size <= 0) return quads;
+    std::vector<uint32_t> codes = decodeUtf8(text);
+    box = insetForOutline(box, style);
+    float size = fittedSize(face, codes, style, box);
+    if (size <= 0) return quads;
+    std::vector<Line> lines = splitLines(face, codes, style.wrap ? box.width / size : 0);
+
+    float height = blockHeight(face, lines.size(), style.lineSpacing) * size;
+    float top = style.alignV == TextAlignV::Top      ? box.y + box.height
+                : style.alignV == TextAlignV::Bottom ? box.y + height
+                                                     : box.y + (box.height + height) * 0.5f;
+    float baseline = top - face.ascent * size;
+    for (const Line& line : lines) {
+        float width = line.width * size;
+        float penX = style.alignH == TextAlignH::Left    ? box.x
+                     : style.alignH == TextAlignH::Right ? box.x + box.width - width
+                                                         : box.x + (box.width - width) * 0.5f;
+        for (size_t i = line.first; i < line.last; ++i) {
+            const Glyph* glyph = findGlyph(face, codes[i]);
+            if (!glyph) continue;
+            if (glyph->width > 0) {
+                GlyphQuad quad;
+                quad.rect = {penX + glyph->left * size, baseline + (glyph->top - glyph->height) * size,
+                             glyph->width * size, glyph->height * size};
+                quad.uvTopLeft = glyph->uvTopLeft;
+                quad.uvBottomRight = glyph->uvBottomRight;
+                quads.push_back(quad);
+            }
+            penX += glyph->advance * size;
+            if (i + 1 < line.last) penX += kerning(face, codes[i], codes[i + 1]) * size;
+        }
+        baseline -= lineAdvance(face, style.lineSpacing) * size;
+    }
+    return quads;
+}
+
+}  // namespace engine

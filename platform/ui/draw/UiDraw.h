@@ -1,0 +1,232 @@
+#pragma once
+// UI drawing: procedural sprites, 9-slice panels, image fills and outlined text, batched for GL.
+//
+// Plain data in, pixels out. The caller lays the interface out and hands over rectangles in
+// viewport pixels (origin bottom-left, y up) plus a rotation and scale about a pivot.
+//
+//   engine::UiDrawAssets assets = engine::loadUiDrawAssets();   // CPU only: sprites + fonts
+//   engine::UiRenderer renderer;
+//   renderer.load(assets);                                       // needs a current GL context
+//
+//   engine::UiDrawList list;                                     // every frame, after the 3D pass
+//   list.addImage(assets, {.rect = {280, 200, 520, 170},
+//                          .sprite = engine::findSprite(assets.sprites, "rounded_rect"),
+//                          .colour = {0.23f, 0.82f, 0.44f, 1}, .cornerRadius = 60,
+//                          .outlineWidth = 8, .outlineColour = {0.1f, 0.45f, 0.2f, 1}});
+//   list.addText(assets, {.rect = {280, 200, 520, 170}, .text = "PLAY",
+//                         .style = {.size = 90, .outlineWidth = 6}});
+//   renderer.draw(list, {0, 0, 1080, 1920});
+//   ...
+//   renderer.unload();
+//
+// Sprites are white/grey shapes in one RGBA8 atlas with PREMULTIPLIED alpha; a tint colour
+// multiplies them, so grey levels inside a sprite become darker shades of the tint. "white" is a
+// solid block for plain rectangles. Sprites whose SpriteInfo::border is above zero are 9-slice:
+// their corners keep their shape at any size ("rounded_rect", "banner_frame", "bar", "soft_rect").
+// The rest are icons and objects: circle, ring, tick, cross, star, heart, hand (a pointing hand),
+// arrow, knife, cup, plate, badge, minus, gear, play, close, lock, gift, cake, glass, shield,
+// coin, video, restart, speaker, soft_circle; spriteNames() lists them all. Text is drawn from a signed distance field
+// atlas baked from DejaVu Sans Bold and DejaVu Sans, so it stays crisp at any size and can carry
+// an outline and a drop shadow. Items are drawn in the order they are added (painter's order).
+
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+// ---- Geometry -------------------------------------------------------------------------------
+
+struct UiRect {
+    float x = 0, y = 0;           // bottom-left corner, viewport pixels
+    float width = 0, height = 0;  // pixels
+};
+
+// Applied to a whole item about its pivot: scale first, then rotation.
+struct UiTransform {
+    float rotation = 0;           // radians, counter-clockwise
+    glm::vec2 scale{1.0f, 1.0f};
+    glm::vec2 pivot{0.5f, 0.5f};  // 0..1 inside the item's rect; (0.5, 0.5) is its centre
+};
+
+// ---- Sprites --------------------------------------------------------------------------------
+
+// Index starts at one so that zero can represent "no sprite".
+struct SpriteId {
+    uint16_t index = 0;
+    bool isValid() const { return index != 0; }
+};
+
+struct SpriteInfo {
+    std::string name;
+    int x = 0, y = 0, width = 0, height = 0;  // atlas pixels, y down from the atlas top row
+    float border = 0;                         // atlas pixels kept unstretched per side; 0 = not 9-slice
+    glm::vec2 uvTopLeft{0.0f}, uvBottomRight{0.0f};
+};
+
+struct SpriteAtlas {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;     // RGBA8, premultiplied alpha, first row is the top
+    std::vector<SpriteInfo> sprites; // sprites[id.index - 1]
+};
+
+SpriteAtlas buildSpriteAtlas();
+// Unknown names give one message each and an invalid id (which draws nothing).
+SpriteId findSprite(const SpriteAtlas& atlas, std::string_view name);
+const SpriteInfo& spriteInfo(const SpriteAtlas& atlas, SpriteId id);
+// Every sprite the atlas is built with, in atlas order.
+const std::vector<std::string>& spriteNames();
+
+// ---- Fonts and text -------------------------------------------------------------------------
+
+enum class FontFace : uint8_t { Bold, Regular };
+
+struct Glyph {
+    glm::vec2 uvTopLeft{0.0f}, uvBottomRight{0.0f};
+    float left = 0, top = 0;       // quad corner from the pen on the baseline, em units, y up
+    float width = 0, height = 0;   // em units, distance-field padding included
+    float advance = 0;             // em units
+};
+
+struct FontFaceData {
+    bool isLoaded = false;
+    float ascent = 0, descent = 0, lineGap = 0;  // em units; descent is negative
+    std::unordered_map<uint32_t, Glyph> glyphs;  // by code point
+    std::unordered_map<uint64_t, float> kerning; // (left << 32 | right) -> em units
+};
+
+struct FontAtlas {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;   // R8 distance field, first row is the top; 0.5 is the edge
+    float bakeSize = 0;            // pixels per em the field was baked at
+    float fieldPerPixel = 0;       // field units (0..1) per baked pixel of distance
+    FontFaceData faces[2];         // indexed by FontFace
+};
+
+const char* defaultFontPath(FontFace face);
+// A missing or unreadable font gives one message and an unloaded face that draws nothing.
+FontAtlas loadFontAtlas(const std::string& boldPath = defaultFontPath(FontFace::Bold),
+                        const std::string& regularPath = defaultFontPath(FontFace::Regular));
+
+enum class TextAlignH : uint8_t { Left, Centre, Right };
+enum class TextAlignV : uint8_t { Top, Middle, Bottom };
+
+struct TextStyle {
+    FontFace face = FontFace::Bold;
+    float size = 64;                            // pixels per em
+    glm::vec4 colour{1.0f};                     // straight alpha
+    glm::vec4 outlineColour{0.12f, 0.12f, 0.2f, 1.0f};
+    float outlineWidth = 0;                     // pixels; at most about 0.15 em
+    glm::vec2 shadowOffset{0.0f};               // pixels; zero = no shadow
+    glm::vec4 shadowColour{0.0f, 0.0f, 0.0f, 0.35f};
+    TextAlignH alignH = TextAlignH::Centre;
+    TextAlignV alignV = TextAlignV::Middle;
+    float lineSpacing = 1.0f;                   // multiple of the font's line height
+    bool wrap = false;                          // break lines at spaces to fit the rect width
+    bool shrinkToFit = false;                   // lower the size until the text fits the rect
+};
+
+struct GlyphQuad {
+    UiRect rect;                                // pixels, in the space of the layout box
+    glm::vec2 uvTopLeft{0.0f}, uvBottomRight{0.0f};
+};
+
+// Width of the widest line and height of all lines (ascent to descent), pixels. UTF-8 input.
+glm::vec2 measureText(const FontAtlas& fonts, std::string_view text, FontFace face, float size);
+// The size `text` is drawn at in `box`: style.size, or less when shrinkToFit needs it to fit
+// (outline included; with wrap, the largest size whose wrapped lines fit).
+float fittedTextSize(const FontAtlas& fonts, std::string_view text, const TextStyle& style, UiRect box);
+// Glyph quads of `text` aligned inside `box`; a pure function, no GL. Lines break at '\n'.
+std::vector<GlyphQuad> layoutText(const FontAtlas& fonts, std::string_view text,
+                                  const TextStyle& style, UiRect box);
+
+// ---- Draw list ------------------------------------------------------------------------------
+
+struct UiDrawAssets {
+    SpriteAtlas sprites;
+    FontAtlas fonts;
+};
+UiDrawAssets loadUiDrawAssets();
+
+// Horizontal fills from the left, Vertical from the bottom, Radial360 clockwise from the top.
+enum class FillMethod : uint8_t { None, Horizontal, Vertical, Radial360 };
+
+struct UiImage {
+    UiRect rect;
+    UiTransform transform;
+    SpriteId sprite;
+    glm::vec4 colour{1.0f};                 // straight alpha; the top colour of a gradient
+    bool gradient = false;
+    glm::vec4 bottomColour{1.0f};           // used when gradient is set
+    FillMethod fill = FillMethod::None;
+    float fillAmount = 1.0f;                // 0..1
+    float cornerRadius = 0;                 // 9-slice sprites: corner size in pixels; 0 = atlas border
+    float outlineWidth = 0;                 // pixels; drawn behind in outlineColour
+    glm::vec4 outlineColour{0.0f, 0.0f, 0.0f, 1.0f};
+    glm::vec2 shadowOffset{0.0f};           // pixels; zero = no shadow
+    glm::vec4 shadowColour{0.0f, 0.0f, 0.0f, 0.25f};
+};
+
+struct UiText {
+    UiRect rect;
+    UiTransform transform;
+    std::string_view text;                  // UTF-8; only read during addText
+    TextStyle style;
+};
+
+// What the renderer uploads; exposed so that geometry can be checked without GL.
+struct UiVertex {
+    glm::vec2 position{0.0f};               // viewport pixels
+    glm::vec2 uv{0.0f};
+    glm::vec4 colour{0.0f};                 // premultiplied
+    glm::vec4 outlineColour{0.0f};          // premultiplied; text only
+    glm::vec2 local{0.0f};                  // 0..1 inside the item's rect, for radial fills
+    glm::vec4 params{0.0f};                 // kind (0 sprite, 1 text), radial amount (1 = whole),
+                                            // text: field value where the outline ends; unused
+};
+
+class UiDrawList {
+public:
+    void clear() { vertexList.clear(); }
+    void addImage(const UiDrawAssets& assets, const UiImage& image);
+    void addText(const UiDrawAssets& assets, const UiText& text);
+    const std::vector<UiVertex>& vertices() const { return vertexList; }  // 6 per quad
+
+private:
+    std::vector<UiVertex> vertexList;
+};
+
+// ---- Renderer -------------------------------------------------------------------------------
+
+struct UiViewport {
+    int x = 0, y = 0, width = 0, height = 0;  // framebuffer pixels, like glViewport
+};
+
+class UiRenderer {
+public:
+    UiRenderer() = default;
+    ~UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    // Upload the atlases and build the shader; false (with one message) if GL refuses.
+    bool load(const UiDrawAssets& assets);
+    void unload();
+    bool isLoaded() const { return program != 0; }
+    // Alpha blended, depth test off; restores the depth, blend and cull state it found.
+    void draw(const UiDrawList& list, UiViewport viewport);
+    int lastDrawCalls() const { return drawCalls; }
+
+private:
+    unsigned program = 0, vertexArray = 0, vertexBuffer = 0;
+    unsigned spriteTexture = 0, fontTexture = 0;
+    int viewportSizeLocation = -1;
+    size_t bufferCapacity = 0;                // vertices
+    int drawCalls = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,265 @@
+// The GL side of UI drawing: two textures, one shader, one buffer, one draw call per list.
+// The shader body is written once and compiles as GLSL 3.30 core and as GLSL ES 3.00.
+
+#include "platform/ui/draw/UiDraw.h"
+
+#include <epoxy/gl.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+namespace engine {
+
+namespace {
+
+const char* const kDesktopPrefix = "#version 330 core\n";
+const char* const kEmbeddedPrefix = "#version 300 es\nprecision highp float;\n";
+
+const char* const kVertexBody = R"(
+layout(location = 0) in vec2 position;
+layout(location = 1) in vec2 uv;
+layout(location = 2) in vec4 colour;
+layout(location = 3) in vec4 outlineColour;
+layout(location = 4) in vec2 local;
+layout(location = 5) in vec4 params;
+uniform vec2 viewportSize;
+out vec2 vUv;
+out vec4 vColour;
+out vec4 vOutline;
+out vec2 vLocal;
+flat out vec4 vParams;
+void main() {
+    vUv = uv;
+    vColour = colour;
+    vOutline = outlineColour;
+    vLocal = local;
+    vParams = params;
+    gl_Position = vec4(position / viewportSize * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// params: x kind (0 sprite, 1 distance-field text), y radial fill amount (1 = whole),
+// z the field value where a text outline ends.
+const char* const kFragmentBody = R"(
+uniform sampler2D sprites;
+uniform sampler2D font;
+in vec2 vUv;
+in vec4 vColour;
+in vec4 vOutline;
+in vec2 vLocal;
+flat in vec4 vParams;
+layout(location = 0) out vec4 fragColour;
+const float TAU = 6.28318530718;
+
+// How much of this pixel lies in the wedge that starts at the top and turns clockwise.
+float radialCoverage(vec2 local, float amount) {
+    vec2 d = local - 0.5;
+    float angle = atan(d.x, d.y);
+    if (angle < 0.0) angle += TAU;
+    float end = amount * TAU;
+    float inside = angle <= end ? min(angle, end - angle) : -min(angle - end, TAU - angle);
+    float pixel = max(length(fwidth(local)), 1e-5);
+    return clamp(inside * length(d) / pixel + 0.5, 0.0, 1.0);
+}
+
+void main() {
+    // Both textures are read everywhere so that derivatives stay defined across quads.
+    vec4 sprite = texture(sprites, vUv);
+    float field = texture(font, vUv).r;
+    float smoothing = max(fwidth(field) * 0.5, 0.002);
+    vec4 colour;
+    if (vParams.x > 0.5) {
+        float face = smoothstep(0.5 - smoothing, 0.5 + smoothing, field);
+        float rim = smoothstep(vParams.z - smoothing, vParams.z + smoothing, field);
+        colour = vColour * face + vOutline * (rim * (1.0 - face));
+    } else {
+        colour = sprite * vColour;
+    }
+    if (vParams.y < 1.0) colour *= radialCoverage(vLocal, vParams.y);
+    fragColour = colour;
+}
+)";
+
+unsigned compileShader(GLenum type, const char* body) {
+    const char* sources[2] = {epoxy_is_desktop_gl() ? kDesktopPrefix : kEmbeddedPrefix, body};
+    unsigned shader = glCreateShader(type);
+    glShaderSource(shader, 2, sources, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        std::fprintf(stderr, "ui draw: %s shader does not compile: %s\n",
+                     type == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+unsigned linkProgram() {
+    unsigned vertex = compileShader(GL_VERTEX_SHADER, kVertexBody);
+    unsigned fragment = compileShader(GL_FRAGMENT_SHADER, kFragmentBody);
+    unsigned program = 0;
+    if (vertex && fragment) {
+        program = glCreateProgram();
+        glAttachShader(program, vertex);
+        glAttachShader(program, fragment);
+        glLinkProgram(program);
+        GLint ok = GL_FALSE;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char log[1024] = {};
+            glGetProgramInfoLog(program, sizeof log, nullptr, log);
+            std::fprintf(stderr, "ui draw: shader program does not link: %s\n", log);
+            glDeleteProgram(program);
+            program = 0;
+        }
+    }
+    if (vertex) glDeleteShader(vertex);
+    if (fragment) glDeleteShader(fragment);
+    return program;
+}
+
+unsigned uploadTexture(GLenum internalFormat, GLenum format, int width, int height, const uint8_t* pixels,
+                       bool mipmaps) {
+    unsigned texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(internalFormat), width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
+    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return texture;
+}
+
+void setAttribute(unsigned location, int components, size_t offset) {
+    glEnableVertexAttribArray(location);
+    glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<const void*>(offset));
+}
+
+void setCapability(GLenum capability, bool on) { on ? glEnable(capability) : glDisable(capability); }
+
+}  // namespace
+
+UiRenderer::~UiRenderer() {
+    // The context may already be gone at exit; unload() is the orderly way out.
+}
+
+bool UiRenderer::load(const UiDrawAssets& assets) {
+    unload();
+    if (assets.sprites.pixels.empty()) {
+        std::fprintf(stderr, "ui draw: the sprite atlas is empty; nothing to draw with\n");
+        return false;
+    }
+    program = linkProgram();
+    if (!program) return false;
+    viewportSizeLocation = glGetUniformLocation(program, "viewportSize");
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "sprites"), 0);
+    glUniform1i(glGetUniformLocation(program, "font"), 1);
+    glUseProgram(0);
+
+    spriteTexture = uploadTexture(GL_RGBA8, GL_RGBA, assets.sprites.width, assets.sprites.height,
+                                  assets.sprites.pixels.data(), true);
+    // Without fonts the text texture is one empty texel: text then draws nothing.
+    static const uint8_t kNoField = 0;
+    bool hasFont = !assets.fonts.pixels.empty();
+    fontTexture = uploadTexture(GL_R8, GL_RED, hasFont ? assets.fonts.width : 1, hasFont ? assets.fonts.height : 1,
+                                hasFont ? assets.fonts.pixels.data() : &kNoField, false);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    glGenVertexArrays(1, &vertexArray);
+    glGenBuffers(1, &vertexBuffer);
+    glBindVertexArray(vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    setAttribute(0, 2, offsetof(UiVertex, position));
+    setAttribute(1, 2, offsetof(UiVertex, uv));
+    setAttribute(2, 4, offsetof(UiVertex, colour));
+    setAttribute(3, 4, offsetof(UiVertex, outlineColour));
+    setAttribute(4, 2, offsetof(UiVertex, local));
+    setAttribute(5, 4, offsetof(UiVertex, params));
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    bufferCapacity = 0;
+
+    if (GLenum error = glGetError(); error != GL_NO_ERROR) {
+        std::fprintf(stderr, "ui draw: GL error 0x%04x while loading; UI drawing is off\n", error);
+        unload();
+        return false;
+    }
+    return true;
+}
+
+void UiRenderer::unload() {
+    if (program) glDeleteProgram(program);
+    if (vertexArray) glDeleteVertexArrays(1, &vertexArray);
+    if (vertexBuffer) glDeleteBuffers(1, &vertexBuffer);
+    if (spriteTexture) glDeleteTextures(1, &spriteTexture);
+    if (fontTexture) glDeleteTextures(1, &fontTexture);
+    program = vertexArray = vertexBuffer = spriteTexture = fontTexture = 0;
+    viewportSizeLocation = -1;
+    bufferCapacity = 0;
+    drawCalls = 0;
+}
+
+void UiRenderer::draw(const UiDrawList& list, UiViewport viewport) {
+    drawCalls = 0;
+    const std::vector<UiVertex>& vertices = list.vertices();
+    if (!program || vertices.empty() || viewport.width <= 0 || viewport.height <= 0) return;
+
+    GLboolean depthWasOn = glIsEnabled(GL_DEPTH_TEST), blendWasOn = glIsEnabled(GL_BLEND);
+    GLboolean cullWasOn = glIsEnabled(GL_CULL_FACE);
+    GLint blend[4], oldViewport[4], oldProgram = 0, oldArray = 0, oldActive = 0;
+    glGetIntegerv(GL_BLEND_SRC_RGB, &blend[0]);
+    glGetIntegerv(GL_BLEND_DST_RGB, &blend[1]);
+    glGetIntegerv(GL_BLEND_SRC_ALPHA, &blend[2]);
+    glGetIntegerv(GL_BLEND_DST_ALPHA, &blend[3]);
+    glGetIntegerv(GL_VIEWPORT, oldViewport);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &oldProgram);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &oldArray);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &oldActive);
+
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // the colours are premultiplied
+    glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+    glUseProgram(program);
+    glUniform2f(viewportSizeLocation, float(viewport.width), float(viewport.height));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, spriteTexture);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, fontTexture);
+
+    glBindVertexArray(vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    size_t bytes = vertices.size() * sizeof(UiVertex);
+    if (vertices.size() > bufferCapacity) bufferCapacity = vertices.size() + vertices.size() / 2;
+    // Fresh storage every frame (orphaning), so the driver never waits on last frame's draw.
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bufferCapacity * sizeof(UiVertex)), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), vertices.data());
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size()));
+    drawCalls = 1;
+
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindVertexArray(GLuint(oldArray));
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GLenum(oldActive));
+    glUseProgram(GLuint(oldProgram));
+    glViewport(oldViewport[0], oldViewport[1], oldViewport[2], oldViewport[3]);
+    glBlendFuncSeparate(GLenum(blend[0]), GLenum(blend[1]), GLenum(blend[2]), GLenum(blend[3]));
+    setCapability(GL_DEPTH_TEST, depthWasOn);
+    setCapability(GL_BLEND, blendWasOn);
+    setCapability(GL_CULL_FACE, cullWasOn);
+}
+
+}  // namespace engine
