@@ -128,6 +128,23 @@ template <class T> struct FieldCodec<Ref<T>> {
     static std::string bindRef(Entity& e, Ref<T>& out);  // defined in World.h, where Behaviour is complete
 };
 
+// Enums are written as names in scene data; each enum lists its names once (EnumNames<E>).
+template <class E> struct EnumNames;
+
+template <class E>
+    requires std::is_enum_v<E>
+struct FieldCodec<E> {
+    static bool read(const nlohmann::json& j, E& out, FieldReader& r) {
+        std::string choices;
+        for (auto& [name, value] : EnumNames<E>::list()) {
+            if (j.is_string() && j.get_ref<const std::string&>() == name) { out = value; return true; }
+            choices += std::string(choices.empty() ? "" : ", ") + name;
+        }
+        r.fail("expected one of " + choices + ", found " + jsonTypeName(j));
+        return false;
+    }
+};
+
 template <class T> struct FieldCodec<std::vector<T>> {
     static bool read(const nlohmann::json& j, std::vector<T>& out, FieldReader& r) {
         if (!j.is_array()) { r.fail("expected a list, found " + jsonTypeName(j)); return false; }

@@ -27,17 +27,35 @@ namespace engine {
 
 class TweenEngine;
 class SettingsStore;
-class AudioEngine;
 class AdMediation;
 class LinkOpener;
+
+// What sound sources ask of the sound system; the program plugs its audio engine in here.
+class SoundService {
+public:
+    virtual ~SoundService() = default;
+    virtual uint64_t play(const std::string& sound, float volume, float pitch, bool loop) = 0;  // voice id
+    virtual void stop(uint64_t voice) = 0;
+    virtual void pause(uint64_t voice) = 0;
+    virtual bool isPlaying(uint64_t voice) const = 0;
+    virtual void setPitch(uint64_t voice, float pitch) = 0;
+};
 
 // Things the world does not own but behaviours reach through it. Set by the program; a
 // missing service is a programmer's mistake, asserted where it is used.
 struct Services {
     SettingsStore* settings = nullptr;
-    AudioEngine* audio = nullptr;
+    SoundService* sound = nullptr;
     AdMediation* ads = nullptr;
     LinkOpener* links = nullptr;
+};
+
+// How the scene looks behind its entities.
+struct SceneLook {
+    glm::vec4 backgroundTop{0.55f, 0.80f, 1.0f, 1.0f};
+    glm::vec4 backgroundBottom{0.85f, 0.93f, 1.0f, 1.0f};
+    glm::vec3 lightDirection{-0.4f, -1.0f, -0.55f};  // the way the light travels
+    float ambient = 0.45f;
 };
 
 class World {
@@ -106,6 +124,8 @@ public:
     std::string takePendingScene() { return std::exchange(pendingScene_, {}); }
     const std::string& currentScene() const { return currentScene_; }
     void setCurrentScene(std::string name) { currentScene_ = std::move(name); }
+
+    SceneLook look;
 
     // Game seconds and frames, kept by the frame loop.
     double time = 0.0;

@@ -1,0 +1,74 @@
+// Scenes: JSON files that say which entities a scene holds, with their components,
+// behaviours, field values and button bindings.
+//
+//   SceneLoader loader("content");
+//   SceneLoadReport r = loader.load(world, "2");          // content/scenes/2.json
+//   if (!r.ok) for (auto& e : r.errors) warn(e);          // the old scene is still running
+//
+// A scene file:
+//   { "look": {"backgroundTop": "#8FD3FF", "backgroundBottom": "#E9F6FF"},
+//     "materials": {"Glass": {"color": "#FFFFFF80"}},
+//     "entities": [ { "name": "Glass", "tag": "Glass", "position": [0, 1, 0],
+//                     "rotation": [0, 90, 0], "scale": 1.5,
+//                     "components": {"MeshRenderer": {"shape": "cylinder", "materials": ["Glass"]}},
+//                     "behaviours": [{"type": "Spinner", "speed": 2, "lid": "Lid"}],
+//                     "children": [ { "name": "Lid" } ] },
+//                   { "prefab": "answer_button", "name": "Left",
+//                     "overrides": {"Label": {"components": {"TextLabel": {"text": "Cake"}}}} } ] }
+//
+// References are paths: "/Canvas/Button" from the scene root, or "Lid" and "Lid/Knob" from
+// the entity that holds the field. Shared materials live in content/materials.json and
+// prefabs in content/prefabs/NAME.json; a prefab use is merged with its own keys (objects
+// merge, anything else replaces) and "overrides" patch its descendants by path.
+//
+// Every fault is one message "FILE: ENTITY-PATH: KEY: what is wrong". A scene with faults,
+// or with no file, is not loaded and the running scene stays as it was.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/World.h"
+
+namespace engine {
+
+struct SceneLoadReport {
+    bool ok = false;
+    std::vector<std::string> errors;
+};
+
+class SceneLoader {
+public:
+    explicit SceneLoader(std::string contentRoot);
+
+    const std::string& contentRoot() const { return root_; }
+    std::string scenePath(const std::string& name) const;  // content/scenes/NAME.json
+    bool hasScene(const std::string& name) const;
+
+    // Replaces the running scene (all entities not marked persistent) with scene `name`.
+    // Behaviours of the new scene get their creation hooks from the frame loop afterwards.
+    SceneLoadReport load(World& world, const std::string& name);
+    // The same from scene text, reported under `file`.
+    SceneLoadReport loadText(World& world, const std::string& text, const std::string& file, const std::string& name);
+    // Checks a scene file without touching the world's running scene.
+    SceneLoadReport check(const std::string& name);
+
+    // A copy of `original` (and its children) from the data it was made from, under `parent`.
+    // Paths inside the copy resolve against the copy. nullptr when it was not made from data.
+    Entity* instantiate(World& world, const Entity& original, Entity* parent);
+
+private:
+    class Build;
+    const nlohmann::json* prefab(const std::string& name) const;
+    nlohmann::json loadMaterials(std::vector<std::string>& errors) const;
+
+    std::string root_;
+    mutable std::map<std::string, nlohmann::json> prefabCache_;
+    nlohmann::json sceneMaterials_;  // of the scene loaded last, for copies made from its entities
+    friend class Build;
+};
+
+}  // namespace engine
