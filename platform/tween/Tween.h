@@ -42,6 +42,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -174,6 +175,7 @@ private:
         std::uint32_t index = 0;         // position in tweens_ while in use
         std::uint32_t generation = 0;    // bumped on free; matches live handles only
     };
+    class Busy;    // marks a stretch that calls user code; see TweenEngine.cpp
 
     TweenHandle add(TweenRecord&& record);
     TweenRecord* find(TweenHandle handle);
@@ -184,11 +186,12 @@ private:
     void complete(std::uint32_t index);
     void removeRetired();
 
-    std::vector<TweenRecord> tweens_;
+    // Boxed so a record stays put while user code it called starts more tweens.
+    std::vector<std::unique_ptr<TweenRecord>> tweens_;
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> freeSlots_;
     int liveCount_ = 0;
-    bool updating_ = false;
+    int busy_ = 0;    // nesting depth of engine calls that run user code
 };
 
 }  // namespace engine

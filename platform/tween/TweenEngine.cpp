@@ -1,14 +1,16 @@
 // The tween engine: storage, the update pass, kill / pause.
 //
-// Tweens live in one dense vector in the order they were started; a slot table maps handles
-// to positions. Killing or finishing a tween only marks it retired and frees its slot (so
-// its handle goes stale at once); retired records are squeezed out after the update pass.
-// That way user callbacks may start and kill tweens while the pass is running: nothing is
-// moved under the loop, and new tweens sit past the end the pass captured.
+// Tweens live in one vector in the order they were started; a slot table maps handles to
+// positions. Killing or finishing a tween only marks it retired and frees its slot (so its
+// handle goes stale at once); retired records are squeezed out once no engine call that runs
+// user code is under way. That way callbacks may start and kill tweens in the middle of a
+// pass: records are boxed, so nothing moves under a reference, and new tweens sit past the
+// end the pass captured.
 #include "platform/tween/TweenRecord.h"
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 namespace engine {
 namespace {
@@ -17,7 +19,26 @@ namespace {
 // close (seconds) so a rounding error never costs a frame.
 constexpr double kTimeEpsilon = 1e-6;
 
+// A frame longer than this (seconds, about thirty years) is taken as this long, so that even
+// an infinite frame time finishes every finite tween and leaves looping ones well defined.
+constexpr double kLongestFrame = 1e9;
+
 }  // namespace
+
+// Held by every engine call that may run user code. Squeezing out retired records waits
+// for the outermost one, so no index or reference held further up the stack goes stale.
+class TweenEngine::Busy {
+public:
+    explicit Busy(TweenEngine& engine) : engine_(engine) { ++engine_.busy_; }
+    ~Busy() {
+        if (--engine_.busy_ == 0) engine_.removeRetired();
+    }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    TweenEngine& engine_;
+};
 
 TweenEngine::TweenEngine() = default;
 TweenEngine::~TweenEngine() = default;
@@ -35,7 +56,7 @@ TweenHandle TweenEngine::add(TweenRecord&& record) {
     }
     slots_[slot].index = static_cast<std::uint32_t>(tweens_.size());
     record.slot = slot;
-    tweens_.push_back(std::move(record));
+    tweens_.push_back(std::make_unique<TweenRecord>(std::move(record)));
     ++liveCount_;
     return TweenHandle{slot, slots_[slot].generation};
 }
@@ -44,7 +65,7 @@ const TweenRecord* TweenEngine::find(TweenHandle handle) const {
     if (handle.isNull() || handle.slot >= slots_.size()) return nullptr;
     const Slot& slot = slots_[handle.slot];
     if (slot.generation != handle.generation) return nullptr;
-    return &tweens_[slot.index];
+    return tweens_[slot.index].get();
 }
 
 TweenRecord* TweenEngine::find(TweenHandle handle) {
@@ -52,9 +73,10 @@ TweenRecord* TweenEngine::find(TweenHandle handle) {
 }
 
 void TweenEngine::retire(std::uint32_t index) {
-    TweenRecord& record = tweens_[index];
+    TweenRecord& record = *tweens_[index];
     if (record.retired) return;
     record.retired = true;
+    record.onComplete = nullptr;    // let go of whatever the callback captured
     Slot& slot = slots_[record.slot];
     slot.generation = slot.generation == UINT32_MAX ? 1 : slot.generation + 1;
     freeSlots_.push_back(record.slot);
@@ -66,9 +88,9 @@ void TweenEngine::removeRetired() {
     if (static_cast<std::size_t>(liveCount_) == tweens_.size()) return;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < tweens_.size(); ++i) {
-        if (tweens_[i].retired) continue;
+        if (tweens_[i]->retired) continue;
         if (kept != i) tweens_[kept] = std::move(tweens_[i]);
-        slots_[tweens_[kept].slot].index = static_cast<std::uint32_t>(kept);
+        slots_[tweens_[kept]->slot].index = static_cast<std::uint32_t>(kept);
         ++kept;
     }
     tweens_.erase(tweens_.begin() + static_cast<std::ptrdiff_t>(kept), tweens_.end());
@@ -77,46 +99,65 @@ void TweenEngine::removeRetired() {
 // ---- Update ---------------------------------------------------------------------------------
 
 void TweenEngine::update(float dt) {
-    assert(!updating_ && "TweenEngine::update was called from inside a tween callback.");
+    assert(busy_ == 0 && "TweenEngine::update was called from inside a tween callback.");
     assert(dt >= 0.0f && "TweenEngine::update needs a frame time of zero or more seconds.");
-    updating_ = true;
+    Busy busy(*this);
+    double step = dt > 0.0f ? std::min(static_cast<double>(dt), kLongestFrame) : 0.0;    // NaN too
     std::size_t count = tweens_.size();    // tweens started by callbacks wait for the next update
-    for (std::size_t i = 0; i < count; ++i) advance(static_cast<std::uint32_t>(i), dt);
-    updating_ = false;
-    removeRetired();
+    for (std::size_t i = 0; i < count; ++i) advance(static_cast<std::uint32_t>(i), step);
 }
 
-// Records are reached by index, never by a reference held across user code: a callback or
-// getter may start tweens and so grow the vector.
+namespace {
+
+// Moves a record on by whole loops: the yoyo direction follows loopsDone, Incremental moves
+// its end points.
+void skipLoops(TweenRecord& record, std::int64_t loops) {
+    record.loopsDone += loops;
+    if (record.loopType == LoopType::Incremental) shiftIncrementalLoops(record, loops);
+}
+
+}  // namespace
+
+// The record is boxed and nothing is squeezed out while busy, so `record` stays valid across
+// the user code called here; user code may still retire it, hence the checks after each call.
 void TweenEngine::advance(std::uint32_t index, double dt) {
-    if (tweens_[index].retired) return;
-    if (!isTargetAlive(tweens_[index])) {
+    TweenRecord& record = *tweens_[index];
+    if (record.retired) return;
+    if (!isTargetAlive(record)) {
         retire(index);
         return;
     }
-    if (tweens_[index].paused) return;
-    if (!tweens_[index].started) {
-        TweenRecord& waiting = tweens_[index];
-        if (waiting.delayLeft > dt + kTimeEpsilon) {
-            waiting.delayLeft -= dt;
+    if (record.retired || record.paused) return;
+    if (!record.started) {
+        if (record.delayLeft > dt + kTimeEpsilon) {
+            record.delayLeft -= dt;
             return;
         }
-        dt = std::max(0.0, dt - waiting.delayLeft);
-        waiting.delayLeft = 0.0;
-        startRecord(waiting);
+        dt = std::max(0.0, dt - record.delayLeft);
+        record.delayLeft = 0.0;
+        startRecord(record);
+        if (record.retired) return;
     }
-    TweenRecord& record = tweens_[index];
     record.elapsed += dt;
     while (record.elapsed >= record.duration - kTimeEpsilon) {
-        bool lastLoop = record.loops >= 0 && record.loopsDone + 1 >= record.loops;
-        if (lastLoop) {
+        std::int64_t loopsLeft = record.loops - 1 - record.loopsDone;    // after this one
+        if (record.loops >= 0 && loopsLeft <= 0) {
             finish(index);
             return;
         }
-        record.elapsed = std::max(0.0, record.elapsed - record.duration);
-        ++record.loopsDone;
-        if (record.loopType == LoopType::Incremental) shiftIncrementalLoop(record);
-        if (record.duration <= kTimeEpsilon) break;    // endless empty loops: one per update
+        if (record.duration <= kTimeEpsilon) {    // endless empty loops: one per update
+            record.elapsed = 0.0;
+            skipLoops(record, 1);
+            break;
+        }
+        // All the loops a long frame covers in one step, stopping short of the last so that
+        // it ends through finish().
+        auto passed = static_cast<std::int64_t>(
+            std::floor((record.elapsed + kTimeEpsilon) / record.duration));
+        passed = std::max<std::int64_t>(1, passed);
+        if (record.loops >= 0) passed = std::min(passed, loopsLeft);
+        record.elapsed = std::max(0.0, record.elapsed - static_cast<double>(passed) * record.duration);
+        skipLoops(record, passed);
     }
     float loopT = record.duration > 0.0f
                       ? static_cast<float>(std::min(1.0, record.elapsed / record.duration))
@@ -127,25 +168,24 @@ void TweenEngine::advance(std::uint32_t index, double dt) {
 // Writes the end of the current loop, retires the tween, then runs its callback: by then
 // the tween is gone, so the callback may kill, restart or replace it freely.
 void TweenEngine::finish(std::uint32_t index) {
-    writeRecord(tweens_[index], sampleRecord(tweens_[index], 1.0f));
-    std::function<void()> callback = std::move(tweens_[index].onComplete);
+    TweenRecord& record = *tweens_[index];
+    writeRecord(record, sampleRecord(record, 1.0f));
+    if (record.retired) return;    // its own setter killed it
+    std::function<void()> callback = std::move(record.onComplete);
     retire(index);
     if (callback) callback();
 }
 
 void TweenEngine::complete(std::uint32_t index) {
-    TweenRecord& record = tweens_[index];
+    TweenRecord& record = *tweens_[index];
     if (record.retired) return;
     if (!isTargetAlive(record)) {
         retire(index);
         return;
     }
-    if (!record.started) startRecord(tweens_[index]);
-    TweenRecord& started = tweens_[index];
-    while (started.loops >= 0 && started.loopsDone + 1 < started.loops) {
-        ++started.loopsDone;
-        if (started.loopType == LoopType::Incremental) shiftIncrementalLoop(started);
-    }
+    if (!record.started) startRecord(record);
+    if (record.retired) return;
+    if (record.loops >= 0) skipLoops(record, record.loops - 1 - record.loopsDone);
     finish(index);
 }
 
@@ -153,6 +193,7 @@ void TweenEngine::complete(std::uint32_t index) {
 
 void TweenEngine::kill(TweenHandle handle, bool complete) {
     if (!find(handle)) return;
+    Busy busy(*this);
     std::uint32_t index = slots_[handle.slot].index;
     if (complete) this->complete(index);
     else retire(index);
@@ -160,17 +201,18 @@ void TweenEngine::kill(TweenHandle handle, bool complete) {
 
 // Only tweens that exist now: ones started by completion callbacks along the way survive.
 void TweenEngine::killTarget(std::uint64_t target, bool complete) {
+    Busy busy(*this);
     std::size_t count = tweens_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        if (tweens_[i].retired || targetOf(tweens_[i]) != target) continue;
+        if (tweens_[i]->retired || targetOf(*tweens_[i]) != target) continue;
         if (complete) this->complete(static_cast<std::uint32_t>(i));
         else retire(static_cast<std::uint32_t>(i));
     }
 }
 
 void TweenEngine::killAll() {
+    Busy busy(*this);
     for (std::size_t i = 0; i < tweens_.size(); ++i) retire(static_cast<std::uint32_t>(i));
-    if (!updating_) removeRetired();
 }
 
 void TweenEngine::pause(TweenHandle handle) {
@@ -182,14 +224,14 @@ void TweenEngine::play(TweenHandle handle) {
 }
 
 void TweenEngine::pauseTarget(std::uint64_t target) {
-    for (TweenRecord& record : tweens_) {
-        if (!record.retired && targetOf(record) == target) record.paused = true;
+    for (auto& record : tweens_) {
+        if (!record->retired && targetOf(*record) == target) record->paused = true;
     }
 }
 
 void TweenEngine::playTarget(std::uint64_t target) {
-    for (TweenRecord& record : tweens_) {
-        if (!record.retired && targetOf(record) == target) record.paused = false;
+    for (auto& record : tweens_) {
+        if (!record->retired && targetOf(*record) == target) record->paused = false;
     }
 }
 

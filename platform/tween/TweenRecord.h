@@ -34,7 +34,7 @@ struct TweenRecord {
     double delayLeft = 0.0;   // seconds; double so long tweens keep frame-exact timing
     double elapsed = 0.0;     // seconds into the current loop
     int loops = 1;            // -1 = forever
-    int loopsDone = 0;
+    std::int64_t loopsDone = 0;    // wide, so a forever loop much shorter than a frame never wraps
     std::uint32_t slot = 0;
     Ease ease = Ease::OutQuad;
     LoopType loopType = LoopType::Restart;
@@ -52,7 +52,7 @@ void startRecord(TweenRecord& record);
 // Value at progress `loopT` (0..1 in time) of the current loop, yoyo direction included.
 glm::vec4 sampleRecord(const TweenRecord& record, float loopT);
 void writeRecord(TweenRecord& record, const glm::vec4& value);
-// Moves from / to on by one change, for Incremental loops.
-void shiftIncrementalLoop(TweenRecord& record);
+// Moves from / to on by `loops` changes, for Incremental loops.
+void shiftIncrementalLoops(TweenRecord& record, std::int64_t loops);
 
 }  // namespace engine

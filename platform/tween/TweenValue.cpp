@@ -25,6 +25,17 @@ Value unpack(const glm::vec4& v) {
 
 glm::quat fromEulerDegrees(const glm::vec3& degrees) { return glm::quat(glm::radians(degrees)); }
 
+// q^n by squaring: a few products even for a forever loop skipped over millions of times.
+glm::quat power(glm::quat q, std::int64_t n) {
+    glm::quat result(1.0f, 0.0f, 0.0f, 0.0f);
+    while (n > 0) {
+        if (n & 1) result = glm::normalize(result * q);
+        q = glm::normalize(q * q);
+        n >>= 1;
+    }
+    return result;
+}
+
 float wrapDegrees(float degrees) { return std::remainder(degrees, 360.0f); }
 
 float wrappedDistance(const glm::vec3& a, const glm::vec3& b) {
@@ -94,8 +105,9 @@ glm::vec4 sampleRecord(const TweenRecord& record, float loopT) {
     switch (record.shape) {
     case TweenShape::Lerp: return glm::mix(record.from, record.to, k);
     case TweenShape::Slerp: {
-        if (k <= 0.0f) return record.from;
-        if (k >= 1.0f) return record.to;
+        // Exact at the ends; back and elastic eases go past them and overshoot the turn.
+        if (k == 0.0f) return record.from;
+        if (k == 1.0f) return record.to;
         glm::quat q = glm::slerp(unpackQuat(record.from), unpackQuat(record.to), k);
         return pack(glm::normalize(q));
     }
@@ -119,25 +131,30 @@ void writeRecord(TweenRecord& record, const glm::vec4& value) {
                record.channel);
 }
 
-void shiftIncrementalLoop(TweenRecord& record) {
+void shiftIncrementalLoops(TweenRecord& record, std::int64_t loops) {
+    if (loops <= 0) return;
     switch (record.shape) {
     case TweenShape::Lerp:
     case TweenShape::EulerLerp:
     case TweenShape::Jump: {
         glm::vec4 change = record.to - record.from;
-        record.from = record.to;
-        record.to += change;
+        glm::vec4 start = record.from;
+        record.from = start + change * static_cast<float>(loops);
+        record.to = start + change * static_cast<float>(loops + 1);
         break;
     }
     case TweenShape::Slerp: {
+        // The loop's turn, applied on the world side: after n loops from = step^n * from.
         glm::quat from = unpackQuat(record.from);
-        glm::quat to = unpackQuat(record.to);
-        record.from = record.to;
-        record.to = pack(glm::normalize(to * glm::inverse(from) * to));
+        glm::quat step = glm::normalize(unpackQuat(record.to) * glm::inverse(from));
+        glm::quat moved = glm::normalize(power(step, loops) * from);
+        record.from = pack(moved);
+        record.to = pack(glm::normalize(step * moved));
         break;
     }
     case TweenShape::LocalTurn:
-        record.from = pack(unpackQuat(record.from) * fromEulerDegrees(glm::vec3(record.to)));
+        record.from = pack(glm::normalize(
+            unpackQuat(record.from) * power(fromEulerDegrees(glm::vec3(record.to)), loops)));
         break;
     case TweenShape::Punch:
         break;    // a punch always settles on its start; repeating it is a Restart

@@ -35,6 +35,34 @@ TEST(Ease, EveryEaseIsContinuous) {
     }
 }
 
+// Every curve but back, elastic and bounce only ever moves forward and never leaves [0, 1];
+// bounce stays inside [0, 1] too.
+TEST(Ease, MonotoneEasesStayInsideZeroToOne) {
+    auto overshoots = [](Ease e) {
+        return (e >= Ease::InBack && e <= Ease::InOutElastic);
+    };
+    auto bounces = [](Ease e) { return e >= Ease::InBounce && e <= Ease::InOutBounce; };
+    int monotone = 0;
+    for (int i = 0; i < kEaseCount; ++i) {
+        Ease ease = easeAt(i);
+        if (overshoots(ease)) continue;
+        SCOPED_TRACE(easeName(ease));
+        monotone += bounces(ease) ? 0 : 1;
+        float previous = 0.0f;
+        for (int s = 1; s <= 1000; ++s) {
+            float t = static_cast<float>(s) / 1000.0f;
+            float value = applyEase(ease, t);
+            EXPECT_GE(value, 0.0f) << "at t = " << t;
+            EXPECT_LE(value, 1.0f) << "at t = " << t;
+            if (!bounces(ease)) {
+                EXPECT_GE(value, previous) << "at t = " << t;
+            }
+            previous = value;
+        }
+    }
+    EXPECT_EQ(monotone, 23);    // linear, smoothstep and seven families of three
+}
+
 TEST(Ease, KnownMidValues) {
     struct Case { Ease ease; float t; float expected; };
     const Case cases[] = {

@@ -14,6 +14,7 @@ struct Thing {
     bool alive = true;
     int writes = 0;
     float value = 0.0f;
+    glm::vec2 anchor{0.0f};
     glm::vec3 position{0.0f};
     glm::vec4 color{0.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
@@ -33,12 +34,19 @@ TweenChannel<Value> channelOf(Thing& thing, Value Thing::*member) {
 }
 
 inline FloatChannel valueOf(Thing& thing) { return channelOf(thing, &Thing::value); }
+inline Vec2Channel anchorOf(Thing& thing) { return channelOf(thing, &Thing::anchor); }
 inline Vec3Channel positionOf(Thing& thing) { return channelOf(thing, &Thing::position); }
 inline ColorChannel colorOf(Thing& thing) { return channelOf(thing, &Thing::color); }
 inline RotationChannel rotationOf(Thing& thing) { return channelOf(thing, &Thing::rotation); }
 
 inline void run(TweenEngine& tweens, int frames, float dt = kFrame) {
     for (int i = 0; i < frames; ++i) tweens.update(dt);
+}
+
+// Quarter-second steps add up exactly in float, so values at chosen times are exact too.
+constexpr float kQuarter = 0.25f;
+inline void runSeconds(TweenEngine& tweens, float seconds) {
+    run(tweens, static_cast<int>(seconds / kQuarter + 0.5f), kQuarter);
 }
 
 }  // namespace engine::test
