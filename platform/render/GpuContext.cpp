@@ -1,0 +1,330 @@
+// GpuContext: an SDL window with a GL context, or a hidden context rendering into framebuffer
+// objects. Offscreen uses SDL's "offscreen" video driver (EGL, no X server), so tests and
+// screenshot runs draw with the same GL code as the game window.
+//
+// Sections: context creation | offscreen framebuffers | frames and readback | PNG
+#include "platform/render/Render.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cstdio>
+
+namespace engine {
+
+struct GpuContext::State {
+    GpuMode mode = GpuMode::Window;
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+    int samples = 0;
+    bool gles = false;
+    bool fullscreen = false;
+    // Offscreen: frames draw into `drawFbo` (multisampled when samples > 0) and are resolved
+    // into `resolveFbo` for readback; without MSAA the two are the same framebuffer.
+    glm::ivec2 size{0};
+    GLuint drawFbo = 0, drawColor = 0, drawDepth = 0;
+    GLuint resolveFbo = 0, resolveColor = 0;
+};
+
+namespace {
+
+const std::string kNotCreated = "the GPU context has not been created";
+
+struct ContextAttempt {
+    bool gles;
+    int samples;
+};
+
+void setContextAttributes(const ContextAttempt& attempt, bool windowSamples) {
+    // windowSamples: multisample the window's own framebuffer (offscreen frames use ours).
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        attempt.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, attempt.gles ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    const bool msaa = windowSamples && attempt.samples > 0;
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, msaa ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, msaa ? attempt.samples : 0);
+}
+
+void deleteFramebuffers(GpuContext::State* s);
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Offscreen framebuffers
+
+namespace {
+
+bool makeFramebuffers(GpuContext::State* s, int width, int height, int wantedSamples, std::string* error) {
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    int samples = std::min(wantedSamples, int(maxSamples));
+    if (samples < 2) samples = 0;
+
+    auto makeTarget = [&](int sampleCount, GLuint* fbo, GLuint* color, GLuint* depth) {
+        glGenFramebuffers(1, fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, *fbo);
+        glGenRenderbuffers(1, color);
+        glBindRenderbuffer(GL_RENDERBUFFER, *color);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, sampleCount, GL_RGBA8, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, *color);
+        if (depth) {
+            glGenRenderbuffers(1, depth);
+            glBindRenderbuffer(GL_RENDERBUFFER, *depth);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, sampleCount, GL_DEPTH24_STENCIL8, width, height);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, *depth);
+        }
+        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    };
+
+    bool ok = makeTarget(samples, &s->drawFbo, &s->drawColor, &s->drawDepth);
+    if (!ok && samples > 0) {  // multisampled storage refused: carry on without MSAA
+        deleteFramebuffers(s);
+        samples = 0;
+        ok = makeTarget(0, &s->drawFbo, &s->drawColor, &s->drawDepth);
+    }
+    if (ok && samples > 0) {
+        ok = makeTarget(0, &s->resolveFbo, &s->resolveColor, nullptr);
+    } else if (ok) {
+        s->resolveFbo = s->drawFbo;
+    }
+    if (!ok) {
+        deleteFramebuffers(s);
+        *error = "the offscreen framebuffer is incomplete";
+        return false;
+    }
+    s->samples = samples;
+    s->size = {width, height};
+    glBindFramebuffer(GL_FRAMEBUFFER, s->drawFbo);
+    return true;
+}
+
+void deleteFramebuffers(GpuContext::State* s) {
+    if (s->resolveFbo && s->resolveFbo != s->drawFbo) glDeleteFramebuffers(1, &s->resolveFbo);
+    if (s->drawFbo) glDeleteFramebuffers(1, &s->drawFbo);
+    const GLuint buffers[] = {s->drawColor, s->drawDepth, s->resolveColor};
+    for (GLuint buffer : buffers)
+        if (buffer) glDeleteRenderbuffers(1, &buffer);
+    s->drawFbo = s->drawColor = s->drawDepth = s->resolveFbo = s->resolveColor = 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Context creation
+
+GpuContext::~GpuContext() { destroy(); }
+
+bool GpuContext::create(const GpuContextDesc& desc) {
+    assert(desc.width > 0 && desc.height > 0 && "GpuContextDesc needs a positive size");
+    destroy();
+    auto s = std::make_unique<State>();
+    s->mode = desc.mode;
+    const bool offscreen = desc.mode == GpuMode::Offscreen;
+
+    auto fail = [&](const std::string& why) {
+        failure = why;
+        if (s->gl) SDL_GL_DeleteContext(s->gl);
+        if (s->window) SDL_DestroyWindow(s->window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    };
+
+    // The driver can only be chosen by the first user of the video subsystem; when someone has
+    // started it already, an offscreen context makes do with a hidden window of that driver.
+    if (offscreen && !SDL_WasInit(SDL_INIT_VIDEO)) {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    }
+    const int initResult = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    if (offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, nullptr, SDL_HINT_OVERRIDE);
+    if (initResult != 0) {
+        failure = std::string("SDL video could not start: ") + SDL_GetError();
+        return false;
+    }
+
+    // Desktop GL 3.3 core first, GLES 3.0 where that is all there is. A window asks for MSAA in
+    // its own framebuffer and retries without; offscreen multisampling lives in our framebuffers.
+    std::vector<ContextAttempt> attempts;
+    const int wantedSamples = std::max(0, desc.samples);
+    for (bool gles : {false, true}) {
+        if (!offscreen && wantedSamples > 0) attempts.push_back({gles, wantedSamples});
+        attempts.push_back({gles, 0});
+    }
+    std::string lastError;
+    for (const ContextAttempt& attempt : attempts) {
+        setContextAttributes(attempt, !offscreen);
+        Uint32 flags = SDL_WINDOW_OPENGL;
+        if (offscreen) {
+            flags |= SDL_WINDOW_HIDDEN;
+        } else {
+            flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+            if (desc.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        }
+        const int w = offscreen ? 16 : desc.width, h = offscreen ? 16 : desc.height;
+        s->window = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        if (s->window) s->gl = SDL_GL_CreateContext(s->window);
+        if (s->gl) {
+            s->gles = attempt.gles;
+            break;
+        }
+        lastError = SDL_GetError();
+        if (s->window) SDL_DestroyWindow(s->window);
+        s->window = nullptr;
+    }
+    if (!s->gl) return fail("no OpenGL 3.3 or GLES 3.0 context: " + lastError);
+    SDL_GL_MakeCurrent(s->window, s->gl);
+
+    if (offscreen) {
+        std::string why;
+        if (!makeFramebuffers(s.get(), desc.width, desc.height, wantedSamples, &why)) return fail(why);
+        SDL_GL_SetSwapInterval(0);
+    } else {
+        int bufferSamples = 0;
+        SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &bufferSamples);
+        s->samples = bufferSamples;
+        s->fullscreen = desc.fullscreen;
+        if (desc.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);  // adaptive first
+        if (!desc.vsync) SDL_GL_SetSwapInterval(0);
+    }
+    state = std::move(s);
+    failure.clear();
+    return true;
+}
+
+void GpuContext::destroy() {
+    if (!state) return;
+    if (state->gl) {
+        SDL_GL_MakeCurrent(state->window, state->gl);
+        deleteFramebuffers(state.get());
+        SDL_GL_DeleteContext(state->gl);
+    }
+    if (state->window) SDL_DestroyWindow(state->window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    state.reset();
+}
+
+bool GpuContext::isCreated() const { return state != nullptr; }
+const std::string& GpuContext::error() const { return state || !failure.empty() ? failure : kNotCreated; }
+GpuMode GpuContext::mode() const { return state ? state->mode : GpuMode::Window; }
+int GpuContext::samples() const { return state ? state->samples : 0; }
+bool GpuContext::isGles() const { return state && state->gles; }
+SDL_Window* GpuContext::window() const { return state ? state->window : nullptr; }
+
+glm::ivec2 GpuContext::drawableSize() const {
+    if (!state) return {0, 0};
+    if (state->mode == GpuMode::Offscreen) return state->size;
+    glm::ivec2 size;
+    SDL_GL_GetDrawableSize(state->window, &size.x, &size.y);
+    return size;
+}
+
+void GpuContext::resize(int width, int height) {
+    assert(state && "resize needs a created GpuContext");
+    assert(width > 0 && height > 0 && "resize needs a positive size");
+    if (state->mode != GpuMode::Offscreen || state->size == glm::ivec2(width, height)) return;
+    const int wanted = std::max(state->samples, 0);
+    deleteFramebuffers(state.get());
+    if (!makeFramebuffers(state.get(), width, height, wanted, &failure)) {
+        std::fprintf(stderr, "render: offscreen resize to %dx%d failed: %s\n", width, height, failure.c_str());
+    }
+}
+
+void GpuContext::setFullscreen(bool on) {
+    if (!state || state->mode != GpuMode::Window || state->fullscreen == on) return;
+    if (SDL_SetWindowFullscreen(state->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+        state->fullscreen = on;
+    } else {
+        std::fprintf(stderr, "render: fullscreen toggle refused: %s\n", SDL_GetError());
+    }
+}
+
+bool GpuContext::isFullscreen() const { return state && state->fullscreen; }
+
+void GpuContext::setVsync(bool on) {
+    if (!state || state->mode != GpuMode::Window) return;
+    if (!on) SDL_GL_SetSwapInterval(0);
+    else if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frames and readback
+
+void GpuContext::beginFrame() {
+    assert(state && "beginFrame needs a created GpuContext");
+    glBindFramebuffer(GL_FRAMEBUFFER, state->mode == GpuMode::Offscreen ? state->drawFbo : 0);
+    const glm::ivec2 size = drawableSize();
+    glViewport(0, 0, size.x, size.y);
+}
+
+void GpuContext::present() {
+    assert(state && "present needs a created GpuContext");
+    if (state->mode == GpuMode::Window) SDL_GL_SwapWindow(state->window);
+    else glFlush();
+}
+
+std::vector<std::uint8_t> GpuContext::readPixels() const {
+    assert(state && "readPixels needs a created GpuContext");
+    const glm::ivec2 size = drawableSize();
+    std::vector<std::uint8_t> pixels(std::size_t(size.x) * std::size_t(size.y) * 4);
+    if (size.x <= 0 || size.y <= 0) return pixels;
+
+    GLint drawBinding = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBinding);
+    if (state->mode == GpuMode::Offscreen) {
+        if (state->resolveFbo != state->drawFbo) {  // multisampled pixels cannot be read directly
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, state->drawFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, state->resolveFbo);
+            glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, state->resolveFbo);
+    } else {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(drawBinding));
+
+    // The drawable is opaque on screen whatever blending left in its alpha channel.
+    for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+
+    // GL rows run bottom-up; images are stored top row first.
+    const std::size_t stride = std::size_t(size.x) * 4;
+    std::vector<std::uint8_t> row(stride);
+    for (int y = 0; y < size.y / 2; ++y) {
+        std::uint8_t* a = pixels.data() + std::size_t(y) * stride;
+        std::uint8_t* b = pixels.data() + std::size_t(size.y - 1 - y) * stride;
+        std::copy(a, a + stride, row.data());
+        std::copy(b, b + stride, a);
+        std::copy(row.data(), row.data() + stride, b);
+    }
+    return pixels;
+}
+
+// ---------------------------------------------------------------------------------------------
+// PNG
+
+bool savePng(const std::string& path, const std::vector<std::uint8_t>& pixels, int width, int height) {
+    if (width <= 0 || height <= 0 || pixels.size() < std::size_t(width) * std::size_t(height) * 4) {
+        std::fprintf(stderr, "render: cannot save %s: %zu bytes do not hold a %dx%d RGBA image\n",
+                     path.c_str(), pixels.size(), width, height);
+        return false;
+    }
+    if (!stbi_write_png(path.c_str(), width, height, 4, pixels.data(), width * 4)) {
+        std::fprintf(stderr, "render: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,430 @@
+// Renderer: draws one RenderFrame. The passes, in order:
+//   1. clear the whole drawable to the letterbox colour, then limit drawing to the viewport
+//   2. background gradient
+//   3. opaque meshes (depth written)
+//   4. contact shadows on the ground (depth tested, not written)
+//   5. transparent meshes, back to front, back faces before front faces
+//   6. world particles, back to front; then screen-space particles over everything
+// Meshes are uploaded once per (shape, parameters, deformation) with their blend target beside
+// the base, so a blend weight costs one uniform.
+#include "platform/render/RenderGeometry.h"
+#include "platform/render/RenderShaders.h"
+
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cassert>
+#include <unordered_map>
+
+namespace engine {
+
+namespace {
+
+struct CacheKey {
+    MeshKey mesh;
+    Deformation deformation;
+    bool operator==(const CacheKey&) const = default;
+};
+
+struct CacheKeyHash {
+    std::size_t operator()(const CacheKey& key) const {
+        return MeshKeyHash()(key.mesh) * 7 + std::size_t(key.deformation);
+    }
+};
+
+struct GpuMesh {
+    GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0;
+    GLsizei indexCount = 0;
+    glm::vec3 baseMin, baseMax, targetMin, targetMax;
+};
+
+struct BlendVertex {
+    glm::vec3 basePosition, baseNormal, targetPosition, targetNormal;
+};
+
+struct MeshUniforms {
+    GLint model, normalMatrix, viewProjection, blend, color, smoothness, unlit, cameraPosition,
+        keyDirection, keyColor, keyIntensity, skyAmbient, groundAmbient;
+};
+
+struct ShadowVertex {
+    glm::vec3 position;
+    glm::vec2 local;
+    glm::vec3 params;
+};
+
+// A dynamic vertex buffer of quads sharing the renderer's quad index buffer.
+struct QuadBatch {
+    GLuint vao = 0, vertexBuffer = 0;
+    GLsizeiptr capacity = 0;  // bytes
+};
+
+void attribute(GLuint index, int components, GLsizei stride, std::size_t offset) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, components, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+}
+
+}  // namespace
+
+struct Renderer::State {
+    bool gles = false;
+    std::string error;
+    GLuint meshProgram = 0, backgroundProgram = 0, shadowProgram = 0, spriteProgram = 0;
+    MeshUniforms mesh{};
+    GLint backgroundTop = -1, backgroundBottom = -1;
+    GLint shadowViewProjection = -1, shadowColor = -1;
+    GLint spriteViewProjection = -1;
+    GLuint emptyVao = 0;
+    GLuint quadIndices = 0;
+    std::size_t quadIndexCapacity = 0;  // quads
+    QuadBatch shadows, sprites;
+    std::unordered_map<CacheKey, GpuMesh, CacheKeyHash> meshes;
+    RenderStats stats;
+    // Scratch lists kept between frames so that a steady scene allocates nothing.
+    std::vector<int> opaque, transparent;
+    std::vector<float> depths;
+    std::vector<ShadowVertex> shadowVertices;
+    std::vector<ParticleSprite> worldSprites, screenSprites;
+    std::vector<SpriteVertex> spriteVertices;
+
+    const GpuMesh& meshFor(const MeshKey& key, Deformation deformation);
+    void reserveQuads(std::size_t quads);
+    void uploadQuads(QuadBatch& batch, const void* data, std::size_t bytes);
+    void drawMesh(const MeshDraw& draw, const GpuMesh& gpu);
+    void drawShadows(const RenderFrame& frame, const glm::mat4& viewProjection);
+    void drawSprites(std::vector<ParticleSprite>& sprites, const glm::mat4& viewProjection,
+                     const glm::mat4& view, bool screenSpace);
+};
+
+// ---------------------------------------------------------------------------------------------
+// Creation
+
+Renderer::Renderer() = default;
+Renderer::~Renderer() { destroy(); }
+
+bool Renderer::create() {
+    destroy();
+    auto s = std::make_unique<State>();
+    s->gles = !epoxy_is_desktop_gl();
+    std::string why;
+    s->meshProgram = buildProgram("mesh", kMeshVertexShader, kMeshFragmentShader, s->gles, &why);
+    if (s->meshProgram)
+        s->backgroundProgram = buildProgram("background", kBackgroundVertexShader, kBackgroundFragmentShader, s->gles, &why);
+    if (s->backgroundProgram)
+        s->shadowProgram = buildProgram("shadow", kShadowVertexShader, kShadowFragmentShader, s->gles, &why);
+    if (s->shadowProgram)
+        s->spriteProgram = buildProgram("sprite", kSpriteVertexShader, kSpriteFragmentShader, s->gles, &why);
+    if (!s->spriteProgram) {
+        for (GLuint program : {s->meshProgram, s->backgroundProgram, s->shadowProgram})
+            if (program) glDeleteProgram(program);
+        failure = why;
+        return false;
+    }
+
+    const GLuint m = s->meshProgram;
+    auto at = [m](const char* name) { return glGetUniformLocation(m, name); };
+    s->mesh = {at("model"),          at("normalMatrix"), at("viewProjection"), at("blend"),
+               at("color"),          at("smoothness"),   at("unlit"),          at("cameraPosition"),
+               at("keyDirection"),   at("keyColor"),     at("keyIntensity"),   at("skyAmbient"),
+               at("groundAmbient")};
+    s->backgroundTop = glGetUniformLocation(s->backgroundProgram, "topColor");
+    s->backgroundBottom = glGetUniformLocation(s->backgroundProgram, "bottomColor");
+    s->shadowViewProjection = glGetUniformLocation(s->shadowProgram, "viewProjection");
+    s->shadowColor = glGetUniformLocation(s->shadowProgram, "shadowColor");
+    s->spriteViewProjection = glGetUniformLocation(s->spriteProgram, "viewProjection");
+
+    glGenVertexArrays(1, &s->emptyVao);  // core profiles draw nothing without a bound array
+    glGenBuffers(1, &s->quadIndices);
+
+    glGenVertexArrays(1, &s->shadows.vao);
+    glGenBuffers(1, &s->shadows.vertexBuffer);
+    glBindVertexArray(s->shadows.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, s->shadows.vertexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s->quadIndices);
+    attribute(0, 3, sizeof(ShadowVertex), offsetof(ShadowVertex, position));
+    attribute(1, 2, sizeof(ShadowVertex), offsetof(ShadowVertex, local));
+    attribute(2, 3, sizeof(ShadowVertex), offsetof(ShadowVertex, params));
+
+    glGenVertexArrays(1, &s->sprites.vao);
+    glGenBuffers(1, &s->sprites.vertexBuffer);
+    glBindVertexArray(s->sprites.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, s->sprites.vertexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s->quadIndices);
+    attribute(0, 3, sizeof(SpriteVertex), offsetof(SpriteVertex, position));
+    attribute(1, 2, sizeof(SpriteVertex), offsetof(SpriteVertex, corner));
+    attribute(2, 4, sizeof(SpriteVertex), offsetof(SpriteVertex, color));
+    attribute(3, 3, sizeof(SpriteVertex), offsetof(SpriteVertex, params));
+    glBindVertexArray(0);
+
+    state = std::move(s);
+    failure.clear();
+    return true;
+}
+
+void Renderer::destroy() {
+    if (!state) return;
+    for (auto& [key, gpu] : state->meshes) {
+        glDeleteVertexArrays(1, &gpu.vao);
+        glDeleteBuffers(1, &gpu.vertexBuffer);
+        glDeleteBuffers(1, &gpu.indexBuffer);
+    }
+    for (QuadBatch* batch : {&state->shadows, &state->sprites}) {
+        glDeleteVertexArrays(1, &batch->vao);
+        glDeleteBuffers(1, &batch->vertexBuffer);
+    }
+    glDeleteBuffers(1, &state->quadIndices);
+    glDeleteVertexArrays(1, &state->emptyVao);
+    for (GLuint program : {state->meshProgram, state->backgroundProgram, state->shadowProgram, state->spriteProgram})
+        glDeleteProgram(program);
+    state.reset();
+}
+
+bool Renderer::isCreated() const { return state != nullptr; }
+const std::string& Renderer::error() const { return failure; }
+RenderStats Renderer::stats() const { return state ? state->stats : RenderStats{}; }
+std::size_t Renderer::cachedMeshCount() const { return state ? state->meshes.size() : 0; }
+
+// ---------------------------------------------------------------------------------------------
+// Buffers
+
+const GpuMesh& Renderer::State::meshFor(const MeshKey& key, Deformation deformation) {
+    const CacheKey cacheKey{key, deformation};
+    const auto found = meshes.find(cacheKey);
+    if (found != meshes.end()) return found->second;
+
+    const BlendMesh blend = makeBlendMesh(generateMesh(key), deformation);
+    std::vector<BlendVertex> vertices(blend.base.vertices.size());
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        vertices[i] = {blend.base.vertices[i].position, blend.base.vertices[i].normal,
+                       blend.target.vertices[i].position, blend.target.vertices[i].normal};
+    }
+    GpuMesh gpu;
+    gpu.indexCount = GLsizei(blend.base.indices.size());
+    gpu.baseMin = blend.base.boundsMin;
+    gpu.baseMax = blend.base.boundsMax;
+    gpu.targetMin = blend.target.boundsMin;
+    gpu.targetMax = blend.target.boundsMax;
+    glGenVertexArrays(1, &gpu.vao);
+    glGenBuffers(1, &gpu.vertexBuffer);
+    glGenBuffers(1, &gpu.indexBuffer);
+    glBindVertexArray(gpu.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(BlendVertex)), vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(blend.base.indices.size() * sizeof(std::uint32_t)),
+                 blend.base.indices.data(), GL_STATIC_DRAW);
+    attribute(0, 3, sizeof(BlendVertex), offsetof(BlendVertex, basePosition));
+    attribute(1, 3, sizeof(BlendVertex), offsetof(BlendVertex, baseNormal));
+    attribute(2, 3, sizeof(BlendVertex), offsetof(BlendVertex, targetPosition));
+    attribute(3, 3, sizeof(BlendVertex), offsetof(BlendVertex, targetNormal));
+    glBindVertexArray(0);
+    return meshes.emplace(cacheKey, gpu).first->second;
+}
+
+void Renderer::State::reserveQuads(std::size_t quads) {
+    if (quads <= quadIndexCapacity) return;
+    const std::size_t capacity = std::max<std::size_t>(quads, std::max<std::size_t>(256, quadIndexCapacity * 2));
+    std::vector<std::uint32_t> indices(capacity * 6);
+    for (std::size_t q = 0; q < capacity; ++q) {
+        const auto first = std::uint32_t(q * 4);
+        const std::uint32_t quad[6] = {first, first + 1, first + 2, first, first + 2, first + 3};
+        std::copy(quad, quad + 6, indices.begin() + std::ptrdiff_t(q * 6));
+    }
+    glBindVertexArray(0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(std::uint32_t)), indices.data(), GL_STATIC_DRAW);
+    quadIndexCapacity = capacity;
+}
+
+void Renderer::State::uploadQuads(QuadBatch& batch, const void* data, std::size_t bytes) {
+    glBindBuffer(GL_ARRAY_BUFFER, batch.vertexBuffer);
+    if (GLsizeiptr(bytes) > batch.capacity) {
+        batch.capacity = std::max(GLsizeiptr(bytes), batch.capacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, batch.capacity, nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), data);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Passes
+
+void Renderer::State::drawMesh(const MeshDraw& draw, const GpuMesh& gpu) {
+    const glm::mat3 linear(draw.model);
+    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(linear));
+    // A mirroring scale turns the winding around; keep gl_FrontFacing meaning "outside".
+    glFrontFace(glm::determinant(linear) < 0.0f ? GL_CW : GL_CCW);
+    glUniformMatrix4fv(mesh.model, 1, GL_FALSE, glm::value_ptr(draw.model));
+    glUniformMatrix3fv(mesh.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    glUniform1f(mesh.blend, draw.deformation == Deformation::None ? 0.0f : blendFactor(draw.deformation, draw.blendWeight));
+    glUniform4fv(mesh.color, 1, glm::value_ptr(draw.material.color));
+    glUniform1f(mesh.smoothness, draw.material.smoothness);
+    glUniform1f(mesh.unlit, draw.material.unlit ? 1.0f : 0.0f);
+    glBindVertexArray(gpu.vao);
+    glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
+    ++stats.meshDraws;
+}
+
+void Renderer::State::drawShadows(const RenderFrame& frame, const glm::mat4& viewProjection) {
+    shadowVertices.clear();
+    for (const MeshDraw& draw : frame.meshes) {
+        if (!draw.castsShadow) continue;
+        const GpuMesh& gpu = meshFor(draw.mesh, draw.deformation);
+        const float t = draw.deformation == Deformation::None ? 0.0f : blendFactor(draw.deformation, draw.blendWeight);
+        const glm::vec3 lo = glm::mix(gpu.baseMin, gpu.targetMin, t), hi = glm::mix(gpu.baseMax, gpu.targetMax, t);
+        const std::optional<ShadowQuad> quad = contactShadow(draw, lo, hi, frame.shadows, frame.lights.keyDirection);
+        if (!quad) continue;
+        const glm::vec2 local[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        const glm::vec3 params(quad->opacity, quad->roundness, quad->softness);
+        for (int i = 0; i < 4; ++i) shadowVertices.push_back({quad->corners[i], local[i] * kShadowQuadExtent, params});
+    }
+    if (shadowVertices.empty()) return;
+    const std::size_t quads = shadowVertices.size() / 4;
+    reserveQuads(quads);
+    uploadQuads(shadows, shadowVertices.data(), shadowVertices.size() * sizeof(ShadowVertex));
+
+    glUseProgram(shadowProgram);
+    glUniformMatrix4fv(shadowViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3f(shadowColor, 0.16f, 0.13f, 0.30f);  // a cool violet reads softer than grey
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -4.0f);  // over the floor it lies on, never through it
+    glBindVertexArray(shadows.vao);
+    glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_INT, nullptr);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    stats.shadowDraws = int(quads);
+}
+
+void Renderer::State::drawSprites(std::vector<ParticleSprite>& sprites, const glm::mat4& viewProjection,
+                                  const glm::mat4& view, bool screenSpace) {
+    if (sprites.empty()) return;
+    glm::vec3 right(1, 0, 0), up(0, 1, 0);
+    if (!screenSpace) {
+        right = glm::vec3(view[0][0], view[1][0], view[2][0]);
+        up = glm::vec3(view[0][1], view[1][1], view[2][1]);
+        // Back to front along the view axis; blending needs it, additive glows do not mind.
+        const glm::vec3 forward(view[0][2], view[1][2], view[2][2]);
+        std::stable_sort(sprites.begin(), sprites.end(), [&](const ParticleSprite& a, const ParticleSprite& b) {
+            return glm::dot(a.position, forward) < glm::dot(b.position, forward);
+        });
+    }
+    spriteVertices.clear();
+    for (const ParticleSprite& sprite : sprites) appendSpriteQuad(sprite, right, up, &spriteVertices);
+    reserveQuads(sprites.size());
+    uploadQuads(this->sprites, spriteVertices.data(), spriteVertices.size() * sizeof(SpriteVertex));
+    glUseProgram(spriteProgram);
+    glUniformMatrix4fv(spriteViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glBindVertexArray(this->sprites.vao);
+    glDrawElements(GL_TRIANGLES, GLsizei(sprites.size() * 6), GL_UNSIGNED_INT, nullptr);
+    stats.particleSprites += int(sprites.size());
+}
+
+void Renderer::drawFrame(const RenderFrame& frame) {
+    assert(state && "drawFrame needs a created Renderer (and its GL context current)");
+    State& s = *state;
+    s.stats = {};
+    const Viewport& vp = frame.viewport;
+
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClearColor(frame.barColor.r, frame.barColor.g, frame.barColor.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (vp.width <= 0 || vp.height <= 0) return;
+    glViewport(vp.x, vp.y, vp.width, vp.height);
+    glScissor(vp.x, vp.y, vp.width, vp.height);
+    glEnable(GL_SCISSOR_TEST);
+
+    // Background.
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(s.backgroundProgram);
+    glUniform4fv(s.backgroundTop, 1, glm::value_ptr(frame.background.top));
+    glUniform4fv(s.backgroundBottom, 1, glm::value_ptr(frame.background.bottom));
+    glBindVertexArray(s.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+
+    // Meshes: split into opaque and transparent, the latter sorted far to near.
+    const glm::mat4 viewProjection = frame.camera.projection * frame.camera.view;
+    const glm::vec3 cameraPosition = glm::vec3(glm::inverse(frame.camera.view)[3]);
+    s.opaque.clear();
+    s.transparent.clear();
+    s.depths.assign(frame.meshes.size(), 0.0f);
+    for (std::size_t i = 0; i < frame.meshes.size(); ++i) {
+        const MeshDraw& draw = frame.meshes[i];
+        if (draw.material.color.a <= 0.0f) continue;
+        if (draw.material.color.a >= 0.999f) {
+            s.opaque.push_back(int(i));
+        } else {
+            s.depths[i] = (frame.camera.view * draw.model[3]).z;  // more negative = farther
+            s.transparent.push_back(int(i));
+        }
+    }
+    std::stable_sort(s.transparent.begin(), s.transparent.end(),
+                     [&](int a, int b) { return s.depths[std::size_t(a)] < s.depths[std::size_t(b)]; });
+
+    glUseProgram(s.meshProgram);
+    const Lights& lights = frame.lights;
+    glUniformMatrix4fv(s.mesh.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3fv(s.mesh.cameraPosition, 1, glm::value_ptr(cameraPosition));
+    const glm::vec3 key = glm::normalize(lights.keyDirection);
+    glUniform3fv(s.mesh.keyDirection, 1, glm::value_ptr(key));
+    glUniform3fv(s.mesh.keyColor, 1, glm::value_ptr(lights.keyColor));
+    glUniform1f(s.mesh.keyIntensity, lights.keyIntensity);
+    glUniform3fv(s.mesh.skyAmbient, 1, glm::value_ptr(lights.skyAmbient));
+    glUniform3fv(s.mesh.groundAmbient, 1, glm::value_ptr(lights.groundAmbient));
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    for (int i : s.opaque) {
+        const MeshDraw& draw = frame.meshes[std::size_t(i)];
+        s.drawMesh(draw, s.meshFor(draw.mesh, draw.deformation));
+    }
+
+    // Everything from here on blends, premultiplied, over what is already drawn.
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    s.drawShadows(frame, viewProjection);
+
+    if (!s.transparent.empty()) {
+        glUseProgram(s.meshProgram);
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_CULL_FACE);
+        for (int i : s.transparent) {
+            const MeshDraw& draw = frame.meshes[std::size_t(i)];
+            const GpuMesh& gpu = s.meshFor(draw.mesh, draw.deformation);
+            glCullFace(GL_FRONT);
+            s.drawMesh(draw, gpu);
+            glCullFace(GL_BACK);
+            s.drawMesh(draw, gpu);
+            --s.stats.meshDraws;  // one object, however many passes
+        }
+        glDisable(GL_CULL_FACE);
+    }
+    glFrontFace(GL_CCW);
+
+    // Particles.
+    s.worldSprites.clear();
+    s.screenSprites.clear();
+    for (const ParticleSystem* system : frame.particles) {
+        if (!system) continue;
+        system->appendSprites(system->settings().screenSpace ? &s.screenSprites : &s.worldSprites);
+    }
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    s.drawSprites(s.worldSprites, viewProjection, frame.camera.view, false);
+    glDisable(GL_DEPTH_TEST);
+    const glm::mat4 canvas = glm::ortho(0.0f, frame.canvasSize.x, 0.0f, frame.canvasSize.y, -1.0f, 1.0f);
+    s.drawSprites(s.screenSprites, canvas, glm::mat4(1.0f), true);
+
+    // Leave the state a UI pass expects: the frame's viewport, no depth, premultiplied blending.
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+}
+
+}  // namespace engine
