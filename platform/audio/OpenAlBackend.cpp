@@ -8,10 +8,48 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace engine {
 namespace {
+
+// Probing for a device that is not there makes the sound libraries print a page of errors
+// (no card, no default PCM). The engine says it in one line instead, so while the device
+// opens their output goes nowhere. Setting ALSOFT_LOGLEVEL brings it back for debugging.
+class QuietStderr {
+public:
+    QuietStderr() {
+#if defined(__unix__) || defined(__APPLE__)
+        if (std::getenv("ALSOFT_LOGLEVEL")) return;
+        std::fflush(stderr);
+        int sink = ::open("/dev/null", O_WRONLY);
+        if (sink < 0) return;
+        saved_ = ::dup(2);
+        if (saved_ >= 0) ::dup2(sink, 2);
+        ::close(sink);
+#endif
+    }
+    ~QuietStderr() {
+#if defined(__unix__) || defined(__APPLE__)
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+#endif
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_ = -1;
+};
 
 std::vector<std::int16_t> toPcm16(const std::vector<float>& samples) {
     std::vector<std::int16_t> pcm(samples.size());
@@ -35,12 +73,15 @@ public:
     }
 
     bool open(int voiceCount, std::string& whyNot) {
-        device_ = alcOpenDevice(nullptr);
+        {
+            QuietStderr quiet;
+            device_ = alcOpenDevice(nullptr);
+            if (device_) context_ = alcCreateContext(device_, nullptr);
+        }
         if (!device_) {
             whyNot = "no sound device could be opened";
             return false;
         }
-        context_ = alcCreateContext(device_, nullptr);
         if (!context_ || !alcMakeContextCurrent(context_)) {
             whyNot = "the sound device refused a context";
             return false;

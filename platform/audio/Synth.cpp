@@ -62,6 +62,17 @@ struct Oscillator {
     }
 };
 
+// Xorshift starts from a small seed with a run of small numbers, a thump of near -1;
+// spreading the seed's bits first gives noise from its first sample.
+std::uint32_t scrambled(std::uint32_t seed) {
+    seed ^= seed >> 16;
+    seed *= 0x7feb352du;
+    seed ^= seed >> 15;
+    seed *= 0x846ca68bu;
+    seed ^= seed >> 16;
+    return seed ? seed : 1u;
+}
+
 struct OnePole {
     float state = 0.0f;
     float lowpass(float input, float cutoffHz) {
@@ -123,7 +134,7 @@ float tremoloLevel(const Tone& tone, float t) {
 
 void renderTone(const Tone& tone, std::uint32_t seed, bool holdsToEnd, bool opensLoop,
                 int seamSamples, std::vector<float>& mix) {
-    Oscillator oscillator{tone.wave, tone.duty, 0.0f, seed ? seed : 1u};
+    Oscillator oscillator{tone.wave, tone.duty, 0.0f, scrambled(seed)};
     OnePole low, high;
     int first = int(std::lround(tone.start * kRate));
     int count = int(std::lround(tone.duration * kRate)) + (holdsToEnd ? seamSamples : 0);
