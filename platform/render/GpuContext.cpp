@@ -123,6 +123,7 @@ void deleteFramebuffers(GpuContext::State* s) {
 // ---------------------------------------------------------------------------------------------
 // Context creation
 
+GpuContext::GpuContext() = default;
 GpuContext::~GpuContext() { destroy(); }
 
 bool GpuContext::create(const GpuContextDesc& desc) {

@@ -62,7 +62,7 @@ struct GpuContextDesc {
 
 class GpuContext {
 public:
-    GpuContext() = default;
+    GpuContext();
     ~GpuContext();
     GpuContext(const GpuContext&) = delete;
     GpuContext& operator=(const GpuContext&) = delete;

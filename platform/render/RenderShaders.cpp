@@ -60,7 +60,11 @@ void main() {
     vec3 lit = albedo;
     if (unlit < 0.5) {
         vec3 n = normalize(worldNormal);
-        if (!gl_FrontFacing) n = -n;  // insides seen through a cut or an open shape
+        bool inside = !gl_FrontFacing;  // seen through a cut or an open shape
+        if (inside) {
+            n = -n;
+            albedo *= 0.6;
+        }
         vec3 v = normalize(cameraPosition - worldPosition);
         vec3 l = keyDirection;
         float facing = dot(n, l);
@@ -146,9 +150,9 @@ void main() {
     float box = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) + 0.3;
     float d = mix(box, ellipse, roundness);
     // A darker core where the object meets the ground inside a wide soft penumbra.
-    float core = 1.0 - smoothstep(0.35, 1.0 + 0.3 * softness, d);
-    float soft = exp(-2.2 * d * d / (0.6 + softness));
-    float a = opacity * (0.55 * core + 0.45 * soft) * (1.0 - smoothstep(1.45, 1.6, d));
+    float core = 1.0 - smoothstep(0.3 + 0.3 * softness, 1.05 + 0.2 * softness, d);
+    float soft = exp(-d * d / (0.9 + 1.2 * softness));
+    float a = opacity * (0.6 * core + 0.4 * soft) * (1.0 - smoothstep(1.2, 1.6, d));
     fragColor = vec4(shadowColor * a, a);
 }
 )";
