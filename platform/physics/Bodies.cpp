@@ -81,9 +81,9 @@ std::unique_ptr<btCollisionObject> makeObject(const PhysicsWorld::Impl& impl, Bo
     object->setRestitution(desc.restitution);
     object->setUserIndex(int(id.index));
     object->setUserIndex2(int(id.generation));
-    // Static and kinematic bodies never sleep: a sleeping pair is skipped by the narrowphase,
-    // and triggers on them must keep seeing what they overlap.
-    if (desc.motion != MotionKind::Dynamic) object->forceActivationState(DISABLE_DEACTIVATION);
+    // Static and kinematic bodies and triggers never sleep: a pair of sleepers is skipped by the
+    // narrowphase, and a trigger must keep seeing what it overlaps.
+    if (desc.motion != MotionKind::Dynamic || desc.trigger) object->forceActivationState(DISABLE_DEACTIVATION);
     return object;
 }
 

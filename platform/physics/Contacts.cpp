@@ -1,6 +1,11 @@
 // Contact events: after each step, the pairs touching now are compared with those of the step
-// before. Bullet's manifolds keep points a little apart from touching (up to its breaking
-// threshold), so only points no further apart than kContactSlop count as contact.
+// before. Bullet's manifolds also keep points a little apart (up to its breaking threshold), so
+// only points at distance <= 0 start a contact. A body resting on another settles towards
+// distance zero from below and float noise can tip it a hair above, so a collision pair already
+// touching stays touching while within kRestingSlop; a trigger pair has no solver pushing it
+// about and goes by exact overlap both ways. Bullet keeps old points in a manifold while they
+// only sink deeper (right for stacking, wrong for a trigger a body slides straight through), so
+// trigger manifolds are emptied before each step and hold only what that step found.
 
 #include "platform/physics/PhysicsInternal.h"
 
@@ -13,25 +18,28 @@ using namespace physics;
 
 namespace {
 
-// Metres. Resting bodies hover within a millimetre or two of touching; this keeps them in
-// contact while a near miss (a few centimetres) stays out.
-constexpr btScalar kContactSlop = 0.01f;
+// Metres; well below anything a player could see, well above float noise.
+constexpr btScalar kRestingSlop = 0.005f;
 
-const btManifoldPoint* deepestPoint(const btPersistentManifold& manifold) {
+const btManifoldPoint* deepestPoint(const btPersistentManifold& manifold, btScalar limit) {
     const btManifoldPoint* deepest = nullptr;
     for (int i = 0; i < manifold.getNumContacts(); ++i) {
         const btManifoldPoint& point = manifold.getContactPoint(i);
-        if (point.getDistance() > kContactSlop) continue;
+        if (point.getDistance() > limit) continue;
         if (!deepest || point.getDistance() < deepest->getDistance()) deepest = &point;
     }
     return deepest;
 }
 
+// Pairs are keyed with the smaller user id first, as their events report them.
+PairKey orderedKey(BodyId a, BodyId b, uint64_t userA, uint64_t userB) {
+    bool swap = userA > userB || (userA == userB && a.index > b.index);
+    return swap ? PairKey{packId(b), packId(a)} : PairKey{packId(a), packId(b)};
+}
+
 // The pair a manifold touches, ordered by user id; false when it does not count.
 bool makePair(const PhysicsWorld::Impl& impl, const btPersistentManifold& manifold,
               PairState& pair) {
-    const btManifoldPoint* point = deepestPoint(manifold);
-    if (!point) return false;
     BodyId a = impl.idOf(manifold.getBody0());
     BodyId b = impl.idOf(manifold.getBody1());
     if (a.isNull() || b.isNull()) return false;
@@ -40,14 +48,21 @@ bool makePair(const PhysicsWorld::Impl& impl, const btPersistentManifold& manifo
     pair.trigger = descA.trigger || descB.trigger;
     bool anyDynamic = descA.motion == MotionKind::Dynamic || descB.motion == MotionKind::Dynamic;
     if (!pair.trigger && !anyDynamic) return false;
+    bool resting = false;
+    if (!pair.trigger) {
+        auto before = impl.contacts.find(orderedKey(a, b, descA.userId, descB.userId));
+        resting = before != impl.contacts.end() && !before->second.trigger;
+    }
+    const btManifoldPoint* point = deepestPoint(manifold, resting ? kRestingSlop : 0.0f);
+    if (!point) return false;
     pair.a = a;
     pair.b = b;
     pair.userA = descA.userId;
     pair.userB = descB.userId;
     pair.point = 0.5f * (toGlm(point->getPositionWorldOnA()) + toGlm(point->getPositionWorldOnB()));
     pair.normal = toGlm(point->m_normalWorldOnB);  // Bullet's normal points from body 1 to body 0
-    bool swap = pair.userA > pair.userB || (pair.userA == pair.userB && a.index > b.index);
-    if (swap) {
+    pair.distance = point->getDistance();
+    if (orderedKey(a, b, pair.userA, pair.userB).first != packId(a)) {
         std::swap(pair.a, pair.b);
         std::swap(pair.userA, pair.userB);
         pair.normal = -pair.normal;
@@ -64,7 +79,9 @@ std::map<PairKey, PairState> touchingPairs(PhysicsWorld::Impl& impl) {
     for (int i = 0; i < impl.dispatcher.getNumManifolds(); ++i) {
         PairState pair;
         if (!makePair(impl, *impl.dispatcher.getManifoldByIndexInternal(i), pair)) continue;
-        touching.emplace(PairKey{packId(pair.a), packId(pair.b)}, pair);
+        // A shape with an offset centre is a compound, with a manifold per child: keep the deepest.
+        auto [it, added] = touching.emplace(PairKey{packId(pair.a), packId(pair.b)}, pair);
+        if (!added && pair.distance < it->second.distance) it->second = pair;
     }
     return touching;
 }
@@ -75,6 +92,14 @@ bool comesBefore(const ContactEvent& x, const ContactEvent& y) {
 }
 
 }  // namespace
+
+void physics::forgetTriggerPoints(PhysicsWorld::Impl& impl) {
+    for (int i = 0; i < impl.dispatcher.getNumManifolds(); ++i) {
+        btPersistentManifold* manifold = impl.dispatcher.getManifoldByIndexInternal(i);
+        if (manifold->getBody0()->hasContactResponse() && manifold->getBody1()->hasContactResponse()) continue;
+        manifold->clearManifold();
+    }
+}
 
 void physics::collectContacts(PhysicsWorld::Impl& impl) {
     std::map<PairKey, PairState> touching = touchingPairs(impl);

@@ -17,6 +17,18 @@ btRigidBody* dynamicRigid(PhysicsWorld::Impl& impl, BodyId id) {
     return btRigidBody::upcast(body->object.get());
 }
 
+// Bullet wakes what a moving kinematic body touches, but not what a teleported static one left
+// behind: a ball asleep on a floor that is moved away would hang in the air.
+void wakeTouching(PhysicsWorld::Impl& impl, const btCollisionObject& object) {
+    for (int i = 0; i < impl.dispatcher.getNumManifolds(); ++i) {
+        btPersistentManifold* manifold = impl.dispatcher.getManifoldByIndexInternal(i);
+        const btCollisionObject* a = manifold->getBody0();
+        const btCollisionObject* b = manifold->getBody1();
+        if (a == &object) b->activate(true);
+        if (b == &object) a->activate(true);
+    }
+}
+
 // Bullet multiplies velocity by (1 - damping)^dt each step; our drag divides it by (1 + drag*dt).
 float bulletDamping(float drag, float dt) {
     if (drag <= 0.0f || dt <= 0.0f) return 0.0f;
@@ -59,7 +71,9 @@ void PhysicsWorld::setPose(BodyId id, const Pose& pose) {
     // it pushes with from the difference. Anything else is teleported.
     if (body->desc.motion != MotionKind::Kinematic) object.setInterpolationWorldTransform(transform);
     if (body->desc.motion == MotionKind::Dynamic) object.activate(true);
-    if (body->inWorld) impl->world.updateSingleAabb(&object);
+    if (!body->inWorld) return;
+    impl->world.updateSingleAabb(&object);
+    if (body->desc.motion == MotionKind::Static) wakeTouching(*impl, object);
 }
 
 glm::vec3 PhysicsWorld::getVelocity(BodyId id) const {

@@ -57,6 +57,7 @@ struct PairState {
     bool trigger = false;
     glm::vec3 point{0.0f};
     glm::vec3 normal{0.0f};
+    float distance = 0.0f;  // of the deepest point, metres, negative when overlapping
 };
 
 }  // namespace physics
@@ -115,7 +116,8 @@ void reportBadData(uint64_t userId, const char* message);
 void applyDrag(btRigidBody& rigid, const BodyDesc& desc, float dt);
 void updateDragForStep(PhysicsWorld::Impl& impl, float dt);
 
-// Contacts.cpp
+// Contacts.cpp: the first before each step, the second after it.
+void forgetTriggerPoints(PhysicsWorld::Impl& impl);
 void collectContacts(PhysicsWorld::Impl& impl);
 
 }  // namespace physics

@@ -2,6 +2,8 @@
 
 #include "platform/physics/PhysicsInternal.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include <algorithm>
 #include <tuple>
 
@@ -19,6 +21,9 @@ struct FilteredRay : Callback {
         : Callback(from, to), includeTriggers(withTriggers) {
         this->m_collisionFilterGroup = GroupQuery;
         this->m_collisionFilterMask = kAllBodies;
+        // Bullet's default ray-vs-convex cast is off by millimetres on round shapes (a capsule's
+        // normal by several degrees); the GJK cast lands on the surface.
+        this->m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     }
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
