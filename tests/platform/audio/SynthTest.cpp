@@ -137,12 +137,12 @@ TEST(SynthTest, SoundsStartAndEndWithoutAClick) {
 }
 
 TEST(SynthTest, LoopEndRunsSeamlesslyIntoItsStart) {
-    // 60.5 cycles: without the seam, the end would meet the start half a cycle out of step.
-    Sound hum = render(R"({ "loop": true, "length": 0.20166, "layers": [
-        { "wave": "sine", "duration": 0.20166, "freq": 300,
+    // 60.25 cycles: without the seam, the end would meet the start a quarter cycle out of step.
+    Sound hum = render(R"({ "loop": true, "length": 0.200833, "layers": [
+        { "wave": "sine", "duration": 0.200833, "freq": 300,
           "envelope": { "attack": 0, "decay": 0, "sustain": 1, "release": 0 } } ] })");
     ASSERT_TRUE(hum.loopable);
-    ASSERT_EQ(hum.samples.size(), size_t(std::lround(0.20166 * kSampleRate)));
+    ASSERT_EQ(hum.samples.size(), size_t(std::lround(0.200833 * kSampleRate)));
     float seamStep = std::fabs(hum.samples.front() - hum.samples.back());
     EXPECT_LT(seamStep, 1.5f * largestStep(hum.samples)) << "the loop clicks at its seam";
     EXPECT_GT(rmsOf(hum.samples), 0.3f);  // held at full level, not faded out and in

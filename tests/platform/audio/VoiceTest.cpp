@@ -61,7 +61,7 @@ TEST_F(VoiceTest, OneShotPlaysForLengthOverPitch) {
         {"half", 0.5f, 0.125f, 8},        {"half", 1.0f, 1.0f / 60.0f, 30},
         {"half", 2.0f, 1.0f / 60.0f, 15}, {"second", 1.5f, 1.0f / 60.0f, 40},
         {"quarter", 1.0f, 0.1f, 3},       {"second", 1.0f, 0.3f, 4},
-        {"quarter", 1.0f, 5.0f, 1},
+        {"quarter", 1.0f, 5.0f, 1},       {"half", 1.0f, 0.02f, 25},  // 0.02f is a hair under
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.sound) + " at pitch " + std::to_string(c.pitch) + ", dt " +
