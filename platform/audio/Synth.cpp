@@ -14,6 +14,9 @@ constexpr float kRate = float(kSampleRate);
 constexpr float kEdgeFadeSeconds = 0.002f;  // a tone that starts or stops at full level clicks
 constexpr float kLoopSeamSeconds = 0.03f;   // crossfade that joins a loop's end to its start
 constexpr float kPeakLimit = 0.98f;
+// Pitch and cutoffs move this many samples at a time (0.36 ms): far too fine to hear, and
+// it spares a pow and an exp on every sample.
+constexpr int kControlSamples = 16;
 
 // --- Oscillator -------------------------------------------------------------------------
 
@@ -75,8 +78,9 @@ std::uint32_t scrambled(std::uint32_t seed) {
 
 struct OnePole {
     float state = 0.0f;
-    float lowpass(float input, float cutoffHz) {
-        float coefficient = 1.0f - std::exp(-kTwoPi * cutoffHz / kRate);
+    float coefficient = 1.0f;
+    void setCutoff(float cutoffHz) { coefficient = 1.0f - std::exp(-kTwoPi * cutoffHz / kRate); }
+    float lowpass(float input) {
         state += coefficient * (input - state);
         return state;
     }
@@ -139,12 +143,18 @@ void renderTone(const Tone& tone, std::uint32_t seed, bool holdsToEnd, bool open
     int first = int(std::lround(tone.start * kRate));
     int count = int(std::lround(tone.duration * kRate)) + (holdsToEnd ? seamSamples : 0);
     count = std::min(count, int(mix.size()) - first);
+    float step = 0.0f;
     for (int i = 0; i < count; ++i) {
         float t = float(i) / kRate;
-        float progress = std::min(t / tone.duration, 1.0f);
-        float value = oscillator.next(frequencyAt(tone, progress, t) / kRate);
-        if (tone.lowpass.isOn()) value = low.lowpass(value, glideAt(tone.lowpass, progress));
-        if (tone.highpass.isOn()) value -= high.lowpass(value, glideAt(tone.highpass, progress));
+        if (i % kControlSamples == 0) {
+            float progress = std::min(t / tone.duration, 1.0f);
+            step = frequencyAt(tone, progress, t) / kRate;
+            if (tone.lowpass.isOn()) low.setCutoff(glideAt(tone.lowpass, progress));
+            if (tone.highpass.isOn()) high.setCutoff(glideAt(tone.highpass, progress));
+        }
+        float value = oscillator.next(step);
+        if (tone.lowpass.isOn()) value = low.lowpass(value);
+        if (tone.highpass.isOn()) value -= high.lowpass(value);
         float level = envelopeLevel(tone.envelope, t, tone.duration, holdsToEnd, opensLoop);
         mix[first + i] += value * tone.gain * level * tremoloLevel(tone, t);
     }
