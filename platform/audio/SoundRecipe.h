@@ -4,6 +4,18 @@
 // a pitch sweep, an envelope, optional vibrato and tremolo, and one-pole filters whose
 // cutoffs may glide. A layer with "notes" is a template: each note object is laid over
 // it and becomes a tone of its own, which is how jingles are sequenced.
+//
+// Keys of a recipe (times in seconds, frequencies in Hz or note names such as "C#5"):
+//   about (text, ignored), gain (0..4, default 0.8), length (0 = end of the last tone),
+//   loop (true: the end joins the start), layers (list, at least one)
+// Keys of a layer:
+//   wave (sine, triangle, square, saw, noise), at, duration (required), freq, to,
+//   sweep (exp, linear), gain, envelope { shape (adsr, exp), attack, decay, sustain,
+//   release }, lowpass and highpass (Hz, or { from, to } to glide), vibrato { rate,
+//   depth in semitones }, tremolo { rate, depth 0..1 }, duty (square), seed (noise),
+//   notes (list of objects of layer keys)
+// A loop stays seamless when its rates (pitch, tremolo, vibrato) fit whole cycles into
+// its length.
 #pragma once
 
 #include <nlohmann/json_fwd.hpp>
