@@ -1,6 +1,5 @@
+#include "platform/ui/draw/GlyphField.h"
 #include "platform/ui/draw/UiDraw.h"
-
-#include <stb/stb_truetype.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,19 +10,21 @@ namespace engine {
 
 namespace {
 
-// Baked big enough that 1080x1920 titles stay sharp; the padding bounds the widest outline.
-constexpr float kBakeSize = 64.0f;
-constexpr int kPadding = 10;
+// Big enough that 1080x1920 titles stay sharp when the field is magnified; the padding bounds
+// the widest outline (about 0.12 em).
+constexpr float kBakeSize = 56.0f;
+constexpr int kPadding = 8;
 constexpr unsigned char kEdgeValue = 128;
-constexpr float kFieldStep = 12.0f;  // field value (0..255) gained per baked pixel inward
+constexpr float kFieldStep = 15.0f;  // field value (0..255) lost per baked pixel outward
 constexpr int kAtlasWidth = 1024;
 
 struct CodeRange {
     uint32_t first, last;
 };
-// Printable ASCII, Latin-1 and Latin Extended-A (players' names), typographic quotes, dashes,
-// the ellipsis, the euro sign and a few symbols a score or a hint may use.
-constexpr CodeRange kRanges[] = {{32, 126}, {160, 383}, {0x2013, 0x2014}, {0x2018, 0x201E}, {0x2022, 0x2022},
+// Printable ASCII and Latin-1, typographic quotes and dashes, the ellipsis, the euro sign and a
+// few symbols a score or a hint may use: enough for the game's words and numbers, and small
+// enough to bake at start-up in a blink.
+constexpr CodeRange kRanges[] = {{32, 126}, {160, 255}, {0x2013, 0x2014}, {0x2018, 0x201E}, {0x2022, 0x2022},
                                  {0x2026, 0x2026}, {0x20AC, 0x20AC}, {0x2190, 0x2193}, {0x2605, 0x2606},
                                  {0x2713, 0x2717}, {0x2764, 0x2764}};
 
@@ -85,16 +86,15 @@ void bakeFace(const std::vector<uint8_t>& data, FontFaceData& face, std::vector<
         stbtt_GetGlyphHMetrics(&info, indices[i], &advance, &bearing);
         BakedGlyph out{codepoints[i], {}, 0, 0, 0, 0, {}};
         out.glyph.advance = advance / em;
-        int xoff = 0, yoff = 0;
-        unsigned char* field = stbtt_GetGlyphSDF(&info, scale, indices[i], kPadding, kEdgeValue, kFieldStep,
-                                                 &out.width, &out.height, &xoff, &yoff);
-        if (field) {
-            out.field.assign(field, field + size_t(out.width) * out.height);
-            stbtt_FreeSDF(field, nullptr);
-            out.glyph.left = xoff / kBakeSize;
-            out.glyph.top = -yoff / kBakeSize;
-            out.glyph.width = out.width / kBakeSize;
-            out.glyph.height = out.height / kBakeSize;
+        glyph::Field field = glyph::bakeField(info, indices[i], scale, kPadding, kEdgeValue, kFieldStep);
+        if (field.width > 0) {
+            out.width = field.width;
+            out.height = field.height;
+            out.field = std::move(field.values);
+            out.glyph.left = field.left / kBakeSize;
+            out.glyph.top = -field.top / kBakeSize;
+            out.glyph.width = field.width / kBakeSize;
+            out.glyph.height = field.height / kBakeSize;
         }
         baked.push_back(std::move(out));
         for (size_t j = 0; j < codepoints.size(); ++j) {

@@ -15,11 +15,7 @@ namespace {
 constexpr int kGutter = 4;
 constexpr int kAtlasWidth = 1024;
 
-int nextPowerOfTwo(int value) {
-    int result = 1;
-    while (result < value) result *= 2;
-    return result;
-}
+int roundUp(int value, int step) { return (value + step - 1) / step * step; }
 
 void copyCanvas(SpriteAtlas& atlas, const sprite::Canvas& canvas, int left, int top) {
     for (int y = 0; y < canvas.height; ++y) {
@@ -66,7 +62,7 @@ SpriteAtlas buildSpriteAtlas() {
         penX += recipe.width + kGutter;
         rowHeight = std::max(rowHeight, recipe.height);
     }
-    atlas.height = nextPowerOfTwo(penY + rowHeight + kGutter);
+    atlas.height = roundUp(penY + rowHeight + kGutter, 16);
     atlas.pixels.assign(size_t(atlas.width) * atlas.height * 4, 0);
 
     for (size_t i = 0; i < atlas.sprites.size(); ++i) {

@@ -120,7 +120,7 @@ struct TextStyle {
     float size = 64;                            // pixels per em
     glm::vec4 colour{1.0f};                     // straight alpha
     glm::vec4 outlineColour{0.12f, 0.12f, 0.2f, 1.0f};
-    float outlineWidth = 0;                     // pixels; at most about 0.15 em
+    float outlineWidth = 0;                     // pixels; at most about 0.12 em
     glm::vec2 shadowOffset{0.0f};               // pixels; zero = no shadow
     glm::vec4 shadowColour{0.0f, 0.0f, 0.0f, 0.35f};
     TextAlignH alignH = TextAlignH::Centre;
