@@ -163,7 +163,16 @@ void readLayer(const json& layer, const std::string& where, std::vector<Tone>& t
         if (!(*notes)[i].is_object()) fail(at.substr(0, at.size() - 1), "expected an object");
         json tone = base;
         tone.update((*notes)[i]);
-        tones.push_back(readTone(tone, at));
+        try {
+            tones.push_back(readTone(tone, at));
+        } catch (RecipeError& error) {
+            // A key the note does not set came from the layer: name it there.
+            std::string rest = error.message.substr(at.size());
+            if (!(*notes)[i].contains(rest.substr(0, rest.find_first_of(".:")))) {
+                error.message = where + rest;
+            }
+            throw;
+        }
     }
 }
 
