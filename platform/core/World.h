@@ -28,7 +28,6 @@ namespace engine {
 class TweenEngine;
 class SettingsStore;
 class AdMediation;
-class LinkOpener;
 
 // What sound sources ask of the sound system; the program plugs its audio engine in here.
 class SoundService {
@@ -47,7 +46,11 @@ struct Services {
     SettingsStore* settings = nullptr;
     SoundService* sound = nullptr;
     AdMediation* ads = nullptr;
-    LinkOpener* links = nullptr;
+    // Opens a web link in the player's browser (recorded instead in headless runs); false when
+    // the link is refused.
+    std::function<bool(const std::string& url)> openUrl;
+    // Makes a copy of an entity made from scene data (a template), under `parent`.
+    std::function<Entity*(const Entity& original, Entity* parent)> spawn;
 };
 
 // How the scene looks behind its entities.

@@ -1,0 +1,35 @@
+// The command line of the game (a contract that tests and outside checks rely on).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/runtime/Runtime.h"
+
+namespace morsela {
+
+enum class Backend { Window, Offscreen, Headless };
+
+struct Screenshot {
+    std::string file;
+    double seconds = 0.0;
+};
+
+struct CommandLine {
+    Backend backend = Backend::Window;
+    bool backendChosen = false;
+    engine::RuntimeOptions runtime;
+    bool seedGiven = false;
+    std::vector<Screenshot> screenshots;
+    int fps = 60;
+    int width = 540;
+    int height = 960;
+    bool fullscreen = false;
+    bool help = false;
+};
+
+// "" when the arguments are good, else the first fault.
+std::string parseCommandLine(int argc, char** argv, CommandLine& out);
+const char* usage();
+
+}  // namespace morsela

@@ -1,0 +1,26 @@
+// morsela: the game. Parses the command line, picks a backend (window, offscreen or headless)
+// and runs the frame loop until the game quits.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/GameBehaviours.h"
+#include "app/Backends.h"
+
+int main(int argc, char** argv) {
+    morsela::CommandLine cl;
+    std::string error = morsela::parseCommandLine(argc, argv, cl);
+    if (!error.empty()) {
+        std::fprintf(stderr, "morsela: %s\n%s", error.c_str(), morsela::usage());
+        return 2;
+    }
+    if (cl.help) {
+        std::printf("%s", morsela::usage());
+        return 0;
+    }
+    morsela::registerGameBehaviours();
+    return morsela::run(cl);
+}

@@ -1,0 +1,363 @@
+#include "platform/runtime/Runtime.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/admediation/AdMediation.h"
+#include "platform/audio/Audio.h"
+#include "platform/core/Log.h"
+#include "platform/os/Os.h"
+#include "platform/runtime/PhysicsBridge.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/trace/Trace.h"
+#include "platform/tween/Tween.h"
+
+namespace engine {
+
+namespace {
+
+bool readText(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return true;
+}
+
+// Sound sources speak to the audio engine through this.
+class EngineSound final : public SoundService {
+public:
+    explicit EngineSound(AudioEngine& audio) : audio_(audio) {}
+    uint64_t play(const std::string& sound, float volume, float pitch, bool loop) override {
+        return audio_.play(sound, volume, pitch, loop).bits();
+    }
+    void stop(uint64_t voice) override { audio_.stop(VoiceId::fromBits(voice)); }
+    void pause(uint64_t voice) override { audio_.pause(VoiceId::fromBits(voice)); }
+    bool isPlaying(uint64_t voice) const override { return audio_.isPlaying(VoiceId::fromBits(voice)); }
+    void setPitch(uint64_t voice, float pitch) override { audio_.setPitch(VoiceId::fromBits(voice), pitch); }
+
+private:
+    AudioEngine& audio_;
+};
+
+}  // namespace
+
+// ---- camera ---------------------------------------------------------------------------------
+
+CameraView CameraView::of(const World& world) {
+    CameraView v;
+    const Entity* cam = nullptr;
+    world.forEachEntity([&](Entity& e) {
+        if (!cam && e.get<Camera>() && e.activeInHierarchy() && !e.isDestroyed()) cam = &e;
+    });
+    if (!cam) return v;
+    const Camera& c = *cam->get<Camera>();
+    glm::mat4 model = cam->worldMatrix();
+    // Cameras look down their local +z, as in the scene files; GL looks down -z.
+    glm::vec3 eye = glm::vec3(model[3]);
+    glm::vec3 forward = glm::normalize(glm::vec3(model * glm::vec4(0, 0, 1, 0)));
+    glm::vec3 up = glm::normalize(glm::vec3(model * glm::vec4(0, 1, 0, 0)));
+    v.view = glm::lookAt(eye, eye + forward, up);
+    v.projection = glm::perspective(glm::radians(c.fieldOfView), kReferenceWidth / kReferenceHeight, c.nearPlane, c.farPlane);
+    v.position = eye;
+    v.valid = true;
+    return v;
+}
+
+std::optional<glm::vec2> CameraView::worldToScreen(glm::vec3 p) const {
+    if (!valid) return std::nullopt;
+    glm::vec4 clip = projection * view * glm::vec4(p, 1.0f);
+    if (clip.w <= 1e-6f) return std::nullopt;
+    glm::vec3 ndc = glm::vec3(clip) / clip.w;
+    return glm::vec2((ndc.x * 0.5f + 0.5f) * kReferenceWidth, (ndc.y * 0.5f + 0.5f) * kReferenceHeight);
+}
+
+glm::vec3 CameraView::screenToWorld(glm::vec2 s, float depth) const {
+    glm::vec3 origin, dir;
+    screenRay(s, origin, dir);
+    glm::vec3 forward = -glm::vec3(glm::inverse(view)[2]);
+    float along = glm::dot(dir, forward);
+    return origin + dir * (along > 1e-6f ? depth / along : depth);
+}
+
+void CameraView::screenRay(glm::vec2 s, glm::vec3& origin, glm::vec3& direction) const {
+    glm::vec2 ndc(s.x / kReferenceWidth * 2.0f - 1.0f, s.y / kReferenceHeight * 2.0f - 1.0f);
+    glm::mat4 inv = glm::inverse(projection * view);
+    glm::vec4 nearP = inv * glm::vec4(ndc, -1.0f, 1.0f);
+    glm::vec4 farP = inv * glm::vec4(ndc, 1.0f, 1.0f);
+    glm::vec3 a = glm::vec3(nearP) / nearP.w, b = glm::vec3(farP) / farP.w;
+    origin = position;
+    direction = glm::normalize(b - a);
+}
+
+// ---- runtime --------------------------------------------------------------------------------
+
+Runtime::Runtime(RuntimeOptions options)
+    : options_(std::move(options)), world_(std::make_unique<World>()), loader_(options_.contentRoot) {
+    audio_ = std::make_unique<AudioEngine>();
+    sound_ = std::make_unique<EngineSound>(*audio_);
+    links_ = std::make_unique<LinkOpener>(options_.openLinks ? LinkOpener::Mode::open : LinkOpener::Mode::record);
+    physics_ = std::make_unique<PhysicsBridge>(*world_);
+    world_->random().reseed(options_.seed);
+    world_->services.sound = sound_.get();
+    world_->services.openUrl = [this](const std::string& url) {
+        LinkResult r = links_->open(url);
+        if (!r.opened) {
+            warn(r.message);
+            return false;
+        }
+        gameTrace().writeUrl(url);
+        return true;
+    };
+    world_->services.spawn = [this](const Entity& original, Entity* parent) {
+        return loader_.instantiate(*world_, original, parent);
+    };
+}
+
+Runtime::~Runtime() {
+    setLogSink(nullptr);
+    world_.reset();
+}
+
+bool Runtime::start() {
+    TraceWriter& trace = gameTrace();
+    if (!options_.tracePath.empty()) {
+        std::string problem = trace.open(options_.tracePath);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "morsela: %s\n", problem.c_str());
+            return false;
+        }
+    }
+    trace.setClock(0.0, 0);
+    setLogSink([](const std::string& text) { debugLog(text); });
+
+    DataFolder data = openDataFolder(options_.dataDir);
+    if (!data.ok()) {
+        std::fprintf(stderr, "morsela: %s\n", data.error.c_str());
+        return false;
+    }
+    SettingsOpenResult opened = SettingsStore::open(data.path);
+    if (!opened.message.empty()) std::fprintf(stderr, "morsela: %s\n", opened.message.c_str());
+    store_ = std::make_unique<SettingsStore>(std::move(opened.store));
+    store_->setWriteObserver([](const std::string& key, const SettingValue& value) {
+        if (auto* i = std::get_if<int>(&value)) gameTrace().writeSet(key, *i);
+        else gameTrace().writeSet(key, std::get<std::string>(value));
+    });
+    world_->services.settings = store_.get();
+
+    SoundBank bank;
+    if (!bank.load(options_.contentRoot + "/sounds.json"))
+        for (const std::string& p : bank.problems()) std::fprintf(stderr, "morsela: %s\n", p.c_str());
+    AudioSettings audioSettings;
+    audioSettings.mute = options_.mute;
+    audioSettings.forceSilent = options_.silentAudio;
+    audio_->open(std::move(bank), audioSettings);
+
+    AdMediationConfig adConfig;
+    if (!parseAdMode(options_.ads, adConfig.mode)) {
+        std::fprintf(stderr, "morsela: --ads takes watch, skip or nofill, not \"%s\"\n", options_.ads.c_str());
+        return false;
+    }
+    adConfig.dataFolder = data.path;
+    ads_ = std::make_unique<AdMediation>(adConfig);
+    ads_->setObserver([](const AdEvent& e) {
+        if (e.type == AdEvent::Type::request) gameTrace().writeAd(e.op, e.network);
+        else gameTrace().writeAdResult(e.watched);
+    });
+    world_->services.ads = ads_.get();
+
+    if (!options_.scriptPath.empty()) {
+        std::string text;
+        if (!readText(options_.scriptPath, text)) {
+            std::fprintf(stderr, "morsela: cannot read the input script %s\n", options_.scriptPath.c_str());
+            return false;
+        }
+        ParsedScript parsed = parseInputScript(text, options_.scriptPath);
+        if (!parsed.errors.empty()) {
+            for (auto& e : parsed.errors) std::fprintf(stderr, "morsela: %s\n", e.c_str());
+            return false;
+        }
+        script_.emplace(std::move(parsed.commands), options_.seed);
+    }
+
+    SceneLoadReport first = loader_.load(*world_, options_.firstScene);
+    if (!first.ok) {
+        for (auto& e : first.errors) std::fprintf(stderr, "morsela: %s\n", e.c_str());
+        return false;
+    }
+    sceneLoaded(options_.firstScene);
+    started_ = true;
+    return true;
+}
+
+void Runtime::finish() {
+    gameTrace().setClock(world_->time, world_->frame);
+    gameTrace().writeQuit();
+    gameTrace().close();
+}
+
+void Runtime::setPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    if (paused) audio_->pauseAll();
+    else audio_->resumeAll();
+}
+
+std::vector<std::string> Runtime::recordedLinks() const { return links_->recorded(); }
+
+void Runtime::pointerFromDevice(glm::vec2 position, bool held) {
+    deviceInput_ = true;
+    if (held) pointer_.down(position);
+    else {
+        pointer_.moveTo(position);
+        pointer_.up();
+    }
+}
+
+std::optional<glm::vec2> Runtime::locate(const std::string& target) {
+    Entity* e = !target.empty() && target[0] == '/' ? world_->findByPath(target) : world_->findByName(target);
+    if (!e || !e->activeInHierarchy()) return std::nullopt;
+    if (const UiNode* n = layout_.find(e->id())) return n->rect.center();
+    if (e->get<UIRect>()) return std::nullopt;  // a UI element that is not laid out (hidden)
+    return CameraView::of(*world_).worldToScreen(e->worldPosition());
+}
+
+void Runtime::dispatchPointer() {
+    // Presses go to an ad on screen first, then the UI, then the colliders of the world.
+    if (pointer_.pressed) {
+        pointerOnAd_ = ads_->isShowingFullscreenAd();
+        if (pointerOnAd_) {
+            ads_->pointerPressed(pointer_.position.x, pointer_.position.y);
+        } else {
+            pointerOnUi_ = uiPointer_.press(*world_, layout_, pointer_.position);
+            if (!pointerOnUi_) {
+                CameraView cam = CameraView::of(*world_);
+                if (cam.valid) {
+                    glm::vec3 origin, dir;
+                    cam.screenRay(pointer_.position, origin, dir);
+                    if (auto hit = physics_->raycast(origin, dir)) {
+                        pressedCollider_ = *hit;
+                        if (Entity* e = world_->get(*hit))
+                            for (auto& r : std::vector<Ref<Behaviour>>([&] {
+                                     std::vector<Ref<Behaviour>> v;
+                                     for (auto& b : e->behaviours()) v.push_back(Ref<Behaviour>::to(*b));
+                                     return v;
+                                 }()))
+                                if (Behaviour* b = r.get(); b && b->isActiveAndEnabled()) {
+                                    World::CallScope scope(*world_, b);
+                                    b->onPointerDown();
+                                }
+                    }
+                }
+            }
+        }
+    }
+    auto toCollider = [&](void (Behaviour::*hook)()) {
+        Entity* e = world_->get(pressedCollider_);
+        if (!e || e->isDestroyed()) return;
+        std::vector<Ref<Behaviour>> v;
+        for (auto& b : e->behaviours()) v.push_back(Ref<Behaviour>::to(*b));
+        for (auto& r : v)
+            if (Behaviour* b = r.get(); b && b->isActiveAndEnabled()) {
+                World::CallScope scope(*world_, b);
+                (b->*hook)();
+            }
+    };
+    if (pointer_.held && !pointer_.pressed && pressedCollider_) toCollider(&Behaviour::onPointerDrag);
+    if (pointer_.released) {
+        if (pointerOnUi_) uiPointer_.release(*world_, layout_, pointer_.position);
+        if (pressedCollider_) toCollider(&Behaviour::onPointerUp);
+        pressedCollider_ = {};
+        pointerOnUi_ = pointerOnAd_ = false;
+    }
+}
+
+void Runtime::frame(float dt) {
+    if (!started_ || paused_) return;
+    World& w = *world_;
+    // 1. The clock.
+    w.deltaTime = dt;
+    w.time += dt;
+    ++w.frame;
+    w.scheduler().setClock(w.time, w.frame);
+    gameTrace().setClock(w.time, w.frame);
+
+    // 2. Behaviours that arrived since the last frame are created and started.
+    w.runPendingStarts();
+
+    // 3. Input: scripts write the pointer like a device would, then it is routed.
+    if (!deviceInput_) pointer_.beginFrame();
+    ScriptHooks hooks{[this](const std::string& t) { return locate(t); }, [this] { return world_->currentScene(); }};
+    if (script_) script_->update(dt, hooks, pointer_);
+    else if (autoplay_) autoplay_->update(dt, hooks, pointer_);
+    layout_ = layoutUi(w);
+    dispatchPointer();
+    if (deviceInput_) pointer_.beginFrame();
+
+    // 4. Physics at a fixed 0.02 s: physics-step hooks, the step, then its contact events.
+    fixedAccumulator_ += dt;
+    while (fixedAccumulator_ + 1e-9 >= kFixedStep) {
+        fixedAccumulator_ -= kFixedStep;
+        w.forEachLiveBehaviour([](Behaviour& b) { b.fixedUpdate(); });
+        physics_->step(kFixedStep);
+    }
+
+    // 5. Frame hooks.
+    w.forEachLiveBehaviour([](Behaviour& b) { b.update(); });
+
+    // 6. Timed calls and routines that are due.
+    w.scheduler().runDue();
+
+    // 7. Tweens.
+    w.tweens().update(dt);
+
+    // 8. Deferred destruction, then a scene load asked for this frame.
+    w.flushDestroyed();
+    loadPendingScene();
+
+    // 9. Sound and ads advance on the same clock. (Drawing is the window's, after this.)
+    audio_->update(dt);
+    ads_->update(dt);
+    for (const std::string& problem : links_->reapFinished()) warn(problem);
+
+    if (options_.quitAfter >= 0.0 && w.time + 1e-9 >= options_.quitAfter) quit_ = true;
+}
+
+void Runtime::loadPendingScene() {
+    std::string name = world_->takePendingScene();
+    if (name.empty()) return;
+    SceneLoadReport r = loader_.load(*world_, name);
+    if (!r.ok) {
+        for (auto& e : r.errors) warn(e);
+        return;
+    }
+    sceneLoaded(name);
+}
+
+void Runtime::sceneLoaded(const std::string& name) {
+    gameTrace().writeScene(name);
+    fixedAccumulator_ = 0.0;
+    pressedCollider_ = {};
+    if (name == "15") sawLastLevel_ = true;
+    if (name == "1" && sawLastLevel_) {
+        sawLastLevel_ = false;
+        ++cycles_;
+        if (options_.quitAfterCycles >= 0 && cycles_ >= options_.quitAfterCycles) quit_ = true;
+    }
+    if (options_.autoplay && !script_) {
+        autoplay_.reset();
+        std::string path = options_.contentRoot + "/autoplay/" + name + ".script";
+        std::string text;
+        if (readText(path, text)) {
+            ParsedScript parsed = parseInputScript(text, path);
+            for (auto& e : parsed.errors) warn(e);
+            autoplay_.emplace(std::move(parsed.commands), options_.seed * 31 + uint64_t(++autoplayRuns_));
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,135 @@
+// The running game: one World with its scene loader, services and the frame loop.
+//
+//   RuntimeOptions options;                    // from the command line
+//   Runtime runtime(options);
+//   if (!runtime.start()) return 1;            // opens save data, loads scene "0"
+//   while (!runtime.quitRequested()) runtime.frame(1.0f / 60.0f);
+//   runtime.finish();                          // the quit event, trace closed
+//
+// The frame order is written once, in Runtime::frame. Headless and offscreen runs step a
+// virtual clock by a fixed frame time, so the same seed and script give the same run.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/Ui.h"
+
+namespace engine {
+
+class PhysicsBridge;
+class AudioEngine;
+class SettingsStore;
+class LinkOpener;
+class AdMediation;
+
+struct RuntimeOptions {
+    std::string contentRoot = "content";
+    std::string dataDir;           // "" = the usual data folder
+    uint64_t seed = 1;
+    std::string scriptPath;        // --script
+    bool autoplay = false;         // --autoplay: content/autoplay/N.script for each scene
+    std::string tracePath;         // --trace FILE or "-"
+    double quitAfter = -1.0;       // game seconds; < 0 = never
+    int quitAfterCycles = -1;      // complete level cycles; < 0 = never
+    std::string ads = "watch";     // watch | skip | nofill | interactive (a window)
+    bool mute = false;
+    bool silentAudio = true;       // headless: no sound device
+    bool openLinks = false;        // a window opens links in the browser; otherwise they are recorded
+    std::string firstScene = "0";
+};
+
+// The main camera's view of the world, in the reference screen (1080 x 1920, y up).
+struct CameraView {
+    glm::mat4 view{1.0f};
+    glm::mat4 projection{1.0f};
+    glm::vec3 position{0.0f};
+    bool valid = false;
+
+    static CameraView of(const World& world);  // the first active entity with a Camera
+    std::optional<glm::vec2> worldToScreen(glm::vec3 p) const;  // nothing when behind the camera
+    glm::vec3 screenToWorld(glm::vec2 screen, float depth) const;  // depth: distance along the view axis
+    void screenRay(glm::vec2 screen, glm::vec3& origin, glm::vec3& direction) const;
+};
+
+class Runtime {
+public:
+    explicit Runtime(RuntimeOptions options);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    // Opens save data, sound, ads and the trace and loads the first scene. False with a message
+    // on stderr when something the game cannot run without fails.
+    bool start();
+    // One frame of `dt` game seconds.
+    void frame(float dt);
+    // Writes the quit event and closes the trace.
+    void finish();
+
+    bool quitRequested() const { return quit_; }
+    void requestQuit() { quit_ = true; }
+    // While paused (window out of focus) frames advance nothing: no time, tweens or sound.
+    void setPaused(bool paused);
+    bool paused() const { return paused_; }
+
+    World& world() { return *world_; }
+    SceneLoader& scenes() { return loader_; }
+    PointerState& pointer() { return pointer_; }
+    const UiLayout& uiLayout() const { return layout_; }
+    AudioEngine& audio() { return *audio_; }
+    AdMediation& ads() { return *ads_; }
+    PhysicsBridge& physics() { return *physics_; }
+    const RuntimeOptions& options() const { return options_; }
+    int cyclesCompleted() const { return cycles_; }
+    // Links recorded instead of opened (headless).
+    std::vector<std::string> recordedLinks() const;
+
+    // Pointer input from a device (the window backend), in reference pixels; scripts drive
+    // the same state.
+    void pointerFromDevice(glm::vec2 position, bool held);
+
+    static constexpr float kFixedStep = 0.02f;
+
+private:
+    void dispatchPointer();
+    void loadPendingScene();
+    void sceneLoaded(const std::string& name);
+    std::optional<glm::vec2> locate(const std::string& target);
+
+    RuntimeOptions options_;
+    std::unique_ptr<World> world_;
+    SceneLoader loader_;
+    std::unique_ptr<SettingsStore> store_;
+    std::unique_ptr<AudioEngine> audio_;
+    std::unique_ptr<SoundService> sound_;
+    std::unique_ptr<LinkOpener> links_;
+    std::unique_ptr<AdMediation> ads_;
+    std::unique_ptr<PhysicsBridge> physics_;
+    PointerState pointer_;
+    UiLayout layout_;
+    UiPointer uiPointer_;
+    EntityId pressedCollider_;
+    bool pointerOnUi_ = false;
+    bool pointerOnAd_ = false;
+    std::optional<ScriptPlayer> script_;
+    std::optional<ScriptPlayer> autoplay_;
+    bool deviceInput_ = false;
+    double fixedAccumulator_ = 0.0;
+    bool quit_ = false;
+    bool paused_ = false;
+    bool started_ = false;
+    int cycles_ = 0;
+    bool sawLastLevel_ = false;
+    int autoplayRuns_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,109 @@
+#include "platform/ui/Ui.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+Letterbox Letterbox::fit(int w, int h) {
+    Letterbox b;
+    b.window = {std::max(w, 1), std::max(h, 1)};
+    float aspect = kReferenceWidth / kReferenceHeight;
+    float width = float(b.window.x), height = float(b.window.y);
+    if (width / height > aspect) width = height * aspect;  // bars left and right
+    else height = width / aspect;                          // bars top and bottom
+    b.size = {width, height};
+    b.origin = {std::floor((float(b.window.x) - width) * 0.5f), std::floor((float(b.window.y) - height) * 0.5f)};
+    return b;
+}
+
+glm::vec2 Letterbox::toReference(glm::vec2 p) const {
+    return (p - origin) / size * glm::vec2(kReferenceWidth, kReferenceHeight);
+}
+
+glm::vec2 Letterbox::toWindow(glm::vec2 r) const {
+    return origin + r / glm::vec2(kReferenceWidth, kReferenceHeight) * size;
+}
+
+bool Letterbox::inside(glm::vec2 p) const {
+    return p.x >= origin.x && p.y >= origin.y && p.x < origin.x + size.x && p.y < origin.y + size.y;
+}
+
+const UiNode* UiLayout::find(EntityId id) const {
+    for (const UiNode& n : nodes)
+        if (n.entity == id) return &n;
+    return nullptr;
+}
+
+EntityId UiLayout::hitTest(glm::vec2 p) const {
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+        if (!it->takesPointer) continue;
+        // Undo the element's rotation about its pivot before testing the rectangle.
+        glm::vec2 q = p;
+        if (it->rotation != 0.0f) {
+            float a = glm::radians(-it->rotation);
+            glm::vec2 d = p - it->pivot;
+            q = it->pivot + glm::vec2(d.x * std::cos(a) - d.y * std::sin(a), d.x * std::sin(a) + d.y * std::cos(a));
+        }
+        if (it->rect.contains(q)) return it->entity;
+    }
+    return {};
+}
+
+namespace {
+
+void layoutTree(const World& world, const Entity& e, const UiRectResult& parent, glm::vec2 parentScale,
+                float parentRotation, int order, std::vector<UiNode>& out) {
+    if (!e.activeSelf()) return;
+    UiRectResult rect = parent;
+    glm::vec2 scale = parentScale;
+    float rotation = parentRotation;
+    if (const UIRect* r = e.get<UIRect>()) {
+        glm::vec2 lo = parent.min + r->anchorMin * parent.size;
+        glm::vec2 hi = parent.min + r->anchorMax * parent.size;
+        glm::vec2 size = (hi - lo) + r->sizeDelta;
+        glm::vec2 pivotPoint = lo + (hi - lo) * r->pivot + r->anchoredPosition;
+        scale *= glm::vec2(e.localScale);
+        rotation += e.localEuler().z;
+        glm::vec2 scaled = size * scale;
+        UiNode node;
+        node.entity = e.id();
+        node.rect.min = pivotPoint - r->pivot * scaled;
+        node.rect.size = scaled;
+        node.pivot = pivotPoint;
+        node.rotation = rotation;
+        node.canvasOrder = order;
+        const UIImage* image = e.get<UIImage>();
+        node.takesPointer = image && image->enabled && image->raycastTarget;
+        out.push_back(node);
+        // Children lay out in the unscaled rectangle; the scale carries down to them.
+        rect.min = pivotPoint - r->pivot * size;
+        rect.size = size;
+    }
+    for (EntityId c : e.childIds())
+        if (const Entity* child = world.get(c); child && !child->isDestroyed())
+            layoutTree(world, *child, rect, scale, rotation, order, out);
+}
+
+}  // namespace
+
+UiLayout layoutUi(const World& world) {
+    std::vector<const Entity*> canvases;
+    world.forEachEntity([&](Entity& e) {
+        if (e.get<Canvas>() && e.activeInHierarchy() && !e.isDestroyed()) canvases.push_back(&e);
+    });
+    // Higher orders draw later, so on top; equal orders keep scene order.
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const Entity* a, const Entity* b) { return a->get<Canvas>()->order < b->get<Canvas>()->order; });
+    UiLayout layout;
+    UiRectResult screen{{0.0f, 0.0f}, {kReferenceWidth, kReferenceHeight}};
+    for (const Entity* c : canvases) {
+        int order = c->get<Canvas>()->order;
+        for (EntityId child : c->childIds())
+            if (const Entity* e = world.get(child); e && !e->isDestroyed())
+                layoutTree(world, *e, screen, glm::vec2(1.0f), 0.0f, order, layout.nodes);
+    }
+    return layout;
+}
+
+}  // namespace engine
