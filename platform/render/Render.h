@@ -265,7 +265,7 @@ struct Shadows {
     // With a floor, every shadow lies at floorY and fades as its object rises; without one, each
     // shadow lies at its object's lowest point.
     std::optional<float> floorY;
-    float opacity = 0.32f;
+    float opacity = 0.4f;
 };
 
 struct RenderFrame {

@@ -104,7 +104,7 @@ std::optional<ShadowQuad> contactShadow(const MeshDraw& draw, const glm::vec3& b
 
     // Higher objects cast wider, softer shadows, pushed a little away from the key light.
     const float softness = std::clamp(rise * 1.5f, 0.0f, 1.0f);
-    const float grow = 1.05f + 0.35f * softness;
+    const float grow = 1.2f + 0.35f * softness;
     const glm::vec3 light = glm::normalize(keyDirection);
     const glm::vec2 away = -glm::vec2(light.x, light.z) / std::max(light.y, 0.3f);
     const glm::vec2 middle = glm::vec2(centre.x, centre.z) + away * (0.06f * radius + 0.35f * height);

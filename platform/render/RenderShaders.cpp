@@ -151,7 +151,7 @@ void main() {
     float d = mix(box, ellipse, roundness);
     // A darker core where the object meets the ground inside a wide soft penumbra.
     float core = 1.0 - smoothstep(0.3 + 0.3 * softness, 1.05 + 0.2 * softness, d);
-    float soft = exp(-d * d / (0.9 + 1.2 * softness));
+    float soft = exp(-d * d / (1.2 + 1.2 * softness));
     float a = opacity * (0.6 * core + 0.4 * soft) * (1.0 - smoothstep(1.2, 1.6, d));
     fragColor = vec4(shadowColor * a, a);
 }

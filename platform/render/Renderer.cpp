@@ -3,7 +3,7 @@
 //   2. background gradient
 //   3. opaque meshes (depth written)
 //   4. contact shadows on the ground (depth tested, not written)
-//   5. transparent meshes, back to front, back faces before front faces
+//   5. transparent meshes, back to front, front faces only
 //   6. world particles, back to front; then screen-space particles over everything
 // Meshes are uploaded once per (shape, parameters, deformation) with their blend target beside
 // the base, so a blend weight costs one uniform.
@@ -392,15 +392,12 @@ void Renderer::drawFrame(const RenderFrame& frame) {
         glUseProgram(s.meshProgram);
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
+        // Front faces only: alpha says how much of what is behind shows through.
         glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
         for (int i : s.transparent) {
             const MeshDraw& draw = frame.meshes[std::size_t(i)];
-            const GpuMesh& gpu = s.meshFor(draw.mesh, draw.deformation);
-            glCullFace(GL_FRONT);
-            s.drawMesh(draw, gpu);
-            glCullFace(GL_BACK);
-            s.drawMesh(draw, gpu);
-            --s.stats.meshDraws;  // one object, however many passes
+            s.drawMesh(draw, s.meshFor(draw.mesh, draw.deformation));
         }
         glDisable(GL_CULL_FACE);
     }
