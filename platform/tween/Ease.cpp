@@ -121,7 +121,8 @@ float applyEase(Ease ease, float t) {
 
 const char* easeName(Ease ease) {
     int index = static_cast<int>(ease);
-    assert(index >= 0 && index < kEaseCount && "easeName was given an Ease value outside the enum.");
+    assert(index >= 0 && index < kEaseCount &&
+           "easeName was given an Ease value outside the enum.");
     return kNames[index];
 }
 

@@ -23,12 +23,14 @@
 // - The default ease is OutQuad. Eases are exact at both ends, so the last value written is
 //   exactly the target (or the start, for a yoyo that ends going back).
 // - A loop ends in the update that reaches its duration (within a microsecond), and time
-//   left over carries into the next loop.
+//   left over carries into the next loop. One long frame runs all the loops it covers in a
+//   single step, so any frame time (even infinity) ends finite tweens on their last value.
 // - The completion callback runs only when a tween ends on its own, or is killed with
 //   complete = true. Killed tweens and tweens whose `alive` turned false end silently.
-// - Callbacks may start, kill and pause tweens. A tween started during update() first
-//   advances in the next update and gets none of this update's leftover time. isActive() is
-//   already false for a tween inside its own completion callback.
+// - Callbacks may start, kill and pause tweens; so may a channel's get, set and alive. A
+//   tween started during update() first advances in the next update and gets none of this
+//   update's leftover time. isActive() is already false for a tween inside its own
+//   completion callback. Calling update() from a callback is a mistake (it asserts).
 // - Tweens update in the order they were started, so of two tweens writing one value the
 //   later one wins.
 // - Rotations: targets are Euler angles in degrees, XYZ as in glm::quat(glm::radians(euler)).
@@ -83,7 +85,7 @@ struct TweenChannel {
     std::uint64_t target = 0;                  // groups tweens for killTarget / pauseTarget
     std::function<Value()> get;                // read once, when the tween starts
     std::function<void(const Value&)> set;     // called every update while the tween runs
-    std::function<bool()> alive;               // empty = always alive; false ends the tween silently
+    std::function<bool()> alive;               // empty = always alive; false ends it silently
 };
 
 using FloatChannel = TweenChannel<float>;

@@ -156,7 +156,8 @@ void TweenEngine::advance(std::uint32_t index, double dt) {
             std::floor((record.elapsed + kTimeEpsilon) / record.duration));
         passed = std::max<std::int64_t>(1, passed);
         if (record.loops >= 0) passed = std::min(passed, loopsLeft);
-        record.elapsed = std::max(0.0, record.elapsed - static_cast<double>(passed) * record.duration);
+        double skipped = static_cast<double>(passed) * record.duration;
+        record.elapsed = std::max(0.0, record.elapsed - skipped);
         skipLoops(record, passed);
     }
     float loopT = record.duration > 0.0f

@@ -83,7 +83,8 @@ namespace {
 // Null (after the assert) when the tween has already ended, so release builds stay safe.
 TweenRecord* unstartedRecord(TweenRecord* record) {
     assert(record && "Tween options were set on a tween that has already ended.");
-    assert((!record || !record->started) && "Set a tween's options before the update that starts it.");
+    assert((!record || !record->started) &&
+           "Set a tween's options before the update that starts it.");
     return record;
 }
 

@@ -93,7 +93,8 @@ void startRecord(TweenRecord& record) {
     if (record.shape == TweenShape::Slerp) {
         record.to = pack(fromEulerDegrees(glm::vec3(record.goal)));
     } else if (record.shape == TweenShape::EulerLerp) {
-        record.from = glm::vec4(eulerDegreesNear(unpackQuat(current), glm::vec3(record.goal)), 0.0f);
+        glm::vec3 start = eulerDegreesNear(unpackQuat(current), glm::vec3(record.goal));
+        record.from = glm::vec4(start, 0.0f);
     }
     record.started = true;
 }

@@ -83,7 +83,8 @@ TEST(Ease, KnownMidValues) {
 
 // Out is In played backwards, and InOut is symmetric about the middle.
 TEST(Ease, FamiliesMirrorTheirInCurve) {
-    for (int in = static_cast<int>(Ease::InSine); in < static_cast<int>(Ease::SmoothStep); in += 3) {
+    const int first = static_cast<int>(Ease::InSine), end = static_cast<int>(Ease::SmoothStep);
+    for (int in = first; in < end; in += 3) {
         Ease easeIn = easeAt(in), easeOut = easeAt(in + 1), easeInOut = easeAt(in + 2);
         SCOPED_TRACE(easeName(easeIn));
         for (float t = 0.05f; t < 1.0f; t += 0.1f) {

@@ -44,9 +44,10 @@ TEST(Rotate, ShortestTakesTheShortWayRound) {
         TweenEngine tweens;
         Thing thing;
         thing.rotation = yaw(c.from);
-        tweens.rotate(test::rotationOf(thing), glm::vec3(0.0f, c.to, 0.0f), 1.0f).ease(Ease::Linear);
+        tweens.rotate(test::rotationOf(thing), glm::vec3(0.0f, c.to, 0.0f), 1.0f)
+            .ease(Ease::Linear);
         EXPECT_NEAR(turnAboutY(tweens, thing, 1.0f), c.turn, 0.01f);
-        EXPECT_LT(degreesBetween(thing.rotation, glm::quat(glm::radians(glm::vec3(0, c.to, 0)))), 0.01f);
+        EXPECT_LT(degreesBetween(thing.rotation, yaw(c.to)), 0.01f);
     }
 }
 
@@ -131,7 +132,8 @@ TEST(Punch, SwingsAwayAndReturnsExactlyToTheStart) {
     struct Case { int vibrato; float elasticity; };
     const Case cases[] = {{10, 1.0f}, {3, 0.5f}, {1, 0.0f}, {6, 0.0f}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "vibrato " << c.vibrato << ", elasticity " << c.elasticity);
+        SCOPED_TRACE(testing::Message()
+                     << "vibrato " << c.vibrato << ", elasticity " << c.elasticity);
         TweenEngine tweens;
         Thing thing;
         const glm::vec3 start(1.0f, 2.0f, 3.0f), amount(0.0f, 0.0f, 2.0f);
