@@ -93,17 +93,18 @@ struct OnePole {
 float envelopeLevel(const Envelope& envelope, float t, float duration, bool holdsToEnd,
                     bool opensLoop) {
     float edge = opensLoop ? 1.0f : std::clamp(t / kEdgeFadeSeconds, 0.0f, 1.0f);
-    if (t < envelope.attack) return std::min(edge, t / envelope.attack);
     float sinceAttack = t - envelope.attack;
     float level = 0.0f;
-    if (envelope.shape == EnvelopeShape::Exponential) {
+    if (sinceAttack < 0.0f) {
+        level = t / envelope.attack;
+    } else if (envelope.shape == EnvelopeShape::Exponential) {
         level = std::exp(-sinceAttack / std::max(envelope.decay, 1e-4f));
     } else if (sinceAttack < envelope.decay) {
         level = 1.0f - (1.0f - envelope.sustain) * sinceAttack / envelope.decay;
     } else {
         level = envelope.sustain;
     }
-    level *= edge;
+    level = std::min(level, edge);
     if (holdsToEnd) return level;
     float left = duration - t;
     if (envelope.shape == EnvelopeShape::Adsr && left < envelope.release) {

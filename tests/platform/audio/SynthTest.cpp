@@ -136,6 +136,15 @@ TEST(SynthTest, SoundsStartAndEndWithoutAClick) {
     }
 }
 
+TEST(SynthTest, ToneEndingInItsAttackStillFadesOut) {
+    Sound early = render(R"({ "length": 0.2, "layers": [ { "wave": "square", "duration": 0.1,
+        "freq": 440, "envelope": { "attack": 0.3, "release": 0 } } ] })");
+    const size_t end = size_t(0.1 * kSampleRate);
+    EXPECT_GT(peakOf(early.samples, end - 400, end - 200), 0.2f);
+    EXPECT_LT(peakOf(early.samples, end - 20, end), 0.1f);  // a quarter of the level just before
+    EXPECT_EQ(peakOf(early.samples, end), 0.0f);
+}
+
 TEST(SynthTest, LoopEndRunsSeamlesslyIntoItsStart) {
     // 60.25 cycles: without the seam, the end would meet the start a quarter cycle out of step.
     Sound hum = render(R"({ "loop": true, "length": 0.200833, "layers": [
