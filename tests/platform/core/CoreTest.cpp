@@ -1,0 +1,225 @@
+// Entities, handles, behaviours, timed calls and routines, driven frame by frame.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/EntityTweens.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/tween/Tween.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string> gEvents;
+
+class Probe : public Behaviour {
+public:
+    std::string label = "p";
+    void onCreate() override { gEvents.push_back(label + ":create"); }
+    void onEnable() override { gEvents.push_back(label + ":enable"); }
+    void onDisable() override { gEvents.push_back(label + ":disable"); }
+    void start() override { gEvents.push_back(label + ":start"); }
+    void update() override { ++updates; }
+    void onDestroy() override { gEvents.push_back(label + ":destroy"); }
+    void Ping() { gEvents.push_back(label + ":Ping@" + std::to_string(world().frame)); }
+    void Say(const std::string& what) { gEvents.push_back(label + ":Say " + what); }
+    int updates = 0;
+
+    Routine Blink() {
+        gEvents.push_back(label + ":blink0@" + std::to_string(world().frame));
+        co_await wait(0.5f);
+        gEvents.push_back(label + ":blink1@" + std::to_string(world().frame));
+        co_await nextFrame();
+        gEvents.push_back(label + ":blink2@" + std::to_string(world().frame));
+    }
+
+    static const BehaviourType& Type() {
+        static const auto type = BehaviourType::make<Probe>(
+            "Probe", {field("label", &Probe::label)},
+            {operation("Ping", &Probe::Ping), operation("Say", &Probe::Say)});
+        return type;
+    }
+    const BehaviourType& type() const override { return Type(); }
+};
+
+// The frame loop's order, without input, physics or drawing.
+void frame(World& w, float dt = 0.1f) {
+    w.time += dt;
+    w.deltaTime = dt;
+    ++w.frame;
+    w.scheduler().setClock(w.time, w.frame);
+    w.runPendingStarts();
+    w.forEachLiveBehaviour([](Behaviour& b) { b.update(); });
+    w.scheduler().runDue();
+    w.tweens().update(dt);
+    w.flushDestroyed();
+}
+
+struct CoreTest : ::testing::Test {
+    void SetUp() override { gEvents.clear(); }
+};
+
+}  // namespace
+
+TEST_F(CoreTest, HandlesReadNullOnceTheirTargetIsDestroyedEvenWhenTheSlotIsReused) {
+    World w;
+    Entity& e = w.createEntity("Ball");
+    e.add<Collider>();
+    Probe& p = w.addBehaviour<Probe>(e);
+    Ref<Entity> entity = Ref<Entity>::to(e);
+    Ref<Collider> collider(e.id());
+    Ref<Probe> probe = Ref<Probe>::to(p);
+    ASSERT_TRUE(entity && collider && probe);
+
+    w.destroy(e.id());
+    // Null at once, before the end of the frame removes it.
+    EXPECT_FALSE(entity);
+    EXPECT_FALSE(collider);
+    EXPECT_FALSE(probe);
+    frame(w);
+    // The slot goes to a new entity; the old handles still read null.
+    Entity& other = w.createEntity("Other");
+    other.add<Collider>();
+    EXPECT_EQ(other.id().index, entity.entityId().index);
+    EXPECT_FALSE(entity);
+    EXPECT_FALSE(collider);
+    EXPECT_EQ(w.findByName("Ball"), nullptr);
+}
+
+TEST_F(CoreTest, HooksRunInLifecycleOrderAndFollowActivity) {
+    World w;
+    Entity& parent = w.createEntity("Parent");
+    Entity& child = w.createEntity("Child", &parent);
+    w.addBehaviour<Probe>(child).label = "c";
+    frame(w);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"c:create", "c:enable", "c:start"}));
+    gEvents.clear();
+    parent.setActive(false);  // the child is no longer active in the hierarchy
+    EXPECT_FALSE(child.activeInHierarchy());
+    EXPECT_TRUE(child.activeSelf());
+    parent.setActive(true);
+    w.destroy(parent.id());
+    frame(w);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"c:disable", "c:enable", "c:disable", "c:destroy"}));
+}
+
+TEST_F(CoreTest, AnEntityMadeInactiveBeforeItsFirstFrameIsNotCreatedUntilShown) {
+    World w;
+    Entity& e = w.createEntity("Hidden");
+    e.setActive(false);
+    Probe& p = w.addBehaviour<Probe>(e);
+    frame(w);
+    EXPECT_TRUE(gEvents.empty());
+    e.setActive(true);
+    frame(w);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"p:create", "p:enable", "p:start"}));
+    EXPECT_EQ(p.updates, 1);
+}
+
+TEST_F(CoreTest, TimedCallsRunByNameAfterTheirDelayAndUnknownNamesAreReported) {
+    World w;
+    Probe& p = w.addBehaviour<Probe>(w.createEntity("P"));
+    frame(w);  // t = 0.1
+    std::vector<std::string> warnings;
+    LogSink old = setWarnSink([&](const std::string& t) { warnings.push_back(t); });
+    p.invoke("Ping", 0.25f);  // due at 0.35: runs in the frame at t = 0.4 (frame 4)
+    p.invoke("Pong", 0.1f);
+    setWarnSink(old);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("Pong"), std::string::npos);
+    EXPECT_EQ(w.scheduler().pendingCalls(), 1u);
+    for (int i = 0; i < 5; ++i) frame(w);
+    EXPECT_EQ(gEvents.back(), "p:Ping@4");
+}
+
+TEST_F(CoreTest, RoutinesWaitSecondsAndFramesAndEndWithTheirBehaviour) {
+    World w;
+    Entity& e = w.createEntity("P");
+    Probe& p = w.addBehaviour<Probe>(e);
+    frame(w);  // frame 1, t = 0.1
+    gEvents.clear();
+    p.startRoutine(p.Blink());  // runs to its first wait at once
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"p:blink0@1"}));
+    for (int i = 0; i < 7; ++i) frame(w);
+    // 0.5 s after t = 0.1 is t = 0.6, frame 6; one frame later, frame 7.
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"p:blink0@1", "p:blink1@6", "p:blink2@7"}));
+
+    gEvents.clear();
+    p.startRoutine(p.Blink());
+    p.invoke("Ping", 1.0f);
+    w.destroy(e.id());
+    for (int i = 0; i < 20; ++i) frame(w);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"p:blink0@8", "p:disable", "p:destroy"}));
+    EXPECT_EQ(w.scheduler().liveRoutines(), 0u);
+    EXPECT_EQ(w.scheduler().pendingCalls(), 0u);
+}
+
+TEST_F(CoreTest, MessagesReachEveryBehaviourThatHasTheOperation) {
+    World w;
+    Entity& e = w.createEntity("P");
+    w.addBehaviour<Probe>(e).label = "a";
+    w.addBehaviour<Probe>(e).label = "b";
+    frame(w);
+    gEvents.clear();
+    std::string arg = "hi";
+    EXPECT_TRUE(w.sendMessage(e.id(), "Say", &arg));
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"a:Say hi", "b:Say hi"}));
+    LogSink old = setWarnSink([](const std::string&) {});
+    EXPECT_FALSE(w.sendMessage(e.id(), "Nothing"));
+    setWarnSink(old);
+}
+
+TEST_F(CoreTest, ReparentingKeepsTheWorldPlacementOrTheLocalValues) {
+    World w;
+    Entity& a = w.createEntity("A");
+    a.localPosition = {10, 0, 0};
+    a.setLocalEuler({0, 90, 0});
+    a.localScale = glm::vec3(2.0f);
+    Entity& b = w.createEntity("B");
+    b.localPosition = {1, 2, 3};
+    b.setParent(&a, true);
+    glm::vec3 p = b.worldPosition();
+    EXPECT_NEAR(p.x, 1, 1e-4);
+    EXPECT_NEAR(p.y, 2, 1e-4);
+    EXPECT_NEAR(p.z, 3, 1e-4);
+    EXPECT_EQ(b.path(), "/A/B");
+    Entity& c = w.createEntity("C");
+    c.localPosition = {1, 0, 0};
+    c.setParent(&a, false);
+    p = c.worldPosition();
+    EXPECT_NEAR(p.x, 10, 1e-4);  // (1,0,0) scaled by 2 and turned 90 degrees about y
+    EXPECT_NEAR(p.z, -2, 1e-4);
+    EXPECT_EQ(w.findByPath("/A/C"), &c);
+    EXPECT_EQ(a.child(1), &c);
+}
+
+TEST_F(CoreTest, EntityTweensEndWithTheirOwnerOrTargetAndKillByTarget) {
+    World w;
+    Entity& box = w.createEntity("Box");
+    Entity& owner = w.createEntity("Owner");
+    Probe& p = w.addBehaviour<Probe>(owner);
+    frame(w);
+    {
+        World::CallScope scope(w, &p);
+        tweenLocalPosition(box, {10, 0, 0}, 1.0f).ease(Ease::Linear);
+        tweenScale(box, glm::vec3(3.0f), 1.0f);
+    }
+    frame(w, 0.5f);
+    EXPECT_NEAR(box.localPosition.x, 5.0f, 1e-4);
+    killTweens(box, TweenTarget::Transform, /*complete=*/true);
+    EXPECT_NEAR(box.localScale.x, 3.0f, 1e-5);
+    EXPECT_NEAR(box.localPosition.x, 10.0f, 1e-5);
+
+    {
+        World::CallScope scope(w, &p);
+        tweenLocalPosition(box, {0, 0, 0}, 1.0f);
+    }
+    w.destroy(owner.id());  // the behaviour that started it goes: the tween stops where it is
+    frame(w, 0.5f);
+    frame(w, 0.5f);
+    EXPECT_NEAR(box.localPosition.x, 10.0f, 1e-5);
+    EXPECT_EQ(w.tweens().count(), 0);
+}
