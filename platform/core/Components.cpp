@@ -16,9 +16,8 @@ static SoundService* soundService() {
 void SoundSource::play() {
     SoundService* s = soundService();
     if (!s) return;
-    if (voice && loop && s->isPlaying(voice)) return;  // a loop that is already going keeps going
-    if (voice) s->stop(voice);
-    voice = s->play(sound, volume, pitch, loop);
+    // A paused sound resumes where it was; a loop that is going keeps going.
+    voice = s->play(voice, sound, volume, pitch, loop);
 }
 
 void SoundSource::stop() {

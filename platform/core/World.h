@@ -33,7 +33,9 @@ class AdMediation;
 class SoundService {
 public:
     virtual ~SoundService() = default;
-    virtual uint64_t play(const std::string& sound, float volume, float pitch, bool loop) = 0;  // voice id
+    // Starts `sound`, or, when `previous` is paused or the same loop still going, carries it on.
+    // Returns the voice now sounding (0 for none).
+    virtual uint64_t play(uint64_t previous, const std::string& sound, float volume, float pitch, bool loop) = 0;
     virtual void stop(uint64_t voice) = 0;
     virtual void pause(uint64_t voice) = 0;
     virtual bool isPlaying(uint64_t voice) const = 0;

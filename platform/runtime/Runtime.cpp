@@ -32,8 +32,8 @@ bool readText(const std::string& path, std::string& out) {
 class EngineSound final : public SoundService {
 public:
     explicit EngineSound(AudioEngine& audio) : audio_(audio) {}
-    uint64_t play(const std::string& sound, float volume, float pitch, bool loop) override {
-        return audio_.play(sound, volume, pitch, loop).bits();
+    uint64_t play(uint64_t previous, const std::string& sound, float volume, float pitch, bool loop) override {
+        return audio_.playOrResume(VoiceId::fromBits(previous), sound, volume, pitch, loop).bits();
     }
     void stop(uint64_t voice) override { audio_.stop(VoiceId::fromBits(voice)); }
     void pause(uint64_t voice) override { audio_.pause(VoiceId::fromBits(voice)); }

@@ -39,7 +39,7 @@ void UiPointer::release(World& world, const UiLayout& layout, glm::vec2 p) {
     Entity* under = buttonFor(world, layout.hitTest(p));
     if (under != button || !button->get<UIButton>()->interactable) return;
     if (SoundService* s = world.services.sound; s && !button->get<UIButton>()->clickSound.empty())
-        s->play(button->get<UIButton>()->clickSound, 0.6f, 1.0f, false);
+        s->play(0, button->get<UIButton>()->clickSound, 0.6f, 1.0f, false);
     fireBindings(world, button->get<UIButton>()->onClick);
 }
 

@@ -118,9 +118,13 @@ void paintBadge(Canvas& c) {
 
 void paintMinus(Canvas& c) { fill(c, [](vec2 p) { return segment(p, {30, 64}, {98, 64}, 13); }, 1.0f); }
 
+// A capsule for tracks and their fills: a shade darker along its lower half and lighter in a
+// stripe along the top, so that a tinted fill reads as a rounded tube.
 void paintBar(Canvas& c) {
-    fill(c, [](vec2 p) { return box(p, {64, 32}, {64, 32}, 32); }, 1.0f);
-    fill(c, [](vec2 p) { return box(p, {64, 32}, {58, 26}, 26); }, 0.55f);
+    auto capsule = [](vec2 p) { return box(p, {64, 32}, {64, 32}, 32); };
+    fill(c, capsule, 0.93f);
+    fill(c, [&](vec2 p) { return intersect(capsule(p) + 5, 26 - p.y); }, 0.82f);
+    fill(c, [](vec2 p) { return box(p, {64, 47}, {40, 4}, 4); }, 1.0f);
 }
 
 float gearShape(vec2 p) {

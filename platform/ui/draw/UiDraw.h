@@ -183,10 +183,10 @@ struct UiVertex {
     glm::vec2 position{0.0f};               // viewport pixels
     glm::vec2 uv{0.0f};
     glm::vec4 colour{0.0f};                 // premultiplied
-    glm::vec4 outlineColour{0.0f};          // premultiplied; text only
     glm::vec2 local{0.0f};                  // 0..1 inside the item's rect, for radial fills
     glm::vec4 params{0.0f};                 // kind (0 sprite, 1 text), radial amount (1 = whole),
-                                            // text: field value where the outline ends; unused
+                                            // text: the field value drawn up to (0.5 = glyph edge,
+                                            // lower for an outline pass); unused
 };
 
 class UiDrawList {

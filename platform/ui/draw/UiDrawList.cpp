@@ -61,7 +61,7 @@ struct Layer {
 };
 
 void emitQuad(std::vector<UiVertex>& out, const Patch& patch, const Layer& layer, const Placement& place,
-              glm::vec4 outline, glm::vec4 params) {
+              glm::vec4 params) {
     const glm::vec2 corners[4] = {{patch.x0, patch.y0}, {patch.x1, patch.y0}, {patch.x1, patch.y1}, {patch.x0, patch.y1}};
     const glm::vec2 uvs[4] = {{patch.u0, patch.v0}, {patch.u1, patch.v0}, {patch.u1, patch.v1}, {patch.u0, patch.v1}};
     const glm::vec2 origin(layer.rect.x, layer.rect.y), size(layer.rect.width, layer.rect.height);
@@ -71,7 +71,6 @@ void emitQuad(std::vector<UiVertex>& out, const Patch& patch, const Layer& layer
         v.uv = uvs[corner];
         v.local = (corners[corner] - origin) / glm::max(size, glm::vec2(1e-6f));
         v.colour = glm::mix(layer.bottom, layer.top, std::clamp(v.local.y, 0.0f, 1.0f));
-        v.outlineColour = outline;
         v.params = params;
         out.push_back(v);
     }
@@ -111,7 +110,7 @@ void emitLayer(std::vector<UiVertex>& out, const SpriteInfo& sprite, const Layer
             if (patch.x1 <= patch.x0 || patch.y1 <= patch.y0) continue;
             if (fill == FillMethod::Horizontal && !clipPatch(patch, layer.clip, true)) continue;
             if (fill == FillMethod::Vertical && !clipPatch(patch, layer.clip, false)) continue;
-            emitQuad(out, patch, layer, place, glm::vec4(0.0f), params);
+            emitQuad(out, patch, layer, place, params);
         }
     }
 }
@@ -163,27 +162,25 @@ void UiDrawList::addText(const UiDrawAssets& assets, const UiText& text) {
     // The field falls by fieldPerPixel per baked pixel; an outline of w screen pixels spans
     // w * bakeSize / size baked pixels. The lowest edge stays clear of the padding's end.
     float outlineField = std::max(style.outlineWidth, 0.0f) * fonts.bakeSize / size * fonts.fieldPerPixel;
-    float edge = std::max(0.5f - outlineField, 0.08f);
-    glm::vec4 outline = style.outlineWidth > 0 ? premultiply(style.outlineColour) : glm::vec4(0.0f);
+    float outlineEdge = std::max(0.5f - outlineField, 0.08f);
+    bool outlined = style.outlineWidth > 0;
 
+    // Each pass draws every glyph, so that no letter's outline lands on its neighbour's face.
     Placement place = placementOf(text.rect, text.transform);
-    Layer layer{text.rect, 0, premultiply(style.colour), premultiply(style.colour), 0, kWhole};
-    auto emitAll = [&](const Placement& where, const Layer& look, glm::vec4 outlineColour) {
+    auto pass = [&](glm::vec2 offset, glm::vec4 colour, float edge) {
+        Placement where = place;
+        where.offset = offset;
+        glm::vec4 premultiplied = premultiply(colour);
+        Layer look{text.rect, 0, premultiplied, premultiplied, 0, kWhole};
         for (const GlyphQuad& q : quads) {
             Patch patch{q.rect.x, q.rect.x + q.rect.width, q.rect.y, q.rect.y + q.rect.height,
                         q.uvTopLeft.x, q.uvBottomRight.x, q.uvBottomRight.y, q.uvTopLeft.y};
-            emitQuad(vertexList, patch, look, where, outlineColour, glm::vec4(kTextKind, kWhole, edge, 0));
+            emitQuad(vertexList, patch, look, where, glm::vec4(kTextKind, kWhole, edge, 0));
         }
     };
-    if (style.shadowOffset != glm::vec2(0.0f)) {
-        glm::vec4 shadow = premultiply(style.shadowColour);
-        Placement shifted = place;
-        shifted.offset = style.shadowOffset;
-        Layer dark = layer;
-        dark.top = dark.bottom = shadow;
-        emitAll(shifted, dark, style.outlineWidth > 0 ? shadow : glm::vec4(0.0f));
-    }
-    emitAll(place, layer, outline);
+    if (style.shadowOffset != glm::vec2(0.0f)) pass(style.shadowOffset, style.shadowColour, outlined ? outlineEdge : 0.5f);
+    if (outlined) pass({0, 0}, style.outlineColour, outlineEdge);
+    pass({0, 0}, style.colour, 0.5f);
 }
 
 }  // namespace engine

@@ -20,19 +20,16 @@ const char* const kVertexBody = R"(
 layout(location = 0) in vec2 position;
 layout(location = 1) in vec2 uv;
 layout(location = 2) in vec4 colour;
-layout(location = 3) in vec4 outlineColour;
-layout(location = 4) in vec2 local;
-layout(location = 5) in vec4 params;
+layout(location = 3) in vec2 local;
+layout(location = 4) in vec4 params;
 uniform vec2 viewportSize;
 out vec2 vUv;
 out vec4 vColour;
-out vec4 vOutline;
 out vec2 vLocal;
 flat out vec4 vParams;
 void main() {
     vUv = uv;
     vColour = colour;
-    vOutline = outlineColour;
     vLocal = local;
     vParams = params;
     gl_Position = vec4(position / viewportSize * 2.0 - 1.0, 0.0, 1.0);
@@ -40,13 +37,12 @@ void main() {
 )";
 
 // params: x kind (0 sprite, 1 distance-field text), y radial fill amount (1 = whole),
-// z the field value where a text outline ends.
+// z the field value text is drawn up to: 0.5 is the glyph's edge, lower values grow an outline.
 const char* const kFragmentBody = R"(
 uniform sampler2D sprites;
 uniform sampler2D font;
 in vec2 vUv;
 in vec4 vColour;
-in vec4 vOutline;
 in vec2 vLocal;
 flat in vec4 vParams;
 layout(location = 0) out vec4 fragColour;
@@ -70,9 +66,7 @@ void main() {
     float smoothing = max(fwidth(field) * 0.5, 0.002);
     vec4 colour;
     if (vParams.x > 0.5) {
-        float face = smoothstep(0.5 - smoothing, 0.5 + smoothing, field);
-        float rim = smoothstep(vParams.z - smoothing, vParams.z + smoothing, field);
-        colour = vColour * face + vOutline * (rim * (1.0 - face));
+        colour = vColour * smoothstep(vParams.z - smoothing, vParams.z + smoothing, field);
     } else {
         colour = sprite * vColour;
     }
@@ -182,9 +176,8 @@ bool UiRenderer::load(const UiDrawAssets& assets) {
     setAttribute(0, 2, offsetof(UiVertex, position));
     setAttribute(1, 2, offsetof(UiVertex, uv));
     setAttribute(2, 4, offsetof(UiVertex, colour));
-    setAttribute(3, 4, offsetof(UiVertex, outlineColour));
-    setAttribute(4, 2, offsetof(UiVertex, local));
-    setAttribute(5, 4, offsetof(UiVertex, params));
+    setAttribute(3, 2, offsetof(UiVertex, local));
+    setAttribute(4, 4, offsetof(UiVertex, params));
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     bufferCapacity = 0;

@@ -203,35 +203,41 @@ TEST(UiDrawList, ShadowAndOutlineGoBehindTheFaceInThatOrder) {
     EXPECT_EQ(outlineXs, (std::set<float>{92, 140, 460, 508})) << "the outline's corners grow with it";
 }
 
-TEST(UiDrawList, TextBecomesDistanceFieldQuadsWithItsOutlineAndShadow) {
+TEST(UiDrawList, TextDrawsShadowThenOutlineThenFaceEachAsAWholePass) {
     UiText text;
     text.rect = {0, 0, 600, 200};
     text.text = "PLAY";
     text.style.size = 80;
+    text.style.colour = {1, 1, 1, 1};
     text.style.outlineColour = {0, 0, 0, 1};
     UiDrawList plain;
     plain.addText(uiAssets(), text);
     ASSERT_EQ(plain.vertices().size(), 4 * 6u);
     for (const UiVertex& v : plain.vertices()) {
         EXPECT_EQ(v.params.x, 1.0f);
-        EXPECT_FLOAT_EQ(v.params.z, 0.5f) << "no outline: the outline ends at the glyph edge";
-        EXPECT_EQ(v.outlineColour, glm::vec4(0.0f));
+        EXPECT_FLOAT_EQ(v.params.z, 0.5f) << "the face ends at the glyph's edge";
+        EXPECT_EQ(v.colour, glm::vec4(1.0f));
     }
 
     text.style.outlineWidth = 6;
     text.style.shadowOffset = {4, -6};
     UiDrawList fancy;
     fancy.addText(uiAssets(), text);
-    ASSERT_EQ(fancy.vertices().size(), 2 * 4 * 6u);
+    ASSERT_EQ(fancy.vertices().size(), 3 * 4 * 6u);
     const FontAtlas& fonts = uiAssets().fonts;
-    float expectedEdge = 0.5f - 6 * fonts.bakeSize / 80 * fonts.fieldPerPixel;
+    float outlineEdge = 0.5f - 6 * fonts.bakeSize / 80 * fonts.fieldPerPixel;
     for (size_t i = 0; i < 24; ++i) {
         const UiVertex& shadow = fancy.vertices()[i];
-        const UiVertex& face = fancy.vertices()[24 + i];
+        const UiVertex& outline = fancy.vertices()[24 + i];
+        const UiVertex& face = fancy.vertices()[48 + i];
         EXPECT_EQ(shadow.position, face.position + glm::vec2(4, -6));
         EXPECT_NEAR(glm::distance(shadow.colour, glm::vec4(0, 0, 0, 0.35f)), 0.0f, 1e-6f);
-        EXPECT_EQ(face.outlineColour, glm::vec4(0, 0, 0, 1));
-        EXPECT_FLOAT_EQ(face.params.z, expectedEdge);
+        EXPECT_FLOAT_EQ(shadow.params.z, outlineEdge) << "the shadow has the outlined shape";
+        EXPECT_EQ(outline.position, face.position);
+        EXPECT_EQ(outline.colour, glm::vec4(0, 0, 0, 1));
+        EXPECT_FLOAT_EQ(outline.params.z, outlineEdge);
+        EXPECT_FLOAT_EQ(face.params.z, 0.5f);
+        EXPECT_EQ(face.uv, plain.vertices()[i].uv);
     }
     // A wider outline never reaches past the field's padding.
     text.style.outlineWidth = 40;

@@ -1,9 +1,12 @@
 #include "tests/platform/ui/draw/GlContext.h"
+#include "tests/platform/ui/draw/SampleScreen.h"
 #include "tests/platform/ui/draw/TestAssets.h"
 
 #include <gtest/gtest.h>
+#include <stb/stb_image_write.h>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace engine {
 namespace {
@@ -236,6 +239,43 @@ TEST_F(UiRendererGl, DrawingRestoresTheStateItFound) {
     glDisable(GL_CULL_FACE);
     glViewport(0, 0, kSize, kSize);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// The whole sample screen at the reference size. Set MORSELA_UIDRAW_PNG to a file name to keep
+// a picture of it.
+TEST_F(UiRendererGl, TheSampleScreenDrawsItsButtonsAndLabels) {
+    using test::SampleScreen;
+    gl.resize(SampleScreen::kWidth, SampleScreen::kHeight);
+    gl.clear({0, 0, 0, 1});
+    UiDrawList list;
+    SampleScreen(uiAssets(), list).add();
+    Pixels pixels = drawAndRead(list);
+    gl.resize(kSize, kSize);
+    EXPECT_EQ(renderer.lastDrawCalls(), 1);
+
+    if (const char* path = std::getenv("MORSELA_UIDRAW_PNG")) {
+        stbi_flip_vertically_on_write(1);
+        EXPECT_TRUE(stbi_write_png(path, SampleScreen::kWidth, SampleScreen::kHeight, 4, pixels.data.data(),
+                                   SampleScreen::kWidth * 4));
+    }
+    // The play button: green away from its label, white letters with a dark green outline.
+    const UiRect play = SampleScreen::kPlayButton;
+    glm::ivec4 side = pixels.at(int(play.x + 40), int(play.y + play.height / 2));
+    EXPECT_GT(side.g, 150);
+    EXPECT_LT(side.r, 120);
+    int white = 0, darkGreen = 0;
+    for (int y = int(play.y); y < int(play.y + play.height); ++y) {
+        for (int x = int(play.x + 100); x < int(play.x + play.width - 100); ++x) {
+            glm::ivec4 p = pixels.at(x, y);
+            white += p.r > 240 && p.g > 240 && p.b > 240;
+            darkGreen += p.g > 80 && p.g < 130 && p.r < 60;
+        }
+    }
+    EXPECT_GT(white, 3000);
+    EXPECT_GT(darkGreen, 1000);
+    // Off the button, its rounded corner shows the background sky, not the button.
+    glm::ivec4 corner = pixels.at(int(play.x - 4), int(play.y + play.height + 4));
+    EXPECT_GT(corner.b, 180);
 }
 
 }  // namespace

@@ -1,0 +1,179 @@
+// Scene files: building entities from data, prefabs, references, and one message per fault.
+#include <gtest/gtest.h>
+
+#include "platform/core/EntityTweens.h"
+#include "platform/core/Log.h"
+#include "platform/scene/Scene.h"
+#include "platform/tween/Tween.h"
+
+using namespace engine;
+
+namespace {
+
+const std::string kContent = MORSELA_SOURCE_DIR "/tests/fixtures/content";
+
+class Lamp : public Behaviour {
+public:
+    float speed = 1.0f;
+    int count = 0;
+    Ref<Entity> bulb;
+    Ref<Collider> shade;
+    std::vector<MaterialRef> mats;
+    std::string colour;
+    int pings = 0;
+    void Toggle() {}
+    void SetColour(const std::string& c) { colour = c; }
+    void Ping() { ++pings; }
+    Routine Forever() {
+        for (;;) {
+            co_await wait(0.1f);
+            ++pings;
+        }
+    }
+    static const BehaviourType& Type() {
+        static const auto type = BehaviourType::make<Lamp>(
+            "Lamp",
+            {field("speed", &Lamp::speed), field("count", &Lamp::count), field("bulb", &Lamp::bulb),
+             field("shade", &Lamp::shade), field("mats", &Lamp::mats)},
+            {operation("Toggle", &Lamp::Toggle), operation("SetColour", &Lamp::SetColour), operation("Ping", &Lamp::Ping)});
+        return type;
+    }
+    const BehaviourType& type() const override { return Type(); }
+};
+
+struct SceneTest : ::testing::Test {
+    void SetUp() override { BehaviourRegistry::add(Lamp::Type()); }
+    SceneLoader loader{kContent};
+    World world;
+    SceneLoadReport load(const std::string& text) { return loader.loadText(world, text, "test.json", "t"); }
+};
+
+void frame(World& w, float dt = 0.1f) {
+    w.time += dt;
+    ++w.frame;
+    w.scheduler().setClock(w.time, w.frame);
+    w.runPendingStarts();
+    w.scheduler().runDue();
+    w.tweens().update(dt);
+    w.flushDestroyed();
+}
+
+}  // namespace
+
+TEST_F(SceneTest, BuildsEntitiesComponentsBehavioursAndReferences) {
+    auto r = load(R"({
+      "look": {"backgroundTop": "#102030"},
+      "entities": [
+        {"name": "Lamp", "position": [1, 2, 3], "scale": 2, "tag": "Light",
+         "components": {"Collider": {"shape": "sphere", "radius": 0.25}},
+         "behaviours": [{"type": "Lamp", "speed": 2.5, "bulb": "Bulb", "shade": "/Lamp", "mats": ["Red", "Glass"]}],
+         "children": [{"name": "Bulb", "active": false}]},
+        {"name": "Canvas", "components": {"Canvas": {}}, "children": [
+          {"prefab": "button", "name": "Left",
+           "components": {"UIButton": {"onClick": [{"target": "/Lamp", "operation": "SetColour", "argument": "Red"}]}},
+           "overrides": {"Label": {"components": {"TextLabel": {"text": "Cake"}}}}}]}
+      ]})");
+    ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors[0]);
+    Entity* lamp = world.findByPath("/Lamp");
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(lamp->tag, "Light");
+    EXPECT_EQ(lamp->localScale, glm::vec3(2.0f));
+    Lamp* l = lamp->behaviour<Lamp>();
+    ASSERT_NE(l, nullptr);
+    EXPECT_FLOAT_EQ(l->speed, 2.5f);
+    EXPECT_EQ(l->bulb.get(), world.findByPath("/Lamp/Bulb"));
+    EXPECT_FALSE(l->bulb->activeSelf());
+    EXPECT_EQ(l->shade.get(), lamp->get<Collider>());
+    ASSERT_EQ(l->mats.size(), 2u);
+    EXPECT_EQ(l->mats[1]->name, "Glass");
+    EXPECT_FLOAT_EQ(world.look.backgroundTop.r, 0x10 / 255.0f);
+
+    Entity* left = world.findByPath("/Canvas/Left");
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->findChild("Label")->get<TextLabel>()->text, "Cake");
+    EXPECT_EQ(left->get<UIImage>()->sprite, "rounded_rect");  // kept from the prefab
+    ASSERT_EQ(left->get<UIButton>()->onClick.size(), 1u);
+    EXPECT_EQ(left->get<UIButton>()->onClick[0].target, lamp->id());
+
+    // A copy made from the template resolves its own relative paths.
+    Entity* copy = world.services.spawn ? nullptr : loader.instantiate(world, *lamp, nullptr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->id(), lamp->id());
+    EXPECT_EQ(copy->behaviour<Lamp>()->bulb.get(), copy->findChild("Bulb"));
+}
+
+TEST_F(SceneTest, EveryFaultIsOneMessageNamingFileEntityAndKey) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {R"({"entities": [{"name": "A", "behaviours": [{"type": "Nope"}]}]})", "test.json: /A: Nope: unknown behaviour"},
+        {R"({"entities": [{"name": "A", "behaviours": [{"type": "Lamp", "sped": 1}]}]})", "test.json: /A: Lamp.sped: unknown field"},
+        {R"({"entities": [{"name": "A", "behaviours": [{"type": "Lamp", "count": "x"}]}]})",
+         "test.json: /A: Lamp.count: expected a whole number, found the text \"x\""},
+        {R"({"entities": [{"name": "A", "behaviours": [{"type": "Lamp", "bulb": "/Missing"}]}]})",
+         "test.json: /A: Lamp.bulb: no entity at \"/Missing\""},
+        {R"({"entities": [{"name": "A", "behaviours": [{"type": "Lamp", "shade": "/A"}]}]})",
+         "test.json: /A: Lamp.shade: \"/A\" has no Collider component"},
+        {R"({"entities": [{"name": "A", "behaviours": [{"type": "Lamp"}]},
+                          {"name": "B", "components": {"UIButton": {"onClick": [{"target": "/A", "operation": "Fly"}]}}}]})",
+         "test.json: /B: UIButton.onClick: \"/A\" no behaviour of /A has the operation \"Fly\""},
+        {R"({"entities": [{"name": "A", "behaviours": [{"type": "Lamp"}]},
+                          {"name": "B", "components": {"UIButton": {"onClick": [{"target": "/A", "operation": "SetColour"}]}}}]})",
+         "test.json: /B: UIButton.onClick: \"/A\" operation \"SetColour\" of Lamp takes a text argument"},
+        {R"({"entities": [{"name": "A", "components": {"Colider": {}}}]})", "test.json: /A: Colider: unknown component"},
+        {R"({"entities": [{"name": "A", "components": {"Collider": {"shape": "cube"}}}]})",
+         "test.json: /A: Collider.shape: expected one of box, sphere, capsule, cylinder, found the text \"cube\""},
+        {R"({"entities": [{"name": "A", "colour": 1}]})", "test.json: /A: colour: unknown key"},
+        {R"({"entities": [{"name": "A", "prefab": "nothing"}]})", "test.json: /A: prefab: no prefab \"nothing\""},
+        {R"({"entities": [{"name": "A", "components": {"MeshRenderer": {"materials": ["Gold"]}}}]})",
+         "test.json: /A: MeshRenderer.materials: no material \"Gold\""},
+        {R"({"entities": [)", "test.json: not valid JSON"},
+    };
+    for (const Case& c : cases) {
+        World w;
+        SceneLoadReport r = loader.loadText(w, c.text, "test.json", "t");
+        EXPECT_FALSE(r.ok) << c.text;
+        ASSERT_EQ(r.errors.size(), 1u) << c.text;
+        EXPECT_EQ(r.errors[0].rfind(c.expected, 0), 0u) << r.errors[0];
+        EXPECT_EQ(w.entityCount(), 0u) << "a faulty scene leaves nothing behind";
+    }
+}
+
+TEST_F(SceneTest, AMissingOrFaultySceneLeavesTheRunningSceneAsItWas) {
+    ASSERT_TRUE(load(R"({"entities": [{"name": "Keep", "behaviours": [{"type": "Lamp"}]}]})").ok);
+    SceneLoadReport missing = loader.load(world, "99");
+    EXPECT_FALSE(missing.ok);
+    ASSERT_EQ(missing.errors.size(), 1u);
+    EXPECT_NE(missing.errors[0].find("scenes/99.json: no such scene file"), std::string::npos);
+    EXPECT_FALSE(loader.load(world, "../materials").ok);  // names never leave scenes/
+    EXPECT_FALSE(load(R"({"entities": [{"name": "New", "behaviours": [{"type": "Lamp", "speed": true}]}]})").ok);
+    EXPECT_NE(world.findByName("Keep"), nullptr);
+    EXPECT_EQ(world.findByName("New"), nullptr);
+    EXPECT_EQ(world.currentScene(), "t");
+}
+
+TEST_F(SceneTest, ASceneLoadEndsTheOldScenesCallsRoutinesAndTweensButNotThoseOfPersistentEntities) {
+    ASSERT_TRUE(load(R"({"entities": [
+        {"name": "Old", "behaviours": [{"type": "Lamp"}]},
+        {"name": "Keeper", "persistent": true, "behaviours": [{"type": "Lamp"}]}]})").ok);
+    frame(world);
+    Lamp* old = world.findByName("Old")->behaviour<Lamp>();
+    Lamp* keeper = world.findByName("Keeper")->behaviour<Lamp>();
+    Ref<Lamp> keeperRef = Ref<Lamp>::to(*keeper);
+    Entity* keeperEntity = world.findByName("Keeper");
+    for (Lamp* l : {old, keeper}) {
+        World::CallScope scope(world, l);
+        l->invoke("Ping", 0.5f);
+        l->startRoutine(l->Forever());
+        tweenLocalPosition(l->entity(), {5, 0, 0}, 1.0f).ease(Ease::Linear);
+    }
+    ASSERT_TRUE(load(R"({"entities": [{"name": "Next"}]})").ok);
+    EXPECT_EQ(world.findByName("Old"), nullptr);
+    for (int i = 0; i < 10; ++i) frame(world);
+    ASSERT_TRUE(keeperRef);
+    EXPECT_EQ(keeperRef->pings, 1 + 10);  // the timed call plus one routine step per 0.1 s
+    EXPECT_NEAR(keeperEntity->localPosition.x, 5.0f, 1e-4);
+    EXPECT_EQ(world.scheduler().liveRoutines(), 1u);
+    EXPECT_EQ(world.scheduler().pendingCalls(), 0u);
+}
