@@ -10,6 +10,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/os/Os.h"
+#include "platform/runtime/Effects.h"
 #include "platform/runtime/PhysicsBridge.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/trace/Trace.h"
@@ -314,6 +315,7 @@ void Runtime::frame(float dt) {
 
     // 7. Tweens.
     w.tweens().update(dt);
+    advanceEffects(w, dt);  // animation clips and particle clocks, the same on every backend
 
     // 8. Deferred destruction, then a scene load asked for this frame.
     w.flushDestroyed();
