@@ -52,37 +52,55 @@ EntityId UiLayout::hitTest(glm::vec2 p) const {
 
 namespace {
 
-void layoutTree(const World& world, const Entity& e, const UiRectResult& parent, glm::vec2 parentScale,
-                float parentRotation, int order, std::vector<UiNode>& out) {
+// How a parent's local canvas units map onto the canvas: its scale and rotation about its
+// pivot, and those of its own parents, so children keep their place inside a scaled or
+// turned parent. `scale` and `rotation` are the totals handed to each node.
+struct Frame {
+    glm::mat2 linear{1.0f};
+    glm::vec2 offset{0.0f};
+    glm::vec2 scale{1.0f};
+    float rotation = 0.0f;  // degrees, counter-clockwise
+    glm::vec2 apply(glm::vec2 p) const { return linear * p + offset; }
+};
+
+void layoutTree(const World& world, const Entity& e, const UiRectResult& parent, const Frame& frame, int order,
+                std::vector<UiNode>& out) {
     if (!e.activeSelf()) return;
     UiRectResult rect = parent;
-    glm::vec2 scale = parentScale;
-    float rotation = parentRotation;
+    Frame inner = frame;
     if (const UIRect* r = e.get<UIRect>()) {
         glm::vec2 lo = parent.min + r->anchorMin * parent.size;
         glm::vec2 hi = parent.min + r->anchorMax * parent.size;
         glm::vec2 size = (hi - lo) + r->sizeDelta;
         glm::vec2 pivotPoint = lo + (hi - lo) * r->pivot + r->anchoredPosition;
-        scale *= glm::vec2(e.localScale);
-        rotation += e.localEuler().z;
-        glm::vec2 scaled = size * scale;
+        glm::vec2 ownScale(e.localScale);
+        float ownRotation = e.localEuler().z;
+        inner.scale = frame.scale * ownScale;
+        inner.rotation = frame.rotation + ownRotation;
+        glm::vec2 pivotOnCanvas = frame.apply(pivotPoint);
+        glm::vec2 scaled = size * inner.scale;
         UiNode node;
         node.entity = e.id();
-        node.rect.min = pivotPoint - r->pivot * scaled;
+        node.rect.min = pivotOnCanvas - r->pivot * scaled;
         node.rect.size = scaled;
-        node.pivot = pivotPoint;
-        node.rotation = rotation;
+        node.pivot = pivotOnCanvas;
+        node.rotation = inner.rotation;
         node.canvasOrder = order;
         const UIImage* image = e.get<UIImage>();
         node.takesPointer = image && image->enabled && image->raycastTarget;
         out.push_back(node);
-        // Children lay out in the unscaled rectangle; the scale carries down to them.
+        // Children lay out in the unscaled rectangle; this element's scale and rotation about
+        // its pivot then carry them to the canvas.
+        float a = glm::radians(ownRotation);
+        glm::mat2 turn(std::cos(a), std::sin(a), -std::sin(a), std::cos(a));  // columns
+        inner.linear = frame.linear * turn * glm::mat2(ownScale.x, 0.0f, 0.0f, ownScale.y);
+        inner.offset = pivotOnCanvas - inner.linear * pivotPoint;
         rect.min = pivotPoint - r->pivot * size;
         rect.size = size;
     }
     for (EntityId c : e.childIds())
         if (const Entity* child = world.get(c); child && !child->isDestroyed())
-            layoutTree(world, *child, rect, scale, rotation, order, out);
+            layoutTree(world, *child, rect, inner, order, out);
 }
 
 }  // namespace
@@ -101,7 +119,7 @@ UiLayout layoutUi(const World& world) {
         int order = c->get<Canvas>()->order;
         for (EntityId child : c->childIds())
             if (const Entity* e = world.get(child); e && !e->isDestroyed())
-                layoutTree(world, *e, screen, glm::vec2(1.0f), 0.0f, order, layout.nodes);
+                layoutTree(world, *e, screen, Frame{}, order, layout.nodes);
     }
     return layout;
 }
