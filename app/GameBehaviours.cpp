@@ -1,9 +1,30 @@
 #include "app/GameBehaviours.h"
 
+#include "ads/AdsHandler.h"
+#include "ads/LocalAdsShuffler.h"
+#include "ads/RewardedVideoAdsSingle.h"
+#include "ads/UnlockedLook.h"
+#include "game/GameManager.h"
+#include "game/LoadingHandler.h"
+#include "game/MinusScript.h"
 #include "platform/core/Behaviour.h"
 
 namespace morsela {
 
-void registerGameBehaviours() {}
+void registerGameBehaviours() {
+    using engine::BehaviourRegistry;
+    // Game flow
+    BehaviourRegistry::add(GameManager::Type());
+    BehaviourRegistry::add(MinusScript::Type());
+    BehaviourRegistry::add(LoadingHandler::Type());
+    // Advertising
+    BehaviourRegistry::add(AdsHandler::Type());
+    BehaviourRegistry::add(RemoevBannerOnAwake::Type());
+    BehaviourRegistry::add(RewardedVideoAdsSingle::Type());
+    BehaviourRegistry::add(LocalAdsShuffler::Type());
+    BehaviourRegistry::add(privacy::Type());
+    BehaviourRegistry::add(AdsShufflingScript::Type());
+    BehaviourRegistry::add(UnlockedLook::Type());
+}
 
 }  // namespace morsela

@@ -8,6 +8,14 @@
 
 namespace engine {
 
+// Serials are unique across worlds too, so a Ref kept from an earlier world never finds a
+// behaviour of a later one.
+static uint32_t nextBehaviourSerial() {
+    static uint32_t next = 1;
+    return next++;
+}
+
+
 Entity::Entity(World& world, EntityId id, std::string entityName)
     : name(std::move(entityName)), world_(&world), id_(id) {}
 
@@ -121,7 +129,7 @@ void Entity::setParent(Entity* newParent, bool keepWorld) {
 Behaviour& Entity::addBehaviour(std::unique_ptr<Behaviour> b) {
     b->world_ = world_;
     b->entity_ = id_;
-    b->serial_ = world_->nextSerial_++;
+    b->serial_ = nextBehaviourSerial();
     behaviours_.push_back(std::move(b));
     world_->pendingAwake_.push_back(id_);
     return *behaviours_.back();

@@ -53,6 +53,8 @@ struct Services {
     std::function<bool(const std::string& url)> openUrl;
     // Makes a copy of an entity made from scene data (a template), under `parent`.
     std::function<Entity*(const Entity& original, Entity* parent)> spawn;
+    // A setting of the game from content/game.json ("" when it has none).
+    std::function<std::string(const std::string& key)> gameSetting;
 };
 
 // How the scene looks behind its entities.
@@ -160,7 +162,6 @@ private:
     std::vector<std::pair<EntityId, uint32_t>> pendingBehaviourDestroy_;
     std::vector<EntityId> pendingAwake_;
     bool awakeDirty_ = false;
-    uint32_t nextSerial_ = 1;
     Scheduler scheduler_;
     Random random_;
     std::unique_ptr<TweenEngine> tweens_;

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <nlohmann/json.hpp>
 
 #include "platform/admediation/AdMediation.h"
 #include "platform/audio/Audio.h"
@@ -149,6 +151,22 @@ bool Runtime::start() {
         else gameTrace().writeSet(key, std::get<std::string>(value));
     });
     world_->services.settings = store_.get();
+
+    // The game's own settings (links, texts): a flat object of strings in content/game.json.
+    auto gameSettings = std::make_shared<std::map<std::string, std::string>>();
+    if (std::string text; readText(options_.contentRoot + "/game.json", text)) {
+        nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+        if (!j.is_object()) warn(options_.contentRoot + "/game.json: expected an object of settings");
+        else
+            for (auto& [key, value] : j.items()) {
+                if (value.is_string()) (*gameSettings)[key] = value.get<std::string>();
+                else warn(options_.contentRoot + "/game.json: " + key + ": expected a string");
+            }
+    }
+    world_->services.gameSetting = [gameSettings](const std::string& key) {
+        auto it = gameSettings->find(key);
+        return it == gameSettings->end() ? std::string() : it->second;
+    };
 
     SoundBank bank;
     if (!bank.load(options_.contentRoot + "/sounds.json"))

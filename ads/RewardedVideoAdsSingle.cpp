@@ -1,0 +1,53 @@
+#include "ads/RewardedVideoAdsSingle.h"
+
+#include "platform/admediation/AdMediation.h"
+#include "platform/core/Log.h"
+#include "platform/store/SettingsStore.h"
+
+namespace morsela {
+
+using namespace engine;
+
+void RewardedVideoAdsSingle::start() {
+    if (isRewardCoinGiven) return;
+    if (!rewardUniqID.empty() && world().services.settings->getString(rewardUniqID) == "Watched")
+        entity().setActive(false);
+}
+
+void RewardedVideoAdsSingle::ShowRewardeVideo() {
+    log("show RewardedVideo");
+    // The answer comes at a frame boundary, maybe after this scene is gone: the Ref says.
+    Ref<RewardedVideoAdsSingle> self = Ref<RewardedVideoAdsSingle>::to(*this);
+    world().services.ads->showRewardedVideo([self](bool watched) {
+        if (RewardedVideoAdsSingle* button = self.get()) {
+            World::CallScope scope(button->world(), button);
+            button->CompleteMethod(watched);
+        }
+    });
+}
+
+void RewardedVideoAdsSingle::CompleteMethod(bool result) {
+    if (!result) return;
+    if (isRewardCoinGiven) {
+        if (Receiver) world().sendMessage(Receiver.entityId(), message);
+        entity().setActive(false);
+        return;
+    }
+    world().services.settings->setString(rewardUniqID, "Watched");
+    entity().setActive(false);
+    if (IsNavigateToNextscene) world().requestScene(sceneName);
+}
+
+const BehaviourType& RewardedVideoAdsSingle::Type() {
+    static const auto type = BehaviourType::make<RewardedVideoAdsSingle>(
+        "RewardedVideoAdsSingle",
+        {field("rewardUniqID", &RewardedVideoAdsSingle::rewardUniqID),
+         field("IsNavigateToNextscene", &RewardedVideoAdsSingle::IsNavigateToNextscene),
+         field("sceneName", &RewardedVideoAdsSingle::sceneName),
+         field("isRewardCoinGiven", &RewardedVideoAdsSingle::isRewardCoinGiven),
+         field("Receiver", &RewardedVideoAdsSingle::Receiver), field("message", &RewardedVideoAdsSingle::message)},
+        {operation("ShowRewardeVideo", &RewardedVideoAdsSingle::ShowRewardeVideo)});
+    return type;
+}
+
+}  // namespace morsela

@@ -1,0 +1,33 @@
+// RewardedVideoAdsSingle: a button that unlocks one thing for a rewarded video watched to the
+// end. In unlock mode the unlock is remembered under `rewardUniqID` ("Watched") and the button
+// stays hidden on every later visit, optionally opening a scene; in message mode the watched
+// video sends `message` to `Receiver` and hides the button for this visit only.
+#pragma once
+
+#include <string>
+
+#include "platform/core/World.h"
+
+namespace morsela {
+
+class RewardedVideoAdsSingle : public engine::Behaviour {
+public:
+    std::string rewardUniqID;
+    bool IsNavigateToNextscene = false;
+    std::string sceneName;
+    engine::Ref<engine::Entity> Receiver;
+    std::string message;
+
+    void start() override;
+
+    void ShowRewardeVideo();
+    void CompleteMethod(bool result);
+
+    static const engine::BehaviourType& Type();
+    const engine::BehaviourType& type() const override { return Type(); }
+
+private:
+    bool isRewardCoinGiven = false;  // message mode; set from scene data only
+};
+
+}  // namespace morsela

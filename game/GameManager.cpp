@@ -1,0 +1,115 @@
+#include "game/GameManager.h"
+
+#include "platform/core/EntityTweens.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/tween/Tween.h"
+
+namespace morsela {
+
+using namespace engine;
+
+Ref<GameManager> GameManager::i;
+
+namespace {
+SettingsStore& store(Behaviour& b) { return *b.world().services.settings; }
+constexpr glm::vec4 kGreen{0.0f, 1.0f, 0.0f, 1.0f};
+constexpr glm::vec4 kRed{1.0f, 0.0f, 0.0f, 1.0f};
+constexpr glm::vec4 kBlack{0.0f, 0.0f, 0.0f, 1.0f};
+}  // namespace
+
+void GameManager::onCreate() {
+    const bool copy = bool(i);
+    if (!copy) i = Ref<GameManager>::to(*this);
+    entity().persistent = true;
+    isFirstTime = true;
+    if (copy) {
+        // The copy that came with a later visit of the loading scene: it and its panel go,
+        // hidden at once so the two panels are never seen together.
+        entity().setActive(false);
+        world().destroy(entityId());
+    }
+}
+
+void GameManager::start() {
+    counter = 0;
+    minusCounter = 0;
+    SettingsStore& s = store(*this);
+    winCounter = s.getInt("Win");
+    loseCounter = s.getInt("Lose");
+    sceneName = s.getInt("Scene");
+    levelCounter = s.getInt("MorselaLevel");
+}
+
+void GameManager::update() {
+    if (Level) Level->text = std::to_string(levelCounter + 1);
+    if (Win) Win->text = std::to_string(winCounter);
+    if (Lose) Lose->text = std::to_string(loseCounter);
+}
+
+void GameManager::flash(Entity& icon, glm::vec4 colour) {
+    // The flash belongs to the panel, whichever level asked for it.
+    World::CallScope scope(world(), this);
+    Ref<Entity> target = Ref<Entity>::to(icon);
+    tweenImageColor(icon, colour, 0.5f).onComplete([target] {
+        if (target) tweenImageColor(*target, kBlack, 0.5f);
+    });
+    tweenScale(icon, glm::vec3(1.1f), 0.5f).onComplete([target] {
+        if (target) tweenScale(*target, glm::vec3(1.0f), 0.5f);
+    });
+}
+
+void GameManager::Wins() {
+    if (Entity* icon = winImage.entity()) flash(*icon, kGreen);
+    ++winCounter;
+    store(*this).setInt("Win", winCounter);
+}
+
+void GameManager::Lost() {
+    if (Entity* icon = loseImage.entity()) flash(*icon, kRed);
+    ++loseCounter;
+    store(*this).setInt("Lose", loseCounter);
+}
+
+void GameManager::LevelInc() {
+    ++levelCounter;
+    store(*this).setInt("MorselaLevel", levelCounter);
+}
+
+void GameManager::SceneUpdate() { store(*this).setInt("Scene", sceneName); }
+
+Routine GameManager::LostDecrement(int dec) {
+    // The chain runs on the game state, not on the caller, so it outlives the caller's scene.
+    startRoutine(InstantiateMinus());
+    co_await wait(1.0f);
+    if (Entity* icon = loseImage.entity()) flash(*icon, kGreen);
+    loseCounter = std::max(0, loseCounter - dec);
+    store(*this).setInt("Lose", loseCounter);
+}
+
+Routine GameManager::InstantiateMinus() {
+    if (minusCounter >= 5) {
+        minusCounter = 0;
+        store(*this).setInt("Lose", loseCounter);
+        co_return;
+    }
+    ++minusCounter;
+    co_await wait(0.1f);
+    if (minus && minusParent) {
+        if (Entity* marker = world().services.spawn(*minus, minusParent.get())) marker->setActive(true);
+    }
+    startRoutine(InstantiateMinus());
+}
+
+const BehaviourType& GameManager::Type() {
+    static const auto type = BehaviourType::make<GameManager>(
+        "GameManager",
+        {field("Level", &GameManager::Level), field("Win", &GameManager::Win), field("Lose", &GameManager::Lose),
+         field("scorePanel", &GameManager::scorePanel), field("winImage", &GameManager::winImage),
+         field("loseImage", &GameManager::loseImage), field("minus", &GameManager::minus),
+         field("minusParent", &GameManager::minusParent)},
+        {operation("Wins", &GameManager::Wins), operation("Lost", &GameManager::Lost),
+         operation("LevelInc", &GameManager::LevelInc), operation("SceneUpdate", &GameManager::SceneUpdate)});
+    return type;
+}
+
+}  // namespace morsela

@@ -1,0 +1,58 @@
+// GameManager: the one persistent holder of the game's state — win and lose counts, levels
+// finished, the level being played — shown on the score panel, which lives on its entity.
+//
+// It arrives with the first load of scene "0" and survives every later load; a copy brought by
+// a later load of scene "0" removes itself. Levels reach it through GameManager::i only:
+//
+//   GameManager::i->Wins();                  // right answer: flash the tick, count it, store it
+//   startRoutine(GameManager::i->LostDecrement(5));   // the rope level's reward
+#pragma once
+
+#include "platform/core/World.h"
+
+namespace morsela {
+
+class GameManager : public engine::Behaviour {
+public:
+    // The live instance.
+    static engine::Ref<GameManager> i;
+
+    bool isFirstTime = false;  // until the first loading sequence of the run has finished
+    int loseCounter = 0;       // mirrors "Lose"; never negative
+    int winCounter = 0;        // mirrors "Win"
+    int sceneName = 1;         // level being played, or the one to load after the loading screen
+    int levelCounter = 0;      // levels finished over all runs; mirrors "MorselaLevel"
+    engine::Ref<engine::TextLabel> Level;
+    engine::Ref<engine::TextLabel> Win;
+    engine::Ref<engine::TextLabel> Lose;
+    engine::Ref<engine::Entity> scorePanel;
+    engine::Ref<engine::UIImage> winImage;
+    engine::Ref<engine::UIImage> loseImage;
+    engine::Ref<engine::Entity> minus;        // template of one minus marker (MinusScript)
+    engine::Ref<engine::Entity> minusParent;
+    int counter = 0;       // hand-offs since the run started; not stored
+    int minusCounter = 0;  // markers spawned by the running penalty
+
+    void onCreate() override;
+    void start() override;
+    void update() override;
+
+    void Wins();
+    void Lost();
+    void LevelInc();
+    void SceneUpdate();
+    // Takes `dec` lose points off (never below 0) with a burst of five minus markers; runs as a
+    // routine of the caller: startRoutine(GameManager::i->LostDecrement(dec)).
+    engine::Routine LostDecrement(int dec);
+    // One link of the marker chain; each link starts the next until five markers are out.
+    engine::Routine InstantiateMinus();
+
+    static const engine::BehaviourType& Type();
+    const engine::BehaviourType& type() const override { return Type(); }
+
+private:
+    // Green or red flash and a little pop of a score icon, back to black after a second.
+    void flash(engine::Entity& icon, glm::vec4 colour);
+};
+
+}  // namespace morsela
