@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
@@ -8,11 +9,12 @@ namespace engine {
 
 namespace {
 
+// A finite number: "nan" and "inf" would leave the pointer nowhere or a wait without end.
 bool number(const std::string& s, float& out) {
     if (s.empty()) return false;
     char* end = nullptr;
     out = std::strtof(s.c_str(), &end);
-    return end && *end == '\0';
+    return end && *end == '\0' && std::isfinite(out);
 }
 
 }  // namespace
@@ -54,7 +56,7 @@ ParsedScript parseInputScript(const std::string& text, const std::string& file) 
             if (n != 0) { fail("release takes nothing"); continue; }
         } else if (op == "move") {
             c.kind = InputCommand::Kind::Move;
-            if ((n != 2 && n != 3) || !number(w[1], a) || !number(w[2], b) || (n == 3 && !number(w[3], s))) {
+            if ((n != 2 && n != 3) || !number(w[1], a) || !number(w[2], b) || (n == 3 && (!number(w[3], s) || s < 0))) {
                 fail("move takes X Y [SECONDS]");
                 continue;
             }
@@ -111,6 +113,7 @@ bool ScriptPlayer::beginCommand(const InputCommand& c, const ScriptHooks& hooks,
     glm::vec2 at{0.0f};
     switch (c.kind) {
         case K::Wait:
+            if (c.seconds <= 0.0f) return true;  // takes no frame of its own
             phase_ = Phase::Waiting;
             remaining_ = c.seconds;
             return true;
