@@ -1,0 +1,114 @@
+// The picture of one frame as plain data: what the world side of the presenter reads from a
+// Runtime and the GL side draws. It names nothing of core or render, whose types share names
+// (Material, Camera), so each side includes only its own headers and this one.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace engine::present {
+
+struct MeshItem {
+    std::string shape;        // MeshRenderer::shape
+    float bevel = 0.1f;       // rounded box corner radius
+    float thickness = 0.25f;  // torus tube radius
+    std::string deformation;  // "" = none
+    float blendWeight = 0.0f; // 0..100
+    glm::mat4 model{1.0f};
+    glm::vec4 colour{1.0f};
+    float smoothness = 0.35f;
+    bool unlit = false;
+    bool castsShadow = false;
+};
+
+struct EmitterItem {
+    std::uint64_t key = 0;    // the entity's id bits
+    std::string effect;
+    std::uint32_t plays = 0;
+    bool playing = false;
+    bool screenSpace = false;
+    glm::vec3 origin{0.0f};   // world units, or reference units when screenSpace
+    float scale = 1.0f;
+    int count = 0;
+    std::optional<glm::vec4> startColour;
+};
+
+enum class Fill : std::uint8_t { None, Horizontal, Vertical, Radial };
+enum class Align : std::uint8_t { Left, Centre, Right };
+
+// A UI element: an image, a label, or both (the image under the label). Reference units.
+struct UiItem {
+    glm::vec2 min{0.0f}, size{0.0f};
+    glm::vec2 pivot{0.0f};    // a point, about which `rotation` turns
+    float rotation = 0.0f;    // degrees, counter-clockwise
+    bool hasImage = false;
+    std::string sprite;
+    glm::vec4 colour{1.0f};
+    bool gradient = false;
+    glm::vec4 bottomColour{1.0f};
+    Fill fill = Fill::None;
+    float fillAmount = 1.0f;
+    bool outline = false;
+    bool hasText = false;
+    std::string text;
+    float fontSize = 64.0f;
+    glm::vec4 textColour{1.0f};
+    Align align = Align::Centre;
+    bool bold = true;
+    bool textOutline = true;
+};
+
+enum class AdOverlayKind : std::uint8_t { Interstitial, Rewarded };
+
+struct AdsItem {
+    bool banner = false;
+    bool bannerOnTop = false;
+    std::string bannerNetwork;
+    glm::vec2 bannerMin{0.0f}, bannerSize{0.0f};   // reference units
+    bool overlay = false;
+    AdOverlayKind overlayKind = AdOverlayKind::Interstitial;
+    std::string overlayNetwork;
+    double secondsLeft = 0.0;
+    glm::vec2 closeMin{0.0f}, closeSize{0.0f};
+};
+
+struct Snapshot {
+    glm::ivec2 drawable{0};
+    glm::ivec4 viewport{0};   // the letterboxed 9:16 view: x, y, width, height (pixels, y up)
+    glm::vec4 backgroundTop{1.0f}, backgroundBottom{1.0f};
+    glm::vec3 lightTowards{0.0f, 1.0f, 0.0f};  // unit vector towards the key light
+    float ambient = 0.45f;
+    bool hasCamera = false;
+    glm::mat4 view{1.0f}, projection{1.0f};
+    std::vector<MeshItem> meshes;
+    std::vector<UiItem> ui;
+    AdsItem ads;
+};
+
+// The GL side: renderers, atlases and the particle systems kept per entity.
+class Painter {
+public:
+    Painter();
+    ~Painter();
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
+
+    bool create(std::string* error);
+    // Starts, moves and drops bursts to match `emitters`; dt in seconds.
+    void syncParticles(const std::vector<EmitterItem>& emitters, float dt);
+    void paint(const Snapshot& snapshot);
+
+    int meshDraws = 0, particleSprites = 0, uiItems = 0, particleSystems = 0;
+
+    struct State;
+
+private:
+    std::unique_ptr<State> state;
+};
+
+}  // namespace engine::present
