@@ -72,9 +72,15 @@ void layoutTree(const World& world, const Entity& e, const UiRectResult& parent,
         glm::vec2 lo = parent.min + r->anchorMin * parent.size;
         glm::vec2 hi = parent.min + r->anchorMax * parent.size;
         glm::vec2 size = (hi - lo) + r->sizeDelta;
-        glm::vec2 pivotPoint = lo + (hi - lo) * r->pivot + r->anchoredPosition;
-        glm::vec2 ownScale(e.localScale);
-        float ownRotation = e.localEuler().z;
+        // A UI element's local position moves it from where its anchors put it.
+        glm::vec2 pivotPoint = lo + (hi - lo) * r->pivot + r->anchoredPosition + glm::vec2(e.localPosition);
+        // Seen flat on the screen: a turn about x or y narrows the element (a spinning coin),
+        // a turn about z rotates it. Turned past a quarter it shows its back, drawn upright.
+        const glm::vec3 xAxis = e.localRotation * glm::vec3(1.0f, 0.0f, 0.0f);
+        const glm::vec3 yAxis = e.localRotation * glm::vec3(0.0f, 1.0f, 0.0f);
+        const float facing = xAxis.x * yAxis.y - xAxis.y * yAxis.x < 0.0f ? -1.0f : 1.0f;
+        glm::vec2 ownScale = glm::vec2(e.localScale) * glm::vec2(glm::length(glm::vec2(xAxis)), glm::length(glm::vec2(yAxis)));
+        float ownRotation = glm::length(glm::vec2(xAxis)) > 1e-4f ? glm::degrees(std::atan2(facing * xAxis.y, facing * xAxis.x)) : 0.0f;
         inner.scale = frame.scale * ownScale;
         inner.rotation = frame.rotation + ownRotation;
         glm::vec2 pivotOnCanvas = frame.apply(pivotPoint);
