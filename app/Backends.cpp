@@ -1,14 +1,10 @@
 #include "app/Backends.h"
 
-#include <cstdio>
-
+#include "app/BackendRuns.h"
 #include "platform/runtime/Runtime.h"
 
 namespace morsela {
 
-namespace {
-
-// No window, no GPU, no sound device: the virtual clock runs as fast as the CPU allows.
 int runHeadless(CommandLine& cl) {
     engine::Runtime runtime(cl.runtime);
     if (!runtime.start()) return 1;
@@ -18,14 +14,13 @@ int runHeadless(CommandLine& cl) {
     return 0;
 }
 
-}  // namespace
-
 int run(CommandLine& cl) {
-    if (cl.backend == Backend::Headless) return runHeadless(cl);
-    // Drawing backends come with the renderer; until then every run is headless.
-    std::fprintf(stderr, "morsela: no renderer in this build; running headless with the autoplay demo\n");
-    cl.runtime.autoplay = true;
-    return runHeadless(cl);
+    switch (cl.backend) {
+        case Backend::Headless: return runHeadless(cl);
+        case Backend::Offscreen: return runOffscreen(cl);
+        case Backend::Window: break;
+    }
+    return runWindow(cl);
 }
 
 }  // namespace morsela

@@ -75,6 +75,7 @@ std::string parseCommandLine(int argc, char** argv, CommandLine& out) {
         } else if (a == "--ads") {
             if (!value(v) || (v != "watch" && v != "skip" && v != "nofill")) return "--ads takes watch, skip or nofill";
             out.runtime.ads = v;
+            out.adsChosen = true;
         } else if (a == "--fps") {
             if (!value(v) || !toInt(v, n) || n < 1 || n > 1000) return "--fps needs a frame rate from 1 to 1000";
             out.fps = int(n);

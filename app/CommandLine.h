@@ -20,6 +20,7 @@ struct CommandLine {
     bool backendChosen = false;
     engine::RuntimeOptions runtime;
     bool seedGiven = false;
+    bool adsChosen = false;      // --ads given (a window otherwise lets the player close ads)
     std::vector<Screenshot> screenshots;
     int fps = 60;
     int width = 540;

@@ -2,16 +2,17 @@
 // background, the lit meshes seen by the main camera, particle bursts, the UI canvases, and the
 // ad layer on top, letterboxed as a 9:16 view into a drawable of any size.
 //
-//   engine::GpuContext gpu;                          // window or offscreen (platform/render)
-//   gpu.create(desc);
+//   engine::Screen screen;                           // a window, or offscreen (no X needed)
+//   if (!screen.open({.offscreen = true})) { log(screen.error()); ... }
 //   engine::Presenter presenter;
-//   if (!presenter.create()) { log(presenter.error()); ... }   // needs the context current
+//   if (!presenter.create()) { log(presenter.error()); ... }   // needs a current GL context
 //   every frame:
 //     runtime.frame(dt);
 //     presenter.update(runtime);                     // every frame, drawn or not
-//     gpu.beginFrame();
-//     presenter.draw(runtime, gpu.drawableSize());
-//     gpu.present();
+//     screen.beginFrame();
+//     presenter.draw(runtime, screen.drawableSize());
+//     screen.savePng("shot.png");                    // when wanted, before present()
+//     screen.present();
 //
 // What is drawn, from the world:
 //   MeshRenderer      one mesh per material slot (the first casts the contact shadow), its
@@ -29,14 +30,58 @@
 // frame even when only some frames are drawn (screenshots); a paused runtime freezes them.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
+
+struct SDL_Window;
 
 namespace engine {
 
 class Runtime;
+class GpuContext;
+
+// Where frames go: render's GpuContext behind a small header, so the app includes no GL.
+struct ScreenDesc {
+    bool offscreen = false;  // a framebuffer with no window (SDL's offscreen driver, EGL)
+    int width = 540;         // window size in screen units, or the framebuffer in pixels
+    int height = 960;
+    bool fullscreen = false;
+    bool vsync = true;
+    int samples = 4;         // MSAA, where available
+    std::string title = "Morsela";
+};
+
+class Screen {
+public:
+    Screen();
+    ~Screen();
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+
+    bool open(const ScreenDesc& desc);  // false with error() when no GL context can be had
+    void close();
+    bool isOpen() const;
+    const std::string& error() const;
+
+    SDL_Window* window() const;         // for events; an offscreen screen has a hidden one
+    glm::ivec2 drawableSize() const;    // pixels (more than the window's size on high-DPI)
+    void resize(int width, int height); // offscreen only
+    void setFullscreen(bool on);        // window only
+    bool isFullscreen() const;
+    void beginFrame();
+    void present();
+    // The frame drawn so far as RGBA8 rows, top row first; call before present().
+    std::vector<std::uint8_t> readPixels() const;
+    bool savePng(const std::string& path) const;
+
+private:
+    std::unique_ptr<GpuContext> gpu;
+    std::string failure;
+};
 
 struct PresentStats {
     int meshDraws = 0;        // of the last drawn frame

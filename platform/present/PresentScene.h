@@ -1,6 +1,6 @@
 // The picture of one frame as plain data: what the world side of the presenter reads from a
-// Runtime and the GL side draws. It names nothing of core or render, whose types share names
-// (Material, Camera), so each side includes only its own headers and this one.
+// Runtime and the GL side draws. It names nothing of core or render, so each side includes only
+// its own headers and this one.
 #pragma once
 
 #include <cstdint>

@@ -228,7 +228,7 @@ struct Viewport {
     int width = 540, height = 960;
 };
 
-struct Camera {
+struct ViewCamera {
     glm::mat4 view{1.0f};
     glm::mat4 projection{1.0f};
 };
@@ -246,7 +246,7 @@ struct Background {
     glm::vec4 bottom{0.86f, 0.95f, 1.0f, 1.0f};
 };
 
-struct Material {
+struct SurfaceLook {
     glm::vec4 color{1.0f};       // alpha < 1 is drawn after the opaque objects, back to front
     float smoothness = 0.35f;    // 0 = matte, 1 = a small sharp highlight
     bool unlit = false;          // the colour as is, e.g. glowing or flat UI-like objects
@@ -257,7 +257,7 @@ struct MeshDraw {
     Deformation deformation = Deformation::None;
     float blendWeight = 0.0f;    // 0..100
     glm::mat4 model{1.0f};
-    Material material;
+    SurfaceLook material;
     bool castsShadow = false;
 };
 
@@ -272,7 +272,7 @@ struct RenderFrame {
     Viewport viewport;
     glm::vec4 barColor{0.09f, 0.09f, 0.11f, 1.0f};  // the letterbox around the viewport
     Background background;
-    Camera camera;
+    ViewCamera camera;
     Lights lights;
     Shadows shadows;
     std::vector<MeshDraw> meshes;

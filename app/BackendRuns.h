@@ -1,0 +1,17 @@
+// The backends one by one (Backends.cpp picks between them). Each runs the game to its end
+// and returns the process's exit code.
+#pragma once
+
+#include "app/CommandLine.h"
+
+namespace morsela {
+
+// No window, no GPU, no sound device; the virtual clock runs as fast as the CPU allows.
+int runHeadless(CommandLine& cl);
+// Real GL with no window (SDL's offscreen driver), the virtual clock, screenshots.
+int runOffscreen(CommandLine& cl);
+// A desktop window with the real clock, mouse and touch, sound and interactive ads; falls back
+// to headless with the autoplay demo when no window can be opened.
+int runWindow(CommandLine& cl);
+
+}  // namespace morsela

@@ -1,0 +1,60 @@
+// Offscreen: the game drawn with real GL into a framebuffer, no window and no X server needed.
+// The clock is virtual (1/fps a frame), so a screenshot at 2.5 s shows the same picture on any
+// machine. A frame is drawn only when a screenshot is due; the rest only advance. With
+// screenshots and no --quit-after or --quit-after-cycles, the run ends after the last one.
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "app/BackendRuns.h"
+#include "platform/present/Present.h"
+#include "platform/runtime/Runtime.h"
+
+namespace morsela {
+
+int runOffscreen(CommandLine& cl) {
+    engine::Screen screen;
+    engine::ScreenDesc desc;
+    desc.offscreen = true;
+    desc.width = cl.width;
+    desc.height = cl.height;
+    engine::Presenter presenter;
+    std::string problem;
+    if (!screen.open(desc)) problem = screen.error();
+    else if (!presenter.create()) problem = presenter.error();
+    if (!problem.empty()) {
+        std::fprintf(stderr, "morsela: no offscreen drawing (%s); running headless, so no screenshots are saved\n",
+                     problem.c_str());
+        return runHeadless(cl);
+    }
+
+    engine::Runtime runtime(cl.runtime);
+    if (!runtime.start()) return 1;
+    std::vector<Screenshot> shots = cl.screenshots;
+    std::stable_sort(shots.begin(), shots.end(),
+                     [](const Screenshot& a, const Screenshot& b) { return a.seconds < b.seconds; });
+    const bool endAfterShots = !shots.empty() && cl.runtime.quitAfter < 0.0 && cl.runtime.quitAfterCycles < 0;
+    const float dt = 1.0f / float(cl.fps);
+    size_t next = 0;
+    int failed = 0;
+    while (!runtime.quitRequested()) {
+        runtime.frame(dt);
+        presenter.update(runtime);
+        const double now = runtime.world().time;
+        if (next < shots.size() && now + 1e-9 >= shots[next].seconds) {
+            screen.beginFrame();
+            presenter.draw(runtime, screen.drawableSize());
+            for (; next < shots.size() && now + 1e-9 >= shots[next].seconds; ++next)
+                if (!screen.savePng(shots[next].file)) ++failed;
+            screen.present();
+        }
+        if (endAfterShots && next >= shots.size()) runtime.requestQuit();
+    }
+    for (; next < shots.size(); ++next, ++failed)
+        std::fprintf(stderr, "morsela: the run ended at %.3f s, before the screenshot %s@%g was due\n",
+                     runtime.world().time, shots[next].file.c_str(), shots[next].seconds);
+    runtime.finish();
+    return failed > 0 ? 1 : 0;
+}
+
+}  // namespace morsela

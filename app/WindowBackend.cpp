@@ -1,0 +1,186 @@
+// The desktop window: real clock, mouse and touch, sound, interactive ads and real links.
+//
+//   F11 (or --fullscreen)  borderless fullscreen on and off     M (or --mute)  sound off and on
+//   Escape / Back          closes a fullscreen ad, else leaves fullscreen
+// The 9:16 view is letterboxed into whatever size the window has; pointer positions go through
+// the same letterbox into reference units. Losing focus or minimising pauses the game (no time,
+// tweens or sound pass) until the window is back.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/BackendRuns.h"
+#include "platform/admediation/AdMediation.h"
+#include "platform/audio/Audio.h"
+#include "platform/present/Present.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/ui/Ui.h"
+
+namespace morsela {
+
+namespace {
+
+// A long frame (a stall, a drag of the window) is played as this much game time at most, so
+// physics and tweens never leap.
+constexpr double kLongestFrame = 0.1;
+
+class WindowInput {
+public:
+    WindowInput(SDL_Window* window, engine::Screen& screen, engine::Runtime& runtime)
+        : window_(window), screen_(screen), runtime_(runtime) {}
+
+    // Handles one event; false when it asks the game to quit.
+    void handle(const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_QUIT: runtime_.requestQuit(); break;
+            case SDL_WINDOWEVENT: windowEvent(e.window); break;
+            case SDL_KEYDOWN: if (!e.key.repeat) key(e.key.keysym.sym); break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                // Touches arrive as finger events of their own; SDL's copies as mouse clicks are skipped.
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                mouseHeld_ = e.type == SDL_MOUSEBUTTONDOWN;
+                runtime_.pointerFromDevice(toReference(float(e.button.x), float(e.button.y)), mouseHeld_);
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                runtime_.pointerFromDevice(toReference(float(e.motion.x), float(e.motion.y)), mouseHeld_);
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: finger(e.tfinger, e.type); break;
+            default: break;
+        }
+    }
+
+    bool minimised() const { return minimised_; }
+
+private:
+    // Window points (y down) to reference units (y up) through the letterbox.
+    glm::vec2 toReference(float x, float y) const {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        return engine::Letterbox::fit(w, h).toReference({x, float(h) - y});
+    }
+
+    void finger(const SDL_TouchFingerEvent& f, Uint32 type) {
+        // One finger steers the pointer: the first down, until it lifts.
+        if (type == SDL_FINGERDOWN && fingerDown_) return;
+        if (type != SDL_FINGERDOWN && (!fingerDown_ || f.fingerId != finger_)) return;
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        const glm::vec2 at = toReference(f.x * float(w), f.y * float(h));
+        if (type == SDL_FINGERDOWN) {
+            fingerDown_ = true;
+            finger_ = f.fingerId;
+        } else if (type == SDL_FINGERUP) {
+            fingerDown_ = false;
+        }
+        runtime_.pointerFromDevice(at, fingerDown_);
+    }
+
+    void key(SDL_Keycode k) {
+        if (k == SDLK_F11) {
+            screen_.setFullscreen(!screen_.isFullscreen());
+        } else if (k == SDLK_m) {
+            engine::AudioEngine& audio = runtime_.audio();
+            audio.setMuted(!audio.isMuted());
+            std::fprintf(stderr, "morsela: sound %s\n", audio.isMuted() ? "muted" : "on");
+        } else if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) {
+            if (runtime_.ads().isShowingFullscreenAd()) runtime_.ads().closePressed();
+            else if (screen_.isFullscreen()) screen_.setFullscreen(false);
+        }
+    }
+
+    void windowEvent(const SDL_WindowEvent& w) {
+        switch (w.event) {
+            case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN: minimised_ = true; break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_MAXIMIZED: minimised_ = false; break;
+            default: return;
+        }
+        const bool pause = !focused_ || minimised_;
+        if (pause && (mouseHeld_ || fingerDown_)) {
+            // A pointer held as the window went away never comes up there: let go of it now.
+            mouseHeld_ = fingerDown_ = false;
+            runtime_.pointerFromDevice(runtime_.pointer().position, false);
+        }
+        runtime_.setPaused(pause);
+    }
+
+    SDL_Window* window_;
+    engine::Screen& screen_;
+    engine::Runtime& runtime_;
+    bool mouseHeld_ = false;
+    bool fingerDown_ = false;
+    SDL_FingerID finger_ = 0;
+    bool focused_ = true;
+    bool minimised_ = false;
+};
+
+}  // namespace
+
+int runWindow(CommandLine& cl) {
+    engine::Screen screen;
+    engine::ScreenDesc desc;
+    desc.width = cl.width;
+    desc.height = cl.height;
+    desc.fullscreen = cl.fullscreen;
+    desc.vsync = true;
+    engine::Presenter presenter;
+    std::string problem;
+    if (!screen.open(desc)) problem = screen.error();
+    else if (!presenter.create()) problem = presenter.error();
+    if (!problem.empty()) {
+        presenter.destroy();
+        screen.close();
+        std::fprintf(stderr, "morsela: no window can be opened (%s); running headless with the autoplay demo\n",
+                     problem.c_str());
+        cl.runtime.autoplay = true;
+        return runHeadless(cl);
+    }
+
+    engine::RuntimeOptions options = cl.runtime;
+    options.silentAudio = false;  // a sound device if there is one; the audio engine says when not
+    options.openLinks = true;
+    if (!cl.adsChosen) options.ads = "interactive";  // ads wait for the player to close them
+    engine::Runtime runtime(options);
+    if (!runtime.start()) return 1;
+
+    WindowInput input(screen.window(), screen, runtime);
+    const double ticksPerSecond = double(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    while (!runtime.quitRequested()) {
+        SDL_Event event;
+        // Paused: sleep until something happens rather than spin.
+        if (runtime.paused() && SDL_WaitEventTimeout(&event, 250)) input.handle(event);
+        while (SDL_PollEvent(&event)) input.handle(event);
+
+        const Uint64 now = SDL_GetPerformanceCounter();
+        double dt = double(now - last) / ticksPerSecond;
+        last = now;
+        if (runtime.paused()) continue;  // the time away is not played
+        runtime.frame(float(std::min(dt, kLongestFrame)));
+        presenter.update(runtime);
+        if (input.minimised()) continue;
+        screen.beginFrame();
+        presenter.draw(runtime, screen.drawableSize());
+        screen.present();
+        // Without vsync, keep to the frame rate asked for instead of heating the machine.
+        if (SDL_GL_GetSwapInterval() == 0) {
+            const double spent = double(SDL_GetPerformanceCounter() - now) / ticksPerSecond;
+            const double budget = 1.0 / double(cl.fps);
+            if (spent < budget) SDL_Delay(Uint32((budget - spent) * 1000.0));
+        }
+    }
+    runtime.finish();
+    return 0;
+}
+
+}  // namespace morsela

@@ -1,0 +1,47 @@
+#include "platform/present/Present.h"
+#include "platform/render/Render.h"
+
+namespace engine {
+
+Screen::Screen() = default;
+Screen::~Screen() { close(); }
+
+bool Screen::open(const ScreenDesc& desc) {
+    close();
+    auto context = std::make_unique<GpuContext>();
+    GpuContextDesc d;
+    d.mode = desc.offscreen ? GpuMode::Offscreen : GpuMode::Window;
+    d.width = desc.width;
+    d.height = desc.height;
+    d.title = desc.title;
+    d.samples = desc.samples;
+    d.vsync = desc.vsync;
+    d.fullscreen = desc.fullscreen;
+    if (!context->create(d)) {
+        failure = context->error();
+        return false;
+    }
+    gpu = std::move(context);
+    failure.clear();
+    return true;
+}
+
+void Screen::close() { gpu.reset(); }
+bool Screen::isOpen() const { return gpu != nullptr; }
+const std::string& Screen::error() const { return failure; }
+SDL_Window* Screen::window() const { return gpu ? gpu->window() : nullptr; }
+glm::ivec2 Screen::drawableSize() const { return gpu ? gpu->drawableSize() : glm::ivec2(0); }
+void Screen::resize(int width, int height) { if (gpu) gpu->resize(width, height); }
+void Screen::setFullscreen(bool on) { if (gpu) gpu->setFullscreen(on); }
+bool Screen::isFullscreen() const { return gpu && gpu->isFullscreen(); }
+void Screen::beginFrame() { if (gpu) gpu->beginFrame(); }
+void Screen::present() { if (gpu) gpu->present(); }
+std::vector<std::uint8_t> Screen::readPixels() const { return gpu ? gpu->readPixels() : std::vector<std::uint8_t>{}; }
+
+bool Screen::savePng(const std::string& path) const {
+    if (!gpu) return false;
+    const glm::ivec2 size = gpu->drawableSize();
+    return engine::savePng(path, gpu->readPixels(), size.x, size.y);
+}
+
+}  // namespace engine
