@@ -1,6 +1,7 @@
 #include "platform/scene/Scene.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -358,15 +359,36 @@ const json* SceneLoader::prefab(const std::string& name) const {
 }
 
 json SceneLoader::loadMaterials(std::vector<std::string>& errors) const {
-    std::string text;
-    std::string path = root_ + "/materials.json";
-    if (!readFile(path, text)) return json::object();
-    json j = json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        errors.push_back(path + ": not a JSON object of material: values");
-        return json::object();
+    // content/materials.json holds the shared ones; each level group may keep its own in
+    // content/materials/NAME.json. A name given twice is a fault: which colour was meant?
+    std::vector<std::string> paths{root_ + "/materials.json"};
+    std::error_code ec;
+    std::vector<std::string> more;
+    for (const auto& entry : std::filesystem::directory_iterator(root_ + "/materials", ec))
+        if (entry.path().extension() == ".json") more.push_back(entry.path().string());
+    std::sort(more.begin(), more.end());
+    paths.insert(paths.end(), more.begin(), more.end());
+
+    json all = json::object();
+    std::map<std::string, std::string> from;
+    for (const std::string& path : paths) {
+        std::string text;
+        if (!readFile(path, text)) continue;
+        json j = json::parse(text, nullptr, false);
+        if (j.is_discarded() || !j.is_object()) {
+            errors.push_back(path + ": not a JSON object of material: values");
+            continue;
+        }
+        for (auto& [name, value] : j.items()) {
+            auto [it, fresh] = from.emplace(name, path);
+            if (!fresh) {
+                errors.push_back(path + ": materials." + name + ": already defined in " + it->second);
+                continue;
+            }
+            all[name] = value;
+        }
     }
-    return j;
+    return all;
 }
 
 SceneLoadReport SceneLoader::load(World& world, const std::string& name) {

@@ -1,5 +1,9 @@
 // Scene files: building entities from data, prefabs, references, and one message per fault.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "platform/core/EntityTweens.h"
 #include "platform/core/Log.h"
@@ -176,4 +180,28 @@ TEST_F(SceneTest, ASceneLoadEndsTheOldScenesCallsRoutinesAndTweensButNotThoseOfP
     EXPECT_NEAR(keeperEntity->localPosition.x, 5.0f, 1e-4);
     EXPECT_EQ(world.scheduler().liveRoutines(), 1u);
     EXPECT_EQ(world.scheduler().pendingCalls(), 0u);
+}
+
+TEST(SceneMaterials, GroupFilesAddToTheSharedListAndANameGivenTwiceIsAFault) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("morsela-materials-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "materials");
+    auto write = [](const fs::path& p, const char* text) { std::ofstream(p) << text; };
+    write(root / "materials.json", R"({"White": {"color": "#FFFFFF"}})");
+    write(root / "materials" / "glass.json", R"({"Straw": {"color": "#FF3366"}})");
+    write(root / "materials" / "notes.txt", "not a material file");
+    SceneLoader loader(root.string());
+    const char* scene = R"({"entities": [{"name": "A", "components": {"MeshRenderer": {"materials": ["White", "Straw"]}}}]})";
+    World world;
+    SceneLoadReport ok = loader.loadText(world, scene, "test.json", "t");
+    EXPECT_TRUE(ok.ok) << (ok.errors.empty() ? "" : ok.errors[0]);
+
+    write(root / "materials" / "knife.json", R"({"Straw": {"color": "#00FF00"}})");
+    World again;
+    SceneLoadReport twice = loader.loadText(again, scene, "test.json", "t");
+    EXPECT_FALSE(twice.ok);
+    ASSERT_FALSE(twice.errors.empty());
+    EXPECT_NE(twice.errors[0].find("materials.Straw: already defined in"), std::string::npos) << twice.errors[0];
+    fs::remove_all(root);
 }
