@@ -11,6 +11,11 @@
 
 namespace morsela {
 
+// Each level group registers its own behaviours; LevelGroups.inc names the groups built.
+#define MORSELA_LEVEL_GROUP(group) void registerLevelBehaviours_##group();
+#include "LevelGroups.inc"
+#undef MORSELA_LEVEL_GROUP
+
 void registerGameBehaviours() {
     using engine::BehaviourRegistry;
     // Game flow
@@ -25,6 +30,10 @@ void registerGameBehaviours() {
     BehaviourRegistry::add(privacy::Type());
     BehaviourRegistry::add(AdsShufflingScript::Type());
     BehaviourRegistry::add(UnlockedLook::Type());
+    // Levels
+#define MORSELA_LEVEL_GROUP(group) registerLevelBehaviours_##group();
+#include "LevelGroups.inc"
+#undef MORSELA_LEVEL_GROUP
 }
 
 }  // namespace morsela
