@@ -9,7 +9,7 @@ const char* usage() {
     return "usage: morsela [--headless | --offscreen] [--data-dir DIR] [--seed N] [--script FILE]\n"
            "               [--autoplay] [--trace FILE|-] [--quit-after SECONDS] [--quit-after-cycles N]\n"
            "               [--screenshot FILE@SECONDS]... [--ads watch|skip|nofill] [--fps N]\n"
-           "               [--size WxH] [--fullscreen] [--mute]\n";
+           "               [--size WxH] [--fullscreen] [--mute] [--content DIR]\n";
 }
 
 namespace {
