@@ -152,7 +152,7 @@ TEST(Ads, TheHouseAdRotatesOneTwoZeroOneAndOpensTheLinkOfThePictureShown) {
     std::vector<int> stored;
     for (auto& e : eventsOf(trace, "set", "key", "AdsNumber")) stored.push_back(e["value"]);
     EXPECT_EQ(stored, (std::vector<int>{1, 2, 0, 1}));
-    EXPECT_EQ(pictures, (std::vector<std::string>{"gift", "coin", "cake", "gift"}));
+    EXPECT_EQ(pictures, (std::vector<std::string>{"ad_gift_rush", "ad_coin_tower", "ad_cake_party", "ad_gift_rush"}));
     std::vector<std::string> urls;
     for (auto& e : eventsOf(trace, "url")) urls.push_back(e["url"]);
     EXPECT_EQ(urls, (std::vector<std::string>{"https://morsela.games/store/gift-rush",
@@ -167,6 +167,6 @@ TEST(Ads, AStoredHouseAdIndexPastTheEndStartsTheListAgain) {
     ASSERT_TRUE(run.untilScene("9", 20.0));
     ASSERT_TRUE(run.untilScene("0", 5.0));
     run.frame();
-    EXPECT_EQ(run.find("HouseAd")->get<engine::UIImage>()->sprite, "cake");
+    EXPECT_EQ(run.find("HouseAd")->get<engine::UIImage>()->sprite, "ad_cake_party");
     EXPECT_EQ(std::get<int>(storedValue(data, "AdsNumber")), 0);
 }

@@ -1,8 +1,13 @@
 // The loading sequence's timeline, sampled on the real scene "0" at the moments its steps end.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
+
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/present/Present.h"
+#include "platform/ui/Ui.h"
 #include "tests/game/FlowContent.h"
 
 using namespace morsela::testing;
@@ -41,4 +46,57 @@ TEST(LoadingScreen, TheSequencePlaysItsTimelineOnTheFirstVisit) {
     }
     ASSERT_TRUE(run.untilScene("1", 1.0));
     EXPECT_NEAR(run.time() - start, 5.5, 2 * kFrameSlack);
+}
+
+// The ads panel of a hand-off visit, drawn offscreen: the next button, the house ad and the
+// privacy link are on screen where the layout puts them, and the banner strip is at the bottom.
+// MORSELA_SHOTS=DIR keeps the picture for a look.
+TEST(LoadingScreen, AHandOffVisitDrawsTheAdsPanelWithItsButtons) {
+    engine::Screen screen;
+    if (!screen.open({.offscreen = true, .width = 540, .height = 960})) GTEST_SKIP() << screen.error();
+    engine::Presenter presenter;
+    ASSERT_TRUE(presenter.create()) << presenter.error();
+
+    const std::string data = tempDir("adspanel");
+    seedSettings(data, {{"Scene", 7}});
+    GameRun run({.content = makeFlowContent(), .dataDir = data, .script = "wait-scene 9\nwait-scene 0\nwait 1\n"});
+    ASSERT_TRUE(run.ok());
+    ASSERT_TRUE(run.untilScene("9", 20.0));
+    ASSERT_TRUE(run.untilScene("0", 5.0));
+    run.seconds(1.0);  // the panel's own tweens have settled
+
+    presenter.update(run.runtime());
+    screen.beginFrame();
+    presenter.draw(run.runtime(), screen.drawableSize());
+    const std::vector<std::uint8_t> pixels = screen.readPixels();
+    if (const char* dir = std::getenv("MORSELA_SHOTS")) screen.savePng(std::string(dir) + "/ads_panel.png");
+    screen.present();
+
+    const glm::ivec2 size = screen.drawableSize();
+    const engine::Letterbox box = engine::Letterbox::fit(size.x, size.y);
+    const engine::UiLayout layout = engine::layoutUi(run.world());
+    // RGBA at a reference point; rows are top first.
+    auto at = [&](glm::vec2 reference) {
+        const glm::vec2 w = box.toWindow(reference);
+        const int x = int(w.x), y = size.y - 1 - int(w.y);
+        const std::uint8_t* p = &pixels[(size_t(y) * size_t(size.x) + size_t(x)) * 4];
+        return glm::ivec3(p[0], p[1], p[2]);
+    };
+    auto centre = [&](const std::string& path) {
+        const engine::UiNode* node = layout.find(run.find(path)->id());
+        EXPECT_NE(node, nullptr) << path;
+        return node ? node->rect.center() : glm::vec2(0.0f);
+    };
+    // The next button is green away from its label (a point left of the text).
+    const engine::UiNode* next = layout.find(run.find("/Canvas/AdsPanel/NextButton")->id());
+    ASSERT_NE(next, nullptr);
+    const glm::ivec3 green = at(next->rect.min + glm::vec2(30.0f, next->rect.size.y * 0.5f));
+    EXPECT_GT(green.g, green.r + 40) << "next button";
+    EXPECT_GT(green.g, green.b + 40) << "next button";
+    // The house ad is a tinted picture, not the card behind it.
+    const glm::ivec3 card = at(centre("/Canvas/AdsPanel/Card") + glm::vec2(0.0f, -360.0f));
+    const glm::ivec3 picture = at(centre("/Canvas/AdsPanel/Card/HouseAd"));
+    EXPECT_GT(std::abs(card.r - picture.r) + std::abs(card.g - picture.g) + std::abs(card.b - picture.b), 60);
+    Trace trace = run.finish();
+    EXPECT_FALSE(eventsOf(trace, "ad", "op", "banner").empty());
 }

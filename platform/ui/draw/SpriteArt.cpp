@@ -293,6 +293,10 @@ const std::vector<Recipe>& recipes() {
         {"video", 128, 128, 0, paintVideo},
         {"restart", 128, 128, 0, paintRestart},
         {"speaker", 128, 128, 0, paintSpeaker},
+        // House-ad pictures of our other games, in their own colours.
+        {"ad_cake_party", 128, 128, 0, paintCake, {0.55f, 0.12f, 0.32f}, {1.0f, 0.86f, 0.92f}},
+        {"ad_gift_rush", 128, 128, 0, paintGift, {0.28f, 0.10f, 0.62f}, {0.62f, 0.92f, 1.0f}},
+        {"ad_coin_tower", 128, 128, 0, paintCoin, {0.62f, 0.32f, 0.0f}, {1.0f, 0.9f, 0.35f}},
         // Soft-edged shapes for drop shadows and glows: the fade spans 20 pixels outside the
         // shape, so draw them that much larger than the thing they shade.
         {"soft_rect", 128, 128, 60, paintSoftRect},

@@ -17,13 +17,16 @@ constexpr int kAtlasWidth = 1024;
 
 int roundUp(int value, int step) { return (value + step - 1) / step * step; }
 
-void copyCanvas(SpriteAtlas& atlas, const sprite::Canvas& canvas, int left, int top) {
+void copyCanvas(SpriteAtlas& atlas, const sprite::Canvas& canvas, const sprite::Recipe& recipe, int left, int top) {
     for (int y = 0; y < canvas.height; ++y) {
         int row = top + (canvas.height - 1 - y);  // canvas rows go up, atlas rows go down
         for (int x = 0; x < canvas.width; ++x) {
             glm::vec2 texel = glm::clamp(canvas.texels[size_t(y) * canvas.width + x], 0.0f, 1.0f);
             uint8_t* out = &atlas.pixels[(size_t(row) * atlas.width + left + x) * 4];
-            out[0] = out[1] = out[2] = uint8_t(texel.x * 255.0f + 0.5f);
+            // Texels are premultiplied: grey * alpha through the ramp, times alpha again.
+            const float grey = texel.y > 0.0f ? texel.x / texel.y : 0.0f;
+            const glm::vec3 rgb = glm::mix(recipe.dark, recipe.light, grey) * texel.y;
+            for (int c = 0; c < 3; ++c) out[c] = uint8_t(glm::clamp(rgb[c], 0.0f, 1.0f) * 255.0f + 0.5f);
             out[3] = uint8_t(texel.y * 255.0f + 0.5f);
         }
     }
@@ -70,7 +73,7 @@ SpriteAtlas buildSpriteAtlas() {
         SpriteInfo& info = atlas.sprites[i];
         sprite::Canvas canvas = sprite::makeCanvas(recipe.width, recipe.height);
         recipe.paint(canvas);
-        copyCanvas(atlas, canvas, info.x, info.y);
+        copyCanvas(atlas, canvas, recipe, info.x, info.y);
         glm::vec2 size(atlas.width, atlas.height);
         info.uvTopLeft = glm::vec2(info.x, info.y) / size;
         info.uvBottomRight = glm::vec2(info.x + info.width, info.y + info.height) / size;

@@ -85,7 +85,20 @@ TEST(SpriteAtlas, TexelsArePremultipliedGreysAndShapeEdgesAreAntialiased) {
     const SpriteAtlas& atlas = uiAssets().sprites;
     for (size_t i = 0; i < atlas.pixels.size(); i += 4) {
         const uint8_t* p = &atlas.pixels[i];
-        ASSERT_TRUE(p[0] == p[1] && p[1] == p[2] && p[0] <= p[3]) << "texel " << i / 4;
+        ASSERT_TRUE(p[0] <= p[3] && p[1] <= p[3] && p[2] <= p[3]) << "texel " << i / 4;
+    }
+    // Sprites are greys for an image's colour to tint, but for the house-ad pictures.
+    for (const SpriteInfo& sprite : atlas.sprites) {
+        const bool ownColours = sprite.name.rfind("ad_", 0) == 0;
+        int coloured = 0;
+        for (int y = sprite.y; y < sprite.y + sprite.height; ++y) {
+            for (int x = sprite.x; x < sprite.x + sprite.width; ++x) {
+                const uint8_t* p = &atlas.pixels[(size_t(y) * atlas.width + x) * 4];
+                coloured += std::abs(int(p[0]) - int(p[1])) > 2 || std::abs(int(p[1]) - int(p[2])) > 2;
+            }
+        }
+        if (ownColours) EXPECT_GT(coloured, sprite.width * sprite.height / 10) << sprite.name;
+        else EXPECT_EQ(coloured, 0) << sprite.name;
     }
     for (const SpriteInfo& sprite : atlas.sprites) {
         if (sprite.name == "white") continue;
