@@ -1,0 +1,20 @@
+#include "levels/morsela/Morsela.h"
+
+#include "game/LevelFlow.h"
+
+namespace morsela {
+
+using namespace engine;
+
+void Morsela::start() {
+    mainCounter = progressIndex("New", int(mainObjects.size()));
+    activeObject = mainObjects[mainCounter];
+    if (activeObject) activeObject->setActive(true);
+}
+
+const BehaviourType& Morsela::Type() {
+    static const auto type = BehaviourType::make<Morsela>("Morsela", {field("mainObjects", &Morsela::mainObjects)}, {});
+    return type;
+}
+
+}  // namespace morsela

@@ -1,0 +1,26 @@
+#include "levels/morsela/MorselaRound.h"
+
+#include "platform/core/EntityTweens.h"
+#include "platform/tween/Tween.h"
+
+namespace morsela::round {
+
+using namespace engine;
+
+int drawCandidate(World& world) { return world.random().range(0, 11); }
+
+void pickAnswer(Entity& picked, Entity* other, Entity* cutButton) {
+    if (cutButton) cutButton->setActive(true);
+    picked.setActive(true);
+    if (UIButton* b = picked.get<UIButton>()) b->interactable = false;
+    if (AnimationPlayer* idle = picked.get<AnimationPlayer>()) idle->enabled = false;
+    tweenScale(picked, glm::vec3(1.0f), 0.5f).ease(Ease::OutBack);
+    if (other) other->setActive(false);
+}
+
+void fillMark(Behaviour& owner, Entity& mark) {
+    Behaviour* self = &owner;  // the tween ends with its owner, so the callback never outlives it
+    tweenFill(mark, 1.0f, 0.5f).onComplete([self] { self->invoke("SceneReload", 2.0f); });
+}
+
+}  // namespace morsela::round

@@ -1,0 +1,18 @@
+#include "levels/morsela/KnifeScript.h"
+#include "levels/morsela/MaxValue.h"
+#include "levels/morsela/Morsela.h"
+#include "levels/morsela/MorselaSceneHandler.h"
+#include "levels/morsela/MorselaSceneHandlerNew.h"
+
+namespace morsela {
+
+void registerLevelBehaviours_morsela() {
+    using engine::BehaviourRegistry;
+    BehaviourRegistry::add(Morsela::Type());
+    BehaviourRegistry::add(MorselaSceneHandlerNew::Type());
+    BehaviourRegistry::add(MorselaSceneHandler::Type());
+    BehaviourRegistry::add(MaxValue::Type());
+    BehaviourRegistry::add(KnifeScript::Type());
+}
+
+}  // namespace morsela
