@@ -16,6 +16,7 @@
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/core/Components.h"
 #include "platform/core/Handle.h"
@@ -39,7 +40,9 @@ public:
     std::string tag = "Untagged";
     int layer = 0;
     bool persistent = false;  // survives scene loads
-    std::string templateJson; // the scene data it was made from, for spawning copies
+    // The scene data it was made from, for spawning copies: its node in the loaded scene's
+    // document, which every entity of that scene shares (null when not made from data).
+    std::shared_ptr<const nlohmann::json> templateData;
 
     // ---- activity
     bool activeSelf() const { return activeSelf_; }

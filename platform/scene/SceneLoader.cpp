@@ -95,7 +95,7 @@ public:
                 return false;
             }
             json merged = *base;
-            json own = e;
+            json own = std::move(e);  // e becomes the merged entity below
             own.erase("prefab");
             json overrides = own.contains("overrides") ? own["overrides"] : json::object();
             own.erase("overrides");
@@ -136,14 +136,16 @@ public:
         return ok;
     }
 
-    // Makes the entity of `e` (already expanded) and its children.
-    Entity* create(const json& e, Entity* parent) {
+    // Makes the entity of `e` (already expanded) and its children. `e` lives in a document
+    // that `e`'s handle keeps alive; the entities keep handles to their own nodes as templates.
+    Entity* create(const std::shared_ptr<const json>& node, Entity* parent) {
+        const json& e = *node;
         std::string name = e.contains("name") && e["name"].is_string() ? e["name"].get<std::string>() : "";
         Entity& entity = world_.createEntity(name, parent);
         if (!parent) created.push_back(entity.id());
         context_ = pathOf(entity);
         if (name.empty()) errorAt(context_, "name", "every entity needs a name");
-        entity.templateJson = e.dump();
+        entity.templateData = node;
 
         for (auto& [k, v] : e.items()) {
             key_ = k;
@@ -163,7 +165,7 @@ public:
         if (e.contains("components")) readComponents(entity, e["components"]);
         if (e.contains("behaviours")) readBehaviours(entity, e["behaviours"]);
         if (e.contains("children")) {
-            for (const json& c : e["children"]) create(c, &entity);
+            for (const json& c : e["children"]) create(std::shared_ptr<const json>(node, &c), &entity);
             context_ = pathOf(entity);
         }
         // Inactive last, so that children are made under an entity that is already hidden.
@@ -442,15 +444,18 @@ SceneLoadReport SceneLoader::loadText(World& world, const std::string& text, con
             for (int i = 0; i < 3; ++i) look.lightDirection[i] = l["lightDirection"][i].get<float>();
     }
 
-    json entities = scene.value("entities", json::array());
+    // Moved out, not copied: the scene's entities are most of its text.
+    json entities = scene.contains("entities") ? std::move(scene["entities"]) : json::array();
     if (!entities.is_array()) {
         build.errors.push_back(file + ": /: entities: expected a list of entities");
         entities = json::array();
     }
     std::vector<EntityId> before = world.roots();
-    for (json& e : entities)
+    // One document for the whole scene, expanded in place; its entities point into it.
+    auto document = std::make_shared<json>(std::move(entities));
+    for (json& e : *document)
         if (build.expand(e, "/" + (e.is_object() ? e.value("name", std::string("?")) : std::string("?"))))
-            build.create(e, nullptr);
+            build.create(std::shared_ptr<const json>(document, &e), nullptr);
 
     // References reach this scene's entities first, then the ones that survive the load.
     build.searchRoots = build.created;
@@ -482,13 +487,11 @@ SceneLoadReport SceneLoader::check(const std::string& name) {
 }
 
 Entity* SceneLoader::instantiate(World& world, const Entity& original, Entity* parent) {
-    if (original.templateJson.empty()) return nullptr;
-    json data = json::parse(original.templateJson, nullptr, false);
-    if (data.is_discarded()) return nullptr;
+    if (!original.templateData) return nullptr;
     std::vector<std::string> errors;
     Build build(*this, world, "copy of " + original.path());
     build.setMaterials(sceneMaterials_.is_object() ? sceneMaterials_ : loadMaterials(errors));
-    Entity* copy = build.create(data, parent);
+    Entity* copy = build.create(original.templateData, parent);
     build.searchRoots = world.roots();
     build.resolve();
     for (auto& e : build.errors) errors.push_back(e);

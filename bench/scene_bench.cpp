@@ -1,0 +1,85 @@
+// Cost of loading scene 0 (content/scenes/0.json, with its prefabs and materials) into a
+// fresh World through the SceneLoader, against the bare nlohmann::json parse of the same
+// file's text. The load should stay within 3x of the parse.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "ads/AdsHandler.h"
+#include "ads/LocalAdsShuffler.h"
+#include "ads/RewardedVideoAdsSingle.h"
+#include "ads/UnlockedLook.h"
+#include "game/GameManager.h"
+#include "game/LoadingHandler.h"
+#include "game/MinusScript.h"
+#include "platform/scene/Scene.h"
+
+namespace {
+
+const std::string kContent = MORSELA_SOURCE_DIR "/content";
+
+// The behaviours scene 0 is made of: the game flow's and the ads'.
+void registerSceneZeroBehaviours() {
+    using engine::BehaviourRegistry;
+    using namespace morsela;
+    BehaviourRegistry::add(GameManager::Type());
+    BehaviourRegistry::add(MinusScript::Type());
+    BehaviourRegistry::add(LoadingHandler::Type());
+    BehaviourRegistry::add(AdsHandler::Type());
+    BehaviourRegistry::add(RemoevBannerOnAwake::Type());
+    BehaviourRegistry::add(RewardedVideoAdsSingle::Type());
+    BehaviourRegistry::add(LocalAdsShuffler::Type());
+    BehaviourRegistry::add(privacy::Type());
+    BehaviourRegistry::add(AdsShufflingScript::Type());
+    BehaviourRegistry::add(UnlockedLook::Type());
+}
+
+std::string sceneText() {
+    std::ifstream in(kContent + "/scenes/0.json", std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void sceneLoad(benchmark::State& state) {
+    registerSceneZeroBehaviours();
+    engine::SceneLoader loader(kContent);  // one loader, as the game keeps: prefabs stay cached
+    size_t entities = 0;
+    for (auto _ : state) {
+        engine::World world;
+        engine::SceneLoadReport report = loader.load(world, "0");
+        if (!report.ok) {
+            state.SkipWithError(report.errors.empty() ? "scene 0 did not load" : report.errors[0].c_str());
+            break;
+        }
+        entities = world.entityCount();
+        benchmark::DoNotOptimize(entities);
+    }
+    state.counters["entities"] = double(entities);
+}
+
+void sceneParse(benchmark::State& state) {
+    const std::string text = sceneText();
+    for (auto _ : state) {
+        nlohmann::json j = nlohmann::json::parse(text);
+        benchmark::DoNotOptimize(j);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+// The fastest of the repetitions is the one least disturbed by the rest of the machine:
+// --benchmark_repetitions=10 --benchmark_report_aggregates_only=true gives it as _min.
+double fastest(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
+
+}  // namespace
+
+BENCHMARK(sceneLoad)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
+BENCHMARK(sceneParse)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
