@@ -30,7 +30,7 @@ public:
     WindowInput(SDL_Window* window, engine::Screen& screen, engine::Runtime& runtime)
         : window_(window), screen_(screen), runtime_(runtime) {}
 
-    // Handles one event; false when it asks the game to quit.
+    // Handles one event; closing the window asks the runtime to quit.
     void handle(const SDL_Event& e) {
         switch (e.type) {
             case SDL_QUIT: runtime_.requestQuit(); break;
@@ -165,9 +165,12 @@ int runWindow(CommandLine& cl) {
         const Uint64 now = SDL_GetPerformanceCounter();
         double dt = double(now - last) / ticksPerSecond;
         last = now;
-        if (runtime.paused()) continue;  // the time away is not played
-        runtime.frame(float(std::min(dt, kLongestFrame)));
-        presenter.update(runtime);
+        if (!runtime.paused()) {  // the time away is not played
+            runtime.frame(float(std::min(dt, kLongestFrame)));
+            presenter.update(runtime);
+        }
+        // Paused but in sight, the frozen frame is still drawn, so a window uncovered or
+        // resized while out of focus shows the game rather than what lay over it.
         if (input.minimised()) continue;
         screen.beginFrame();
         presenter.draw(runtime, screen.drawableSize());

@@ -106,7 +106,8 @@ public:
     AudioEngine(const AudioEngine&) = delete;
     AudioEngine& operator=(const AudioEngine&) = delete;
 
-    // Takes the bank and chooses a backend. Prints one line when sound is off and why.
+    // Takes the bank and chooses a backend. Prints one line when a sound device was wanted and
+    // none opened, saying why.
     void open(SoundBank bank, const AudioSettings& settings = {});
     void close();
     bool isOpen() const { return backend_ != nullptr; }

@@ -20,10 +20,11 @@ void AudioEngine::open(SoundBank bank, const AudioSettings& settings) {
     assert(!backend_ && "AudioEngine::open was called twice; close() it first");
     assert(settings.voiceCount > 0 && "AudioSettings::voiceCount must allow at least one voice");
     bank_ = std::move(bank);
-    std::string whyNot = "the silent backend was asked for";
+    std::string whyNot;
     if (!settings.forceSilent) backend_ = makeOpenAlBackend(settings.voiceCount, whyNot);
     if (!backend_) {
-        std::fprintf(stderr, "audio: sound is off: %s\n", whyNot.c_str());
+        // Only a wanted device that fails is news; headless runs ask for silence.
+        if (!settings.forceSilent) std::fprintf(stderr, "audio: sound is off: %s\n", whyNot.c_str());
         backend_ = makeSilentBackend();
     }
     backend_->uploadSounds(bank_);

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace engine {
 
@@ -143,13 +145,24 @@ bool GpuContext::create(const GpuContextDesc& desc) {
 
     // The driver can only be chosen by the first user of the video subsystem; when someone has
     // started it already, an offscreen context makes do with a hidden window of that driver.
-    if (offscreen && !SDL_WasInit(SDL_INIT_VIDEO)) {
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-    }
+    // A window with no desktop session can only go to the console (KMS); asking for that alone
+    // keeps the Wayland client library from complaining on stderr about a session it cannot find.
+    const bool chooseDriver = !SDL_WasInit(SDL_INIT_VIDEO);
+    const bool noDesktop = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER");
+    if (chooseDriver && offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    if (chooseDriver && !offscreen && noDesktop) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "KMSDRM", SDL_HINT_OVERRIDE);
     const int initResult = SDL_InitSubSystem(SDL_INIT_VIDEO);
-    if (offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, nullptr, SDL_HINT_OVERRIDE);
+    if (chooseDriver) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, nullptr, SDL_HINT_OVERRIDE);
     if (initResult != 0) {
-        failure = std::string("SDL video could not start: ") + SDL_GetError();
+        failure = !offscreen && noDesktop ? "no display: neither DISPLAY nor WAYLAND_DISPLAY is set, and no console KMS"
+                                          : std::string("SDL video could not start: ") + SDL_GetError();
+        return false;
+    }
+    // SDL falls back to drivers that draw where nobody sees; a window there is no window.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!offscreen && (driver == "offscreen" || driver == "dummy")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        failure = "no display: SDL's only video driver here is \"" + driver + "\"";
         return false;
     }
 
