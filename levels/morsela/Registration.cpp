@@ -1,3 +1,4 @@
+#include "levels/morsela/BlendFollow.h"
 #include "levels/morsela/KnifeScript.h"
 #include "levels/morsela/MaxValue.h"
 #include "levels/morsela/Morsela.h"
@@ -13,6 +14,7 @@ void registerLevelBehaviours_morsela() {
     BehaviourRegistry::add(MorselaSceneHandler::Type());
     BehaviourRegistry::add(MaxValue::Type());
     BehaviourRegistry::add(KnifeScript::Type());
+    BehaviourRegistry::add(BlendFollow::Type());  // the candidates' parts open with their body
 }
 
 }  // namespace morsela
