@@ -58,13 +58,15 @@ MeshData generateMesh(const MeshKey& key) {
             mesh = makeBox(pickSegments(key, 3, 1), bevel);
             break;
         }
-        case MeshShape::Sphere: mesh = makeSphere(pickSegments(key, 32, 4)); break;
-        case MeshShape::Cylinder: mesh = makeCylinder(pickSegments(key, 32, 3)); break;
-        case MeshShape::Cone: mesh = makeCone(pickSegments(key, 32, 3)); break;
-        case MeshShape::Capsule: mesh = makeCapsule(pickSegments(key, 32, 4)); break;
+        // Round shapes by default: enough segments that a sphere filling a 1080-wide screen
+        // shows no corners on its outline.
+        case MeshShape::Sphere: mesh = makeSphere(pickSegments(key, 64, 4)); break;
+        case MeshShape::Cylinder: mesh = makeCylinder(pickSegments(key, 48, 3)); break;
+        case MeshShape::Cone: mesh = makeCone(pickSegments(key, 48, 3)); break;
+        case MeshShape::Capsule: mesh = makeCapsule(pickSegments(key, 64, 4)); break;
         case MeshShape::Torus: {
             const float tube = key.bevel > 0.0f ? std::min(key.bevel, 0.25f) : 0.15f;
-            mesh = makeTorus(pickSegments(key, 32, 3), tube);
+            mesh = makeTorus(pickSegments(key, 48, 3), tube);
             break;
         }
         case MeshShape::Plane: mesh = makePlane(pickSegments(key, 4, 1)); break;
