@@ -84,6 +84,8 @@ struct VerdictCase {
     bool right;
 };
 
+void PrintTo(const VerdictCase& c, std::ostream* os) { *os << c.name; }
+
 class Verdict : public ::testing::TestWithParam<VerdictCase> {};
 
 TEST_P(Verdict, JudgedByTheRevealedTagFillsOneMarkDestroysTheOtherAndHandsOff) {
