@@ -1,0 +1,101 @@
+#include "levels/colour/GuessTheColorHandler.h"
+
+#include <algorithm>
+
+#include "game/LevelFlow.h"
+#include "levels/colour/ColourRound.h"
+
+namespace morsela {
+
+using namespace engine;
+
+namespace {
+constexpr int kScene = 3;
+constexpr int kNextScene = 4;
+const char* const kProgressKey = "GuessTheColor";
+}  // namespace
+
+const std::vector<FieldInfo>& GuessTheColorHandler::Mat::Fields() {
+    static const std::vector<FieldInfo> fields{field("mat", &Mat::mat), field("colorName", &Mat::colorName)};
+    return fields;
+}
+
+int GuessTheColorHandler::variants() const { return std::min(kVariants, int(mat.size())); }
+
+void GuessTheColorHandler::start() {
+    beginLevel(kScene);
+    mainMat = progressIndex(kProgressKey, variants());
+    isPressed = false;
+    blendCounter = 0;
+    SetMaterial();
+    SwapButtonNames();
+}
+
+void GuessTheColorHandler::SetMaterial() {
+    if (mainMat >= int(mat.size())) return;
+    if (MeshRenderer* inner = blend1 ? blend1.entity()->get<MeshRenderer>() : nullptr) {
+        if (inner->materials.empty()) inner->materials.resize(1);
+        inner->materials[0] = mat[size_t(mainMat)].mat;
+    }
+    correctName = mat[size_t(mainMat)].colorName;
+}
+
+void GuessTheColorHandler::SwapButtonNames() { colour::SwapButtonNames(*this); }
+void GuessTheColorHandler::NonCorrectRandomizer() { colour::NonCorrectRandomizer(*this); }
+
+void GuessTheColorHandler::OnColorButtonClicked(const std::string& name) {
+    colour::showRevealControl(mainButton.get());
+    colour::recordPick(*this, name);
+}
+
+void GuessTheColorHandler::OnPress() {
+    if (mainButton) mainButton->setActive(false);
+    isPressed = true;
+    if (claySfx) claySfx->play();
+}
+
+// The press: weights 0, 2, ... 98 reach the mesh in fifty frames, and the frame in which the
+// counter reaches 100 judges.
+void GuessTheColorHandler::update() {
+    if (!isPressed) return;
+    if (Blend) Blend->blendWeight = float(blendCounter);
+    if (blendCounter < 100) blendCounter += 2;
+    if (blendCounter == 100) {
+        blendCounter = 101;
+        isPressed = false;
+        if (mainButton) mainButton->setActive(false);
+        if (claySfx) claySfx->stop();
+        Check();
+    }
+}
+
+void GuessTheColorHandler::Check() { colour::Check(*this); }
+void GuessTheColorHandler::Win() { colour::Win(*this); }
+void GuessTheColorHandler::Lose() { colour::Lose(*this, loseSfx); }
+
+void GuessTheColorHandler::SceneReload() {
+    advanceProgress(kProgressKey, variants());
+    mainMat = progressIndex(kProgressKey, variants());
+    handOff(kNextScene);
+}
+
+const BehaviourType& GuessTheColorHandler::Type() {
+    using H = GuessTheColorHandler;
+    static const auto type = BehaviourType::make<H>(
+        "GuessTheColorHandler",
+        {field("mat", &H::mat), field("Blend", &H::Blend), field("blend1", &H::blend1),
+         field("mainButton", &H::mainButton), field("LeftButton", &H::LeftButton),
+         field("RightButton", &H::RightButton), field("isPressed", &H::isPressed), field("correct", &H::correct),
+         field("nonCorrect", &H::nonCorrect), field("tick", &H::tick), field("tick1", &H::tick1),
+         field("cross", &H::cross), field("cross1", &H::cross1), field("left", &H::left), field("right", &H::right),
+         field("ConfettiFx", &H::ConfettiFx), field("winSfx", &H::winSfx), field("loseSfx", &H::loseSfx),
+         field("claySfx", &H::claySfx)},
+        {operation("SetMaterial", &H::SetMaterial), operation("SwapButtonNames", &H::SwapButtonNames),
+         operation("NonCorrectRandomizer", &H::NonCorrectRandomizer),
+         operation("OnColorButtonClicked", &H::OnColorButtonClicked), operation("OnPress", &H::OnPress),
+         operation("Check", &H::Check), operation("Win", &H::Win), operation("Lose", &H::Lose),
+         operation("SceneReload", &H::SceneReload)});
+    return type;
+}
+
+}  // namespace morsela

@@ -1,0 +1,16 @@
+#include "levels/colour/BlendBurst.h"
+#include "levels/colour/GuessTheColorHandler.h"
+#include "levels/colour/ParentBlendFollower.h"
+#include "levels/colour/SpongeSceneHandler.h"
+
+namespace morsela {
+
+void registerLevelBehaviours_colour() {
+    using engine::BehaviourRegistry;
+    BehaviourRegistry::add(ParentBlendFollower::Type());
+    BehaviourRegistry::add(BlendBurst::Type());
+    BehaviourRegistry::add(GuessTheColorHandler::Type());
+    BehaviourRegistry::add(SpongeSceneHandler::Type());
+}
+
+}  // namespace morsela

@@ -1,0 +1,116 @@
+#include "levels/colour/SpongeSceneHandler.h"
+
+#include "game/LevelFlow.h"
+#include "levels/colour/ColourRound.h"
+#include "platform/core/Log.h"
+
+namespace morsela {
+
+using namespace engine;
+
+namespace {
+constexpr int kScene = 4;
+constexpr int kNextScene = 5;
+const char* const kProgressKey = "SpongeColor";
+constexpr int kSprayAt = 50;        // counter value at which the spray starts
+constexpr int kColumnAfter = 60;    // the column grows once the counter is past this
+constexpr float kColumnFull = 0.3f; // local scale y at which the column stops growing
+constexpr float kColumnStep = 0.02f;
+}  // namespace
+
+const std::vector<FieldInfo>& SpongeSceneHandler::Mat::Fields() {
+    static const std::vector<FieldInfo> fields{field("mat", &Mat::mat), field("colorName", &Mat::colorName)};
+    return fields;
+}
+
+void SpongeSceneHandler::start() {
+    beginLevel(kScene);
+    mainMat = progressIndex(kProgressKey, int(mat.size()));
+    log(std::to_string(mainMat));
+    isPressed = false;
+    blendCounter = 0;
+    SetMaterial();
+    SwapButtonNames();
+}
+
+void SpongeSceneHandler::SetMaterial() {
+    if (mainMat >= int(mat.size())) return;
+    water = mat[size_t(mainMat)].mat;
+    Entity* liquid = waterObject ? waterObject->child(0) : nullptr;
+    if (MeshRenderer* shown = liquid ? liquid->get<MeshRenderer>() : nullptr) {
+        if (shown->materials.empty()) shown->materials.resize(1);
+        shown->materials[0] = water;
+    }
+    if (waterParticles && water) waterParticles->setStartColor(glm::vec4(glm::vec3(water->color), 1.0f));
+    correctName = mat[size_t(mainMat)].colorName;
+}
+
+void SpongeSceneHandler::SwapButtonNames() { colour::SwapButtonNames(*this); }
+void SpongeSceneHandler::NonCorrectRandomizer() { colour::NonCorrectRandomizer(*this); }
+
+void SpongeSceneHandler::OnColorButtonClicked(const std::string& name) {
+    colour::showRevealControl(mainButton.get());
+    colour::recordPick(*this, name);
+}
+
+void SpongeSceneHandler::OnPress() {
+    isPressed = true;
+    if (mainButton) mainButton->setActive(false);
+}
+
+// The squeeze, one physics step at a time: the meshes always show the counter (0 until the
+// press, 101 after the verdict); the spray starts at step 25 and the column grows from step 31
+// for as long as it is still short of full.
+void SpongeSceneHandler::fixedUpdate() {
+    if (Blend) Blend->blendWeight = float(blendCounter);
+    if (Blend1) Blend1->blendWeight = float(blendCounter);
+    if (!isPressed) return;
+    if (blendCounter < 100) {
+        blendCounter += 2;
+        if (blendCounter == kSprayAt && waterParticles) waterParticles->play();
+        if (blendCounter > kColumnAfter && waterObject && waterObject->localScale.y < kColumnFull) {
+            if (claySfx && !claySfx->isPlaying()) claySfx->play();
+            if (Entity* liquid = waterObject->child(0)) liquid->setActive(true);
+            waterObject->localScale.y += kColumnStep;
+        }
+    }
+    if (blendCounter == 100) {
+        if (claySfx) claySfx->stop();
+        blendCounter = 101;
+        isPressed = false;
+        if (mainButton) mainButton->setActive(false);
+        Check();
+    }
+}
+
+void SpongeSceneHandler::Check() { colour::Check(*this); }
+void SpongeSceneHandler::Win() { colour::Win(*this); }
+void SpongeSceneHandler::Lose() { colour::Lose(*this, loseSfx); }
+
+void SpongeSceneHandler::SceneReload() {
+    advanceProgress(kProgressKey, int(mat.size()));
+    mainMat = progressIndex(kProgressKey, int(mat.size()));
+    handOff(kNextScene);
+}
+
+const BehaviourType& SpongeSceneHandler::Type() {
+    using H = SpongeSceneHandler;
+    static const auto type = BehaviourType::make<H>(
+        "SpongeSceneHandler",
+        {field("mat", &H::mat), field("water", &H::water), field("waterObject", &H::waterObject),
+         field("Blend", &H::Blend), field("Blend1", &H::Blend1), field("mainButton", &H::mainButton),
+         field("LeftButton", &H::LeftButton), field("RightButton", &H::RightButton),
+         field("isPressed", &H::isPressed), field("correct", &H::correct), field("nonCorrect", &H::nonCorrect),
+         field("tick", &H::tick), field("tick1", &H::tick1), field("cross", &H::cross), field("cross1", &H::cross1),
+         field("left", &H::left), field("right", &H::right), field("ConfettiFx", &H::ConfettiFx),
+         field("waterParticles", &H::waterParticles), field("winSfx", &H::winSfx), field("loseSfx", &H::loseSfx),
+         field("claySfx", &H::claySfx)},
+        {operation("SetMaterial", &H::SetMaterial), operation("SwapButtonNames", &H::SwapButtonNames),
+         operation("NonCorrectRandomizer", &H::NonCorrectRandomizer),
+         operation("OnColorButtonClicked", &H::OnColorButtonClicked), operation("OnPress", &H::OnPress),
+         operation("Check", &H::Check), operation("Win", &H::Win), operation("Lose", &H::Lose),
+         operation("SceneReload", &H::SceneReload)});
+    return type;
+}
+
+}  // namespace morsela
