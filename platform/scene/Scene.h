@@ -67,6 +67,17 @@ private:
 
     std::string root_;
     mutable std::map<std::string, nlohmann::json> prefabCache_;
+    // Materials files as last read, by path; read again when their time or size changes.
+    struct MaterialsFile {
+        long long stamp = 0;
+        unsigned long long size = 0;
+        nlohmann::json data;  // discarded when the file is not a JSON object
+    };
+    mutable std::map<std::string, MaterialsFile> materialsFiles_;
+    // The table gathered from them last, its faults, and the files and stamps it came from.
+    mutable std::string materialsSignature_;
+    mutable nlohmann::json materialsTable_;
+    mutable std::vector<std::string> materialsErrors_;
     nlohmann::json sceneMaterials_;  // of the scene loaded last, for copies made from its entities
     friend class Build;
 };

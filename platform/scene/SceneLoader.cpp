@@ -371,25 +371,54 @@ json SceneLoader::loadMaterials(std::vector<std::string>& errors) const {
     std::sort(more.begin(), more.end());
     paths.insert(paths.end(), more.begin(), more.end());
 
-    json all = json::object();
-    std::map<std::string, std::string> from;
+    // Every load looks at the files, but reads only the ones that changed since, and gathers
+    // them again only when one did.
+    std::string signature;
+    std::vector<std::string> present;
     for (const std::string& path : paths) {
+        auto time = std::filesystem::last_write_time(path, ec);
+        if (ec) continue;
+        auto size = std::filesystem::file_size(path, ec);
+        if (ec) continue;
+        const long long stamp = time.time_since_epoch().count();
+        signature += path + '\n' + std::to_string(stamp) + ' ' + std::to_string(size) + '\n';
+        present.push_back(path);
+        MaterialsFile& cached = materialsFiles_[path];
+        if (!cached.data.is_null() && cached.stamp == stamp && cached.size == size) continue;
         std::string text;
-        if (!readFile(path, text)) continue;
-        json j = json::parse(text, nullptr, false);
+        cached.stamp = stamp;
+        cached.size = size;
+        cached.data = readFile(path, text) ? json::parse(text, nullptr, false) : json(json::value_t::discarded);
+        if (cached.data.is_null()) cached.data = json::value_t::discarded;  // "null" is not an object either
+    }
+    if (signature == materialsSignature_ && !materialsTable_.is_null()) {
+        errors.insert(errors.end(), materialsErrors_.begin(), materialsErrors_.end());
+        return materialsTable_;
+    }
+
+    json all = json::object();
+    std::vector<std::string> faults;
+    std::map<std::string, std::string> from;
+    for (const std::string& path : present) {
+        MaterialsFile& cached = materialsFiles_[path];
+        const json& j = cached.data;
         if (j.is_discarded() || !j.is_object()) {
-            errors.push_back(path + ": not a JSON object of material: values");
+            faults.push_back(path + ": not a JSON object of material: values");
             continue;
         }
         for (auto& [name, value] : j.items()) {
             auto [it, fresh] = from.emplace(name, path);
             if (!fresh) {
-                errors.push_back(path + ": materials." + name + ": already defined in " + it->second);
+                faults.push_back(path + ": materials." + name + ": already defined in " + it->second);
                 continue;
             }
             all[name] = value;
         }
     }
+    materialsSignature_ = std::move(signature);
+    materialsTable_ = all;
+    materialsErrors_ = faults;
+    errors.insert(errors.end(), faults.begin(), faults.end());
     return all;
 }
 
