@@ -317,6 +317,7 @@ TEST(MorselaCycle, NewAlternatesAndEachProgressKeyWrapsAfterItsLastRoot) {
     ASSERT_NE(hold, nullptr);
     EXPECT_EQ(hold->parent->name, "Sofa") << "the last of the press-and-hold roots";
     EXPECT_EQ(hold->mainObjects.size(), 4u);
+    EXPECT_EQ(hold->Plane->get<engine::MeshRenderer>()->materials[0]->name, "MorselaWallPeach") << "odd round, Wall1";
     EXPECT_EQ(run.world().findBehaviour<MorselaSceneHandler>(), nullptr);
 
     ASSERT_TRUE(run.until([&] { return run.world().findBehaviour<MorselaSceneHandler>() != nullptr; }, 12.0));
@@ -338,3 +339,25 @@ TEST(MorselaCycle, NewAlternatesAndEachProgressKeyWrapsAfterItsLastRoot) {
     EXPECT_EQ(stored(r.data, "morsela"), 0);
     EXPECT_EQ(stored(r.data, "MorselaLevel"), 2);
 }
+
+struct StoredCase {
+    const char* name;
+    Settings settings;
+    const char* root;
+};
+
+void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.name; }
+
+class StoredValues : public ::testing::TestWithParam<StoredCase> {};
+
+TEST_P(StoredValues, ThatDoNotFitTheSceneReadAsTheFirst) {
+    Round r = play(GetParam().settings, "");
+    ASSERT_TRUE(r.run->untilScene("1", 10.0));
+    r.run->frame();
+    EXPECT_TRUE(shown(r.run->find(GetParam().root)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scene1, StoredValues,
+                         ::testing::Values(StoredCase{"NewAndHoldKey", {{"New", 7}, {"morselaNew", 42}}, "/Morsela/HoldRound/Objects/Cake"},
+                                           StoredCase{"KnifeKey", {{"New", 1}, {"morsela", -3}}, "/Morsela/KnifeRound/Objects/Lays"}),
+                         [](const auto& info) { return std::string(info.param.name); });
