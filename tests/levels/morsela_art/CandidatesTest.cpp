@@ -167,6 +167,7 @@ TEST_F(Candidates, PartsOpenWithTheBodyAndTheInsideStaysPut) {
         for (const std::string kind : {"Cake", "Fake"}) candidate(object, kind)->setActive(true);
     run->frame();
 
+    int splitting = 0, riding = 0;
     struct Rest {
         Entity* part;
         glm::vec3 position;  // relative to the candidate
@@ -184,7 +185,6 @@ TEST_F(Candidates, PartsOpenWithTheBodyAndTheInsideStaysPut) {
             std::vector<Entity*> insideMeshes;
             meshesUnder(*root->findChild("Inside"), insideMeshes);
             for (Entity* part : insideMeshes) inside.push_back({part, local(*part)});
-            ASSERT_FALSE(followers.empty());
 
             for (float weight : {40.0f, 100.0f, 0.0f}) {
                 body->blendWeight = weight;
@@ -192,12 +192,14 @@ TEST_F(Candidates, PartsOpenWithTheBodyAndTheInsideStaysPut) {
                 for (const Rest& f : followers) {
                     SCOPED_TRACE(f.part->name + " at " + std::to_string(weight));
                     if (const DeformableMesh* own = f.part->get<DeformableMesh>()) {
+                        splitting += weight == 100.0f;
                         EXPECT_EQ(own->blendWeight, weight);
                         EXPECT_NEAR(glm::distance(local(*f.part), f.position), 0.0f, 1e-4f);
                     } else if (weight == 0.0f) {
                         EXPECT_NEAR(glm::distance(local(*f.part), f.position), 0.0f, 1e-4f);
                     } else {
                         // A rider goes out with its half, further the wider the cut.
+                        riding += weight == 100.0f;
                         const float out = std::abs(local(*f.part).x) - std::abs(f.position.x);
                         EXPECT_GT(out, weight * 0.001f);
                     }
@@ -205,6 +207,8 @@ TEST_F(Candidates, PartsOpenWithTheBodyAndTheInsideStaysPut) {
                 for (const Rest& in : inside) EXPECT_EQ(local(*in.part), in.position) << in.part->name;
             }
         }
+    EXPECT_GT(splitting, 10);
+    EXPECT_GT(riding, 100);
 }
 
 TEST_F(Candidates, ANamedSourceIsFollowedAndAMissingOneIsReported) {
