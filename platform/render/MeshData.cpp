@@ -58,12 +58,12 @@ MeshData generateMesh(const MeshKey& key) {
             mesh = makeBox(pickSegments(key, 3, 1), bevel);
             break;
         }
-        // Round shapes by default: enough segments that a sphere filling a 1080-wide screen
-        // shows no corners on its outline.
-        case MeshShape::Sphere: mesh = makeSphere(pickSegments(key, 64, 4)); break;
+        // Round shapes by default: 48 segments keep the outline of one that half fills a
+        // 1080-wide screen within a pixel of a true circle (32 left visible corners).
+        case MeshShape::Sphere: mesh = makeSphere(pickSegments(key, 48, 4)); break;
         case MeshShape::Cylinder: mesh = makeCylinder(pickSegments(key, 48, 3)); break;
         case MeshShape::Cone: mesh = makeCone(pickSegments(key, 48, 3)); break;
-        case MeshShape::Capsule: mesh = makeCapsule(pickSegments(key, 64, 4)); break;
+        case MeshShape::Capsule: mesh = makeCapsule(pickSegments(key, 48, 4)); break;
         case MeshShape::Torus: {
             const float tube = key.bevel > 0.0f ? std::min(key.bevel, 0.25f) : 0.15f;
             mesh = makeTorus(pickSegments(key, 48, 3), tube);
