@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <system_error>
+#include <thread>
 
 namespace engine {
 
@@ -48,6 +50,27 @@ struct BakedGlyph {
     std::vector<uint8_t> field;
     int width, height, x, y;
     Glyph glyph;
+};
+
+// Runs `job` beside the caller where threads exist; where they do not (a browser build without
+// them), at once. join() waits for it either way.
+class SideJob {
+public:
+    template <class Job>
+    explicit SideJob(Job job) {
+        try {
+            thread_ = std::thread(std::move(job));
+        } catch (const std::system_error&) {
+            job();
+        }
+    }
+    ~SideJob() { join(); }
+    void join() {
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::thread thread_;
 };
 
 std::vector<uint8_t> readFile(const std::string& path) {
@@ -118,14 +141,19 @@ FontAtlas loadFontAtlas(const std::string& boldPath, const std::string& regularP
     atlas.fieldPerPixel = kFieldStep / 255.0f;
     const std::string* paths[2] = {&boldPath, &regularPath};
     std::vector<BakedGlyph> baked[2];
-    for (int f = 0; f < 2; ++f) {
+    auto bake = [&](int f) {
         std::vector<uint8_t> data = readFile(*paths[f]);
         if (data.empty()) {
             std::fprintf(stderr, "ui draw: font '%s' is missing or empty; its text draws nothing\n",
                          paths[f]->c_str());
-            continue;
+            return;
         }
         bakeFace(data, atlas.faces[f], baked[f], *paths[f]);
+    };
+    {
+        // The faces share nothing while they bake, so they bake side by side.
+        SideJob regular([&] { bake(1); });
+        bake(0);
     }
 
     Packer packer;
@@ -154,6 +182,13 @@ FontAtlas loadFontAtlas(const std::string& boldPath, const std::string& regularP
     return atlas;
 }
 
-UiDrawAssets loadUiDrawAssets() { return UiDrawAssets{buildSpriteAtlas(), loadFontAtlas()}; }
+UiDrawAssets loadUiDrawAssets() {
+    // Sprites and glyphs are baked from nothing at every start: the two side by side.
+    UiDrawAssets assets;
+    SideJob sprites([&] { assets.sprites = buildSpriteAtlas(); });
+    assets.fonts = loadFontAtlas();
+    sprites.join();
+    return assets;
+}
 
 }  // namespace engine
