@@ -28,6 +28,7 @@ namespace engine {
 class TweenEngine;
 class SettingsStore;
 class AdMediation;
+struct PointerState;
 
 // What sound sources ask of the sound system; the program plugs its audio engine in here.
 class SoundService {
@@ -55,6 +56,12 @@ struct Services {
     std::function<Entity*(const Entity& original, Entity* parent)> spawn;
     // A setting of the game from content/game.json ("" when it has none).
     std::function<std::string(const std::string& key)> gameSetting;
+    // The pointer as this frame's input left it (platform/input/Input.h), for behaviours that
+    // follow a held finger themselves; null outside a running game.
+    const PointerState* pointer = nullptr;
+    // The entity of the nearest enabled collider under a point of the reference screen, seen
+    // from the main camera; null when the ray meets none.
+    std::function<Entity*(glm::vec2 screen)> pick;
 };
 
 // How the scene looks behind its entities.

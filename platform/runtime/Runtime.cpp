@@ -188,6 +188,15 @@ bool Runtime::start() {
         else gameTrace().writeAdResult(e.watched);
     });
     world_->services.ads = ads_.get();
+    world_->services.pointer = &framePointer_;
+    world_->services.pick = [this](glm::vec2 screen) -> Entity* {
+        CameraView cam = CameraView::of(*world_);
+        if (!cam.valid) return nullptr;
+        glm::vec3 origin, dir;
+        cam.screenRay(screen, origin, dir);
+        auto hit = physics_->raycast(origin, dir);
+        return hit ? world_->get(*hit) : nullptr;
+    };
 
     if (!options_.scriptPath.empty()) {
         std::string text;
@@ -315,6 +324,7 @@ void Runtime::frame(float dt) {
     else if (autoplay_) autoplay_->update(dt, hooks, pointer_);
     layout_ = layoutUi(w);
     dispatchPointer();
+    framePointer_ = pointer_;  // what the frame's hooks read, edges included
     if (deviceInput_) pointer_.beginFrame();
 
     // 4. Physics at a fixed 0.02 s: physics-step hooks, the step, then its contact events.

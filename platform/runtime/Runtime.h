@@ -115,6 +115,7 @@ private:
     std::unique_ptr<AdMediation> ads_;
     std::unique_ptr<PhysicsBridge> physics_;
     PointerState pointer_;
+    PointerState framePointer_;  // this frame's pointer, for World::services.pointer
     UiLayout layout_;
     UiPointer uiPointer_;
     EntityId pressedCollider_;
