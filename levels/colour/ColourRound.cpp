@@ -66,6 +66,10 @@ Entity* pickedOption(const std::string& userSelected, Entity* left, Entity* righ
     return nullptr;
 }
 
+void warnMissingSlots(const Entity& handler) {
+    warn(handler.path() + ": colour round: LeftButton and RightButton must both be set; no answers are shown");
+}
+
 int drawWrongAnswer(World& world, const std::vector<Ref<Entity>>& nonCorrect, const std::string& correctName) {
     bool any = false;
     for (const Ref<Entity>& option : nonCorrect) any = any || (option && option->name != correctName);

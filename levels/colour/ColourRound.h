@@ -43,6 +43,9 @@ void fillMarks(engine::Entity* first, engine::Entity* second, engine::Entity* pi
 // The option whose name the player picked, of the two shown (nullptr before a pick).
 engine::Entity* pickedOption(const std::string& userSelected, engine::Entity* left, engine::Entity* right);
 
+// Tells the developer that a round has no LeftButton or RightButton to lay its answers out in.
+void warnMissingSlots(const engine::Entity& handler);
+
 // Draws the index of the wrong answer: uniform over `nonCorrect`, again until the name differs
 // from `correctName`. -1, with a warning, when no entry has another name (a content fault).
 int drawWrongAnswer(engine::World& world, const std::vector<engine::Ref<engine::Entity>>& nonCorrect,
@@ -61,6 +64,10 @@ void SwapButtonNames(H& h) {
     NonCorrectRandomizer(h);
     engine::Entity* correctSlot = (h.rand == 1 ? h.RightButton : h.LeftButton).get();
     engine::Entity* wrongSlot = (h.rand == 1 ? h.LeftButton : h.RightButton).get();
+    if (!correctSlot || !wrongSlot) {
+        warnMissingSlots(h.entity());
+        return;
+    }
     engine::Ref<engine::Entity>& correctSide = h.rand == 1 ? h.right : h.left;
     engine::Ref<engine::Entity>& wrongSide = h.rand == 1 ? h.left : h.right;
 
