@@ -8,6 +8,9 @@ namespace morsela {
 
 // No window, no GPU, no sound device; the virtual clock runs as fast as the CPU allows.
 int runHeadless(CommandLine& cl);
+// The autoplay demo headless, for a start with no display: the built-in player plays on the
+// real clock and each scene it reaches is told in one line.
+int runDemo(CommandLine& cl);
 // Real GL with no window (SDL's offscreen driver), the virtual clock, screenshots.
 int runOffscreen(CommandLine& cl);
 // A desktop window with the real clock, mouse and touch, sound and interactive ads; falls back

@@ -1,6 +1,11 @@
 #include "app/Backends.h"
 
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
 #include "app/BackendRuns.h"
+#include "game/GameManager.h"
 #include "platform/runtime/Runtime.h"
 
 namespace morsela {
@@ -10,6 +15,34 @@ int runHeadless(CommandLine& cl) {
     if (!runtime.start()) return 1;
     const float dt = 1.0f / float(cl.fps);
     while (!runtime.quitRequested()) runtime.frame(dt);
+    runtime.finish();
+    return 0;
+}
+
+int runDemo(CommandLine& cl) {
+    cl.runtime.autoplay = true;
+    engine::Runtime runtime(cl.runtime);
+    if (!runtime.start()) return 1;
+    const float dt = 1.0f / float(cl.fps);
+    const auto frameTime = std::chrono::duration<double>(dt);
+    auto due = std::chrono::steady_clock::now();
+    std::string scene;
+    int level = -1;
+    while (!runtime.quitRequested()) {
+        runtime.frame(dt);
+        const GameManager* g = GameManager::i.get();
+        const std::string now = runtime.world().currentScene();
+        // A level that plays twice in a row (scene 1) is told by its new level number.
+        if (g && (now != scene || g->levelCounter != level)) {
+            scene = now;
+            level = g->levelCounter;
+            if (scene == "0") std::printf("morsela: loading screen  (wins %d, losses %d)\n", g->winCounter, g->loseCounter);
+            else std::printf("morsela: level %d, scene %s  (wins %d, losses %d)\n", level + 1, scene.c_str(), g->winCounter, g->loseCounter);
+            std::fflush(stdout);
+        }
+        due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameTime);
+        std::this_thread::sleep_until(due);
+    }
     runtime.finish();
     return 0;
 }

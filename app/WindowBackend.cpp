@@ -142,8 +142,7 @@ int runWindow(CommandLine& cl) {
         screen.close();
         std::fprintf(stderr, "morsela: no window can be opened (%s); running headless with the autoplay demo\n",
                      problem.c_str());
-        cl.runtime.autoplay = true;
-        return runHeadless(cl);
+        return runDemo(cl);
     }
 
     engine::RuntimeOptions options = cl.runtime;
