@@ -323,8 +323,10 @@ void Runtime::frame(float dt) {
     if (script_) script_->update(dt, hooks, pointer_);
     else if (autoplay_) autoplay_->update(dt, hooks, pointer_);
     layout_ = layoutUi(w);
+    // What every hook of this frame reads, edges included; the collider hooks called by
+    // dispatchPointer already see this frame's movement.
+    framePointer_ = pointer_;
     dispatchPointer();
-    framePointer_ = pointer_;  // what the frame's hooks read, edges included
     if (deviceInput_) pointer_.beginFrame();
 
     // 4. Physics at a fixed 0.02 s: physics-step hooks, the step, then its contact events.
