@@ -98,8 +98,9 @@ struct SoundSource {
     float volume = 1.0f;
     float pitch = 1.0f;
     bool loop = false;
-    bool playOnAwake = false;
+    bool playOnAwake = false;  // plays the first frame its entity is active
     uint64_t voice = 0;  // the audio engine's voice id, 0 when none
+    bool awoken = false; // playOnAwake has been honoured
 
     void play();
     void stop();

@@ -76,6 +76,10 @@ void advanceEffects(World& world, float dt) {
         if (e.isDestroyed() || !e.activeInHierarchy()) return;
         if (AnimationPlayer* a = e.get<AnimationPlayer>()) advanceAnimation(e, *a, dt);
         if (ParticleEffect* p = e.get<ParticleEffect>()) advanceParticles(*p, dt);
+        if (SoundSource* s = e.get<SoundSource>(); s && s->playOnAwake && !s->awoken) {
+            s->awoken = true;
+            s->play();
+        }
     });
 }
 

@@ -18,7 +18,7 @@
 // where their anchors put them.
 //
 // Particle effects: a burst that plays counts `elapsed` up, and ends (`playing` false) once it
-// reaches `duration`. `playOnAwake` starts a burst the first frame its entity is active.
+// reaches `duration`. `playOnAwake` starts a burst, or a sound source, the first frame its entity is active.
 #pragma once
 
 namespace engine {

@@ -97,5 +97,20 @@ TEST_F(SoundSourceTest, APausedRuntimeHoldsTheSoundWithoutStoppingIt) {
     EXPECT_EQ(framesUntilSilent(), 18);
 }
 
+TEST_F(SoundSourceTest, PlayOnAwakeStartsOnceWhenItsEntityFirstRuns) {
+    Entity& later = runtime->world().createEntity("Later");
+    later.setActive(false);
+    SoundSource& awake = later.add<SoundSource>();
+    awake.sound = "hum";
+    awake.playOnAwake = true;
+    frames(5);
+    EXPECT_FALSE(awake.isPlaying()) << "not while its entity is inactive";
+    later.setActive(true);
+    runtime->frame(kFrame);
+    EXPECT_TRUE(awake.isPlaying());
+    frames(40);
+    EXPECT_FALSE(awake.isPlaying()) << "played once, not again when it ends";
+}
+
 }  // namespace
 }  // namespace engine
