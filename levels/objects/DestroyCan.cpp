@@ -1,0 +1,27 @@
+#include "levels/objects/DestroyCan.h"
+
+#include "game/GameManager.h"
+#include "game/LevelFlow.h"
+
+namespace morsela {
+
+using namespace engine;
+
+void DestroyCan::onCollisionEnter(Entity& other) {
+    if (other.name != "cane") return;
+    other.name = " ";
+    GameManager::i->Lost();
+    startRoutine(SceneReload());
+}
+
+Routine DestroyCan::SceneReload() {
+    co_await wait(2.0f);
+    handOff(12);
+}
+
+const BehaviourType& DestroyCan::Type() {
+    static const auto type = BehaviourType::make<DestroyCan>("DestroyCan", {}, {});
+    return type;
+}
+
+}  // namespace morsela
