@@ -1,6 +1,8 @@
 #include "levels/colour/BlendBurst.h"
 #include "levels/colour/GuessTheColorHandler.h"
+#include "levels/colour/OrbeezHandler.h"
 #include "levels/colour/ParentBlendFollower.h"
+#include "levels/colour/SoapCuttingHandler.h"
 #include "levels/colour/SpongeSceneHandler.h"
 
 namespace morsela {
@@ -11,6 +13,10 @@ void registerLevelBehaviours_colour() {
     BehaviourRegistry::add(BlendBurst::Type());
     BehaviourRegistry::add(GuessTheColorHandler::Type());
     BehaviourRegistry::add(SpongeSceneHandler::Type());
+    BehaviourRegistry::add(OrbeezHandler::Type());
+    BehaviourRegistry::add(SoundBball::Type());
+    BehaviourRegistry::add(SoapCuttingHandler::Type());
+    BehaviourRegistry::add(KnifeCutter::Type());
 }
 
 }  // namespace morsela
