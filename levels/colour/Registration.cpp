@@ -1,5 +1,6 @@
 #include "levels/colour/BlendBurst.h"
 #include "levels/colour/GuessTheColorHandler.h"
+#include "levels/colour/MergeColorSceneHandler.h"
 #include "levels/colour/OrbeezHandler.h"
 #include "levels/colour/ParentBlendFollower.h"
 #include "levels/colour/SoapCuttingHandler.h"
@@ -13,6 +14,8 @@ void registerLevelBehaviours_colour() {
     BehaviourRegistry::add(BlendBurst::Type());
     BehaviourRegistry::add(GuessTheColorHandler::Type());
     BehaviourRegistry::add(SpongeSceneHandler::Type());
+    BehaviourRegistry::add(MergeColorSceneHandler::Type());
+    BehaviourRegistry::add(DragScript::Type());
     BehaviourRegistry::add(OrbeezHandler::Type());
     BehaviourRegistry::add(SoundBball::Type());
     BehaviourRegistry::add(SoapCuttingHandler::Type());
