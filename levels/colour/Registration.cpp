@@ -1,4 +1,5 @@
 #include "levels/colour/BlendBurst.h"
+#include "levels/colour/ClaySceneHandler.h"
 #include "levels/colour/GuessTheColorHandler.h"
 #include "levels/colour/MergeColorSceneHandler.h"
 #include "levels/colour/OrbeezHandler.h"
@@ -16,6 +17,8 @@ void registerLevelBehaviours_colour() {
     BehaviourRegistry::add(SpongeSceneHandler::Type());
     BehaviourRegistry::add(MergeColorSceneHandler::Type());
     BehaviourRegistry::add(DragScript::Type());
+    BehaviourRegistry::add(ClaySceneHandler::Type());
+    BehaviourRegistry::add(ClayPressScript::Type());
     BehaviourRegistry::add(OrbeezHandler::Type());
     BehaviourRegistry::add(SoundBball::Type());
     BehaviourRegistry::add(SoapCuttingHandler::Type());

@@ -1,0 +1,139 @@
+#include "levels/colour/ClaySceneHandler.h"
+
+#include <algorithm>
+
+#include "game/LevelFlow.h"
+#include "levels/colour/ColourRound.h"
+
+namespace morsela {
+
+using namespace engine;
+
+namespace {
+constexpr int kScene = 7;
+constexpr int kNextScene = 8;
+const char* const kProgressKey = "Clay";
+}  // namespace
+
+const std::vector<FieldInfo>& ClaySceneHandler::Mat::Fields() {
+    static const std::vector<FieldInfo> fields{field("mat", &Mat::mat), field("colorName", &Mat::colorName)};
+    return fields;
+}
+
+const std::vector<FieldInfo>& ClaySceneHandler::Mat1::Fields() {
+    static const std::vector<FieldInfo> fields{field("mat", &Mat1::mat)};
+    return fields;
+}
+
+int ClaySceneHandler::variants() const { return std::min({kVariants, int(mat.size()), int(mat1.size())}); }
+
+void ClaySceneHandler::start() {
+    beginLevel(kScene);
+    counter = 0;
+    mainMat = progressIndex(kProgressKey, variants());
+    isPressed = false;
+    blendCounter = 0;
+    SetMaterial();
+    SwapButtonNames();
+}
+
+// Slot 1 of the clay takes the hidden colour, slot 0 the same variant's other material.
+void ClaySceneHandler::SetMaterial() {
+    if (mainMat >= variants()) return;
+    MeshRenderer* clay = Blend ? Blend.entity()->get<MeshRenderer>() : nullptr;
+    if (clay) {
+        tempArr = clay->materials;
+        if (tempArr.size() < 2) tempArr.resize(2);
+        tempArr[0] = mat1[size_t(mainMat)].mat;
+        tempArr[1] = mat[size_t(mainMat)].mat;
+        clay->materials = tempArr;
+    }
+    correctName = mat[size_t(mainMat)].colorName;
+}
+
+void ClaySceneHandler::SwapButtonNames() { colour::SwapButtonNames(*this); }
+void ClaySceneHandler::NonCorrectRandomizer() { colour::NonCorrectRandomizer(*this); }
+
+void ClaySceneHandler::OnColorButtonClicked(const std::string& name) {
+    colour::showRevealControl(mainButton.get());
+    colour::recordPick(*this, name);
+}
+
+// Only the first press event of a hold counts; the rest wait for a release.
+void ClaySceneHandler::OnPress() {
+    if (counter++ != 0) return;
+    if (mainButton) mainButton->setActive(false);
+    isPressed = true;
+    if (claySfx) claySfx->play();
+}
+
+void ClaySceneHandler::OnRelease() {
+    counter = 0;
+    isPressed = false;
+    if (claySfx) claySfx->pause();
+}
+
+// The clay always shows the counter; it moves on only in frames of a hold, so fifty held
+// frames judge, and from then on the clay stays at 101.
+void ClaySceneHandler::update() {
+    if (Blend) Blend->blendWeight = float(blendCounter);
+    if (!isPressed) return;
+    if (blendCounter < 100) blendCounter += 2;
+    if (blendCounter == 100) {
+        blendCounter = 101;
+        isPressed = false;
+        if (mainButton) mainButton->setActive(false);
+        if (claySfx) claySfx->stop();
+        Check();
+    }
+}
+
+void ClaySceneHandler::Check() { colour::Check(*this); }
+void ClaySceneHandler::Win() { colour::Win(*this); }
+void ClaySceneHandler::Lose() { colour::Lose(*this, loseSfx); }
+
+void ClaySceneHandler::SceneReload() {
+    advanceProgress(kProgressKey, variants());
+    mainMat = progressIndex(kProgressKey, variants());
+    handOff(kNextScene);
+}
+
+const BehaviourType& ClaySceneHandler::Type() {
+    using H = ClaySceneHandler;
+    static const auto type = BehaviourType::make<H>(
+        "ClaySceneHandler",
+        {field("mat", &H::mat), field("mat1", &H::mat1), field("Blend", &H::Blend),
+         field("mainButton", &H::mainButton), field("LeftButton", &H::LeftButton),
+         field("RightButton", &H::RightButton), field("isPressed", &H::isPressed), field("correct", &H::correct),
+         field("nonCorrect", &H::nonCorrect), field("tick", &H::tick), field("tick1", &H::tick1),
+         field("cross", &H::cross), field("cross1", &H::cross1), field("left", &H::left), field("right", &H::right),
+         field("ConfettiFx", &H::ConfettiFx), field("winSfx", &H::winSfx), field("loseSfx", &H::loseSfx),
+         field("claySfx", &H::claySfx)},
+        {operation("SetMaterial", &H::SetMaterial), operation("SwapButtonNames", &H::SwapButtonNames),
+         operation("NonCorrectRandomizer", &H::NonCorrectRandomizer),
+         operation("OnColorButtonClicked", &H::OnColorButtonClicked), operation("OnPress", &H::OnPress),
+         operation("OnRelease", &H::OnRelease), operation("Check", &H::Check), operation("Win", &H::Win),
+         operation("Lose", &H::Lose), operation("SceneReload", &H::SceneReload)});
+    return type;
+}
+
+// ---- ClayPressScript -------------------------------------------------------------------------
+
+// From the pick until the squeeze is over.
+void ClayPressScript::OnPress() {
+    if (h && !h->userSelected.empty() && h->blendCounter <= 100) h->OnPress();
+}
+
+void ClayPressScript::OnRelease() {
+    if (h) h->OnRelease();
+}
+
+const BehaviourType& ClayPressScript::Type() {
+    using P = ClayPressScript;
+    static const auto type = BehaviourType::make<P>(
+        "ClayPressScript", {field("h", &P::h)},
+        {operation("OnPress", &P::OnPress), operation("OnRelease", &P::OnRelease)});
+    return type;
+}
+
+}  // namespace morsela
