@@ -4,6 +4,7 @@
 #include "levels/objects/HydraulicSceneHandler.h"
 #include "levels/objects/PlaneScript.h"
 #include "levels/objects/PopItHandler.h"
+#include "levels/objects/ScatterScript.h"
 #include "levels/objects/Shake.h"
 #include "levels/objects/StrawCollision.h"
 
@@ -17,6 +18,7 @@ void registerLevelBehaviours_objects() {
     BehaviourRegistry::add(PlaneScript::Type());
     BehaviourRegistry::add(HydraulicSceneHandler::Type());
     BehaviourRegistry::add(Shake::Type());
+    BehaviourRegistry::add(ScatterScript::Type());
     BehaviourRegistry::add(PopItHandler::Type());
     BehaviourRegistry::add(DestroyCan::Type());
 }
