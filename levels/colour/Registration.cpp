@@ -1,6 +1,8 @@
 #include "levels/colour/BlendBurst.h"
 #include "levels/colour/ClaySceneHandler.h"
+#include "levels/colour/Colour3Parts.h"
 #include "levels/colour/GuessTheColorHandler.h"
+#include "levels/colour/HoneyBallHandler.h"
 #include "levels/colour/MergeColorSceneHandler.h"
 #include "levels/colour/OrbeezHandler.h"
 #include "levels/colour/ParentBlendFollower.h"
@@ -23,6 +25,8 @@ void registerLevelBehaviours_colour() {
     BehaviourRegistry::add(SoundBball::Type());
     BehaviourRegistry::add(SoapCuttingHandler::Type());
     BehaviourRegistry::add(KnifeCutter::Type());
+    BehaviourRegistry::add(HoneyBallHandler::Type());
+    BehaviourRegistry::add(CanKnock::Type());
 }
 
 }  // namespace morsela
