@@ -26,6 +26,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,23 +63,47 @@ public:
 
 private:
     class Build;
+    // The shared materials (content/materials.json and content/materials/*.json) as one table,
+    // each one read into a Material once, with the faults found in them.
+    struct SharedMaterials {
+        struct Fault {
+            std::string name;  // the material
+            std::string key;   // one of its keys, or "" when the material itself is wrong
+            std::string message;
+        };
+        nlohmann::json table = nlohmann::json::object();  // by name, as written
+        std::map<std::string, Material, std::less<>> made;  // the ones that are objects
+        std::vector<Fault> faults;                          // in name order
+        std::vector<std::string> fileFaults;                // files that clash or do not parse
+    };
+    // The materials a loaded scene's entities were made with: the shared ones as they were then,
+    // patched by the scene's own "materials".
+    struct SceneMaterials {
+        std::shared_ptr<const SharedMaterials> shared;
+        nlohmann::json own;  // null when the scene has none
+    };
     const nlohmann::json* prefab(const std::string& name) const;
-    nlohmann::json loadMaterials(std::vector<std::string>& errors) const;
+    std::shared_ptr<const SharedMaterials> loadMaterials(std::vector<std::string>& errors) const;
 
     std::string root_;
     mutable std::map<std::string, nlohmann::json> prefabCache_;
     // Materials files as last read, by path; read again when their time or size changes.
     struct MaterialsFile {
-        long long stamp = 0;
+        long long stamp = 0;  // modification time, ns
         unsigned long long size = 0;
         nlohmann::json data;  // discarded when the file is not a JSON object
     };
     mutable std::map<std::string, MaterialsFile> materialsFiles_;
-    // The table gathered from them last, its faults, and the files and stamps it came from.
-    mutable std::string materialsSignature_;
-    mutable nlohmann::json materialsTable_;
-    mutable std::vector<std::string> materialsErrors_;
-    nlohmann::json sceneMaterials_;  // of the scene loaded last, for copies made from its entities
+    // The shared materials gathered last, and the files they came from as they were then.
+    struct MaterialsStamp {
+        std::string path;
+        long long time = 0;
+        unsigned long long size = 0;
+        bool operator==(const MaterialsStamp&) const = default;
+    };
+    mutable std::vector<MaterialsStamp> materialsStamps_;
+    mutable std::shared_ptr<const SharedMaterials> materials_;
+    SceneMaterials sceneMaterials_;  // of the scene loaded last, for copies made from its entities
     friend class Build;
 };
 

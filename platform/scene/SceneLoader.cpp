@@ -1,11 +1,14 @@
 #include "platform/scene/Scene.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <filesystem>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
+#include <string_view>
 #include <unordered_set>
 
 #include "platform/core/ComponentFields.h"
@@ -18,11 +21,14 @@ using nlohmann::json;
 namespace {
 
 bool readFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::setvbuf(f, nullptr, _IONBF, 0);  // straight into the text, through no buffer of its own
+    out.clear();
+    char chunk[16384];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.append(chunk, n);
+    std::fclose(f);
     return true;
 }
 
@@ -39,6 +45,32 @@ std::vector<std::string> splitPath(std::string_view path) {
     return parts;
 }
 
+// An entity's "name" as written, or nullptr when it has none (or one that is not text).
+const std::string* nameOf(const json& e) {
+    if (!e.is_object()) return nullptr;
+    auto it = e.find("name");
+    return it != e.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
+}
+
+// Reads material `name` from `m` over the defaults; `fault(key, message)` hears of each bad
+// key, with an empty key when `m` is no material at all (then there is none: false).
+template <class Fault>
+bool readMaterial(const std::string& name, const json& m, Material& out, Fault&& fault) {
+    out = Material{};
+    out.name = name;
+    if (!m.is_object()) {
+        fault(std::string(), "expected an object, found " + jsonTypeName(m));
+        return false;
+    }
+    for (auto& [k, v] : m.items()) {
+        if (k == "color") { if (!parseColor(v, out.color)) fault(k, "expected a colour like \"#FFC83D\", found " + jsonTypeName(v)); }
+        else if (k == "smoothness") { if (v.is_number()) out.smoothness = v.template get<float>(); else fault(k, "expected a number, found " + jsonTypeName(v)); }
+        else if (k == "unlit") { if (v.is_boolean()) out.unlit = v.template get<bool>(); else fault(k, "expected true or false, found " + jsonTypeName(v)); }
+        else fault(k, "unknown key (color, smoothness, unlit)");
+    }
+    return true;
+}
+
 const std::unordered_set<std::string> kEntityKeys = {
     "name", "tag", "layer", "active", "persistent", "position", "rotation", "scale",
     "components", "behaviours", "children", "prefab", "overrides"};
@@ -47,6 +79,8 @@ const std::unordered_set<std::string> kSceneKeys = {"look", "materials", "entiti
 }  // namespace
 
 // One load: builds entities from data, collects every fault, and binds references at the end.
+// What a message names (the entity's path, the key) is kept as the entity and a reused key
+// buffer, and spelled out only when there is a fault to report.
 class SceneLoader::Build final : public FieldReader {
 public:
     Build(const SceneLoader& loader, World& world, std::string file)
@@ -55,67 +89,93 @@ public:
     std::vector<std::string> errors;
     std::vector<EntityId> created;  // roots made by this build
 
-    void setMaterials(const json& table) {
-        for (auto& [name, m] : table.items()) {
-            auto mat = std::make_shared<Material>();
-            mat->name = name;
-            context_ = "/";
-            key_ = "materials." + name;
-            if (!m.is_object()) { fail("expected an object, found " + jsonTypeName(m)); continue; }
-            for (auto& [k, v] : m.items()) {
-                key_ = "materials." + name + "." + k;
-                if (k == "color") { if (!parseColor(v, mat->color)) fail("expected a colour like \"#FFC83D\", found " + jsonTypeName(v)); }
-                else if (k == "smoothness") { if (v.is_number()) mat->smoothness = v.get<float>(); else fail("expected a number, found " + jsonTypeName(v)); }
-                else if (k == "unlit") { if (v.is_boolean()) mat->unlit = v.get<bool>(); else fail("expected true or false, found " + jsonTypeName(v)); }
-                else fail("unknown key (color, smoothness, unlit)");
+    // The materials renderers may name: the shared ones, patched by `own` (a scene's own
+    // "materials", or null) as a merge patch. All of them are checked here, in name order;
+    // each is made when a renderer first names it.
+    void setMaterials(std::shared_ptr<const SharedMaterials> shared, const json& own) {
+        shared_ = std::move(shared);
+        auto fault = shared_->faults.begin();
+        const auto faultsEnd = shared_->faults.end();
+        auto reportShared = [&](const std::string* before) {
+            for (; fault != faultsEnd && (!before || fault->name < *before); ++fault)
+                materialFault(fault->name, fault->key, fault->message);
+        };
+        if (own.is_object()) {
+            for (auto& [name, patch] : own.items()) {
+                reportShared(&name);
+                while (fault != faultsEnd && fault->name == name) ++fault;  // checked again below, patched
+                if (patch.is_null()) {  // a null takes the shared one away
+                    gone_.insert(name);
+                    continue;
+                }
+                auto base = shared_->table.find(name);
+                json m = base != shared_->table.end() ? *base : json();
+                m.merge_patch(patch);
+                Material made;
+                if (readMaterial(name, m, made, [&](const std::string& key, const std::string& message) { materialFault(name, key, message); }))
+                    ownMade_.emplace(name, std::move(made));
+                else
+                    gone_.insert(name);
             }
-            materials_[name] = mat;
         }
+        reportShared(nullptr);
     }
 
+    // Where an entity sits in the scene's data, as written before its prefab is merged in.
+    struct Where {
+        const Where* up;
+        const std::string* name;  // nullptr when it has none: "?"
+    };
+
     // Expands prefab uses in `e` and its children, in place.
-    bool expand(json& e, const std::string& where, int depth = 0) {
+    bool expand(json& e, const Where& where, int depth = 0) {
         if (!e.is_object()) {
-            errorAt(where, "", "an entity must be an object, found " + jsonTypeName(e));
+            errorAt(spell(where), "", "an entity must be an object, found " + jsonTypeName(e));
             return false;
         }
         if (depth > 16) {
-            errorAt(where, "prefab", "prefabs nest too deeply (a prefab that uses itself?)");
+            errorAt(spell(where), "prefab", "prefabs nest too deeply (a prefab that uses itself?)");
             return false;
         }
-        if (e.contains("prefab")) {
-            if (!e["prefab"].is_string()) {
-                errorAt(where, "prefab", "expected a prefab name, found " + jsonTypeName(e["prefab"]));
+        // The entity's own keys, moved out of `e` when it uses a prefab; they live as long as
+        // this call, since `where` names the entity by its own "name".
+        json own;
+        if (auto p = e.find("prefab"); p != e.end()) {
+            if (!p->is_string()) {
+                errorAt(spell(where), "prefab", "expected a prefab name, found " + jsonTypeName(*p));
                 return false;
             }
-            std::string name = e["prefab"].get<std::string>();
+            const std::string& name = p->get_ref<const std::string&>();
             const json* base = loader_.prefab(name);
             if (!base) {
-                errorAt(where, "prefab", "no prefab \"" + name + "\" (" + loader_.root_ + "/prefabs/" + name + ".json)");
+                errorAt(spell(where), "prefab", "no prefab \"" + name + "\" (" + loader_.root_ + "/prefabs/" + name + ".json)");
                 return false;
             }
             json merged = *base;
-            json own = std::move(e);  // e becomes the merged entity below
+            own = std::move(e);  // e becomes the merged entity below
             own.erase("prefab");
-            json overrides = own.contains("overrides") ? own["overrides"] : json::object();
-            own.erase("overrides");
+            json overrides = json::object();
+            if (auto o = own.find("overrides"); o != own.end()) {
+                overrides = std::move(*o);
+                own.erase(o);
+            }
             merged.merge_patch(own);
             if (merged.contains("prefab")) {  // a prefab built on another prefab
                 if (!expand(merged, where, depth + 1)) return false;
             }
             if (!overrides.is_object()) {
-                errorAt(where, "overrides", "expected an object of path: changes");
+                errorAt(spell(where), "overrides", "expected an object of path: changes");
                 return false;
             }
             for (auto& [path, patch] : overrides.items()) {
                 json* target = &merged;
                 for (const std::string& part : splitPath(path)) {
                     json* next = nullptr;
-                    if (target->contains("children") && (*target)["children"].is_array())
-                        for (json& c : (*target)["children"])
-                            if (c.is_object() && c.value("name", "") == part) { next = &c; break; }
+                    if (auto children = target->find("children"); children != target->end() && children->is_array())
+                        for (json& c : *children)
+                            if (const std::string* n = nameOf(c); n && *n == part) { next = &c; break; }
                     if (!next) {
-                        errorAt(where, "overrides." + path, "the prefab has no child \"" + part + "\"");
+                        errorAt(spell(where), "overrides." + path, "the prefab has no child \"" + part + "\"");
                         target = nullptr;
                         break;
                     }
@@ -126,12 +186,12 @@ public:
             e = std::move(merged);
         }
         bool ok = true;
-        if (e.contains("children")) {
-            if (!e["children"].is_array()) {
-                errorAt(where, "children", "expected a list of entities, found " + jsonTypeName(e["children"]));
+        if (auto children = e.find("children"); children != e.end()) {
+            if (!children->is_array()) {
+                errorAt(spell(where), "children", "expected a list of entities, found " + jsonTypeName(*children));
                 return false;
             }
-            for (json& c : e["children"]) ok = expand(c, where + "/" + c.value("name", std::string("?")), depth) && ok;
+            for (json& c : *children) ok = expand(c, Where{&where, nameOf(c)}, depth) && ok;
         }
         return ok;
     }
@@ -140,11 +200,11 @@ public:
     // that `e`'s handle keeps alive; the entities keep handles to their own nodes as templates.
     Entity* create(const std::shared_ptr<const json>& node, Entity* parent) {
         const json& e = *node;
-        std::string name = e.contains("name") && e["name"].is_string() ? e["name"].get<std::string>() : "";
-        Entity& entity = world_.createEntity(name, parent);
+        const std::string* given = nameOf(e);
+        Entity& entity = world_.createEntity(given ? *given : std::string(), parent);
         if (!parent) created.push_back(entity.id());
-        context_ = pathOf(entity);
-        if (name.empty()) errorAt(context_, "name", "every entity needs a name");
+        at(entity);
+        if (!given || given->empty()) errorAt(where(), "name", "every entity needs a name");
         entity.templateData = node;
 
         for (auto& [k, v] : e.items()) {
@@ -162,17 +222,17 @@ public:
                 else readField(v, entity.localScale, *this);
             }
         }
-        if (e.contains("components")) readComponents(entity, e["components"]);
-        if (e.contains("behaviours")) readBehaviours(entity, e["behaviours"]);
-        if (e.contains("children")) {
-            for (const json& c : e["children"]) create(std::shared_ptr<const json>(node, &c), &entity);
-            context_ = pathOf(entity);
+        if (auto comps = e.find("components"); comps != e.end()) readComponents(entity, *comps);
+        if (auto list = e.find("behaviours"); list != e.end()) readBehaviours(entity, *list);
+        if (auto children = e.find("children"); children != e.end()) {
+            for (const json& c : *children) create(std::shared_ptr<const json>(node, &c), &entity);
+            at(entity);
         }
         // Inactive last, so that children are made under an entity that is already hidden.
-        if (e.contains("active")) {
+        if (auto active = e.find("active"); active != e.end()) {
             key_ = "active";
-            bool active = true;
-            if (readField(e["active"], active, *this)) entity.setActive(active);
+            bool on = true;
+            if (readField(*active, on, *this)) entity.setActive(on);
         }
         return &entity;
     }
@@ -180,7 +240,8 @@ public:
     // Binds every reference now that all entities exist.
     void resolve() {
         for (Deferred& d : deferred_) {
-            context_ = d.context;
+            currentEntity_ = d.from;
+            atEntity_ = true;
             key_ = d.key;
             Entity* from = world_.get(d.from);
             Entity* target = find(d.path, from);
@@ -195,21 +256,33 @@ public:
     }
 
     // ---- FieldReader
-    void fail(const std::string& message) override { errorAt(context_, key_, message); }
+    void fail(const std::string& message) override { errorAt(where(), key_, message); }
     void deferReference(const std::string& path, std::function<std::string(Entity&)> accept) override {
-        deferred_.push_back({currentEntity_, context_, key_, path, std::move(accept)});
+        deferred_.push_back({currentEntity_, key_, path, std::move(accept)});
     }
     MaterialRef material(const std::string& name) override {
         auto it = materials_.find(name);
         if (it != materials_.end()) return it->second;
-        fail("no material \"" + name + "\" in the scene or content/materials.json");
-        return nullptr;
+        const Material* made = nullptr;
+        if (auto o = ownMade_.find(name); o != ownMade_.end()) made = &o->second;
+        else if (!gone_.count(name))
+            if (auto s = shared_->made.find(name); s != shared_->made.end()) made = &s->second;
+        if (!made) {
+            fail("no material \"" + name + "\" in the scene or content/materials.json");
+            return nullptr;
+        }
+        // Every renderer of this build that names it shares this one.
+        MaterialRef ref = std::make_shared<Material>(*made);
+        materials_.emplace(name, ref);
+        return ref;
     }
     bool readRecord(void* record, const std::vector<FieldInfo>& fields, const json& j) override {
         bool ok = true;
-        std::string outer = key_;
+        const size_t outer = key_.size();  // key_ is "outer" and gets ".k" while k is read
         for (auto& [k, v] : j.items()) {
-            key_ = outer + "." + k;
+            key_.resize(outer);
+            key_ += '.';
+            key_ += k;
             auto f = std::find_if(fields.begin(), fields.end(), [&](const FieldInfo& fi) { return fi.name == k; });
             if (f == fields.end()) {
                 std::string known;
@@ -220,7 +293,7 @@ public:
             }
             ok = f->read(record, v, *this) && ok;
         }
-        key_ = outer;
+        key_.resize(outer);
         return ok;
     }
 
@@ -230,7 +303,6 @@ public:
 private:
     struct Deferred {
         EntityId from;
-        std::string context;
         std::string key;
         std::string path;
         std::function<std::string(Entity&)> accept;
@@ -241,8 +313,22 @@ private:
         if (!key.empty()) text += ": " + key;
         errors.push_back(text + ": " + message);
     }
+    void materialFault(const std::string& name, const std::string& key, const std::string& message) {
+        errorAt("/", key.empty() ? "materials." + name : "materials." + name + "." + key, message);
+    }
 
-    std::string pathOf(Entity& e) { currentEntity_ = e.id(); return e.path(); }
+    // Faults from now on are the entity's.
+    void at(Entity& e) {
+        currentEntity_ = e.id();
+        atEntity_ = true;
+    }
+    std::string where() {
+        Entity* e = atEntity_ ? world_.get(currentEntity_) : nullptr;
+        return e ? e->path() : "/";
+    }
+    static std::string spell(const Where& w) {
+        return (w.up ? spell(*w.up) : std::string()) + "/" + (w.name ? *w.name : std::string("?"));
+    }
 
     void readComponents(Entity& entity, const json& comps) {
         key_ = "components";
@@ -282,25 +368,28 @@ private:
         if (!list.is_array()) { fail("expected a list of {\"type\": name, field: value}"); return; }
         for (size_t i = 0; i < list.size(); ++i) {
             const json& b = list[i];
-            key_ = "behaviours[" + std::to_string(i) + "]";
-            if (!b.is_object() || !b.contains("type") || !b["type"].is_string()) {
+            auto type = b.is_object() ? b.find("type") : b.end();
+            if (type == b.end() || !type->is_string()) {
+                key_ = "behaviours[" + std::to_string(i) + "]";
                 fail("expected {\"type\": behaviour name, field: value, ...}");
                 continue;
             }
-            std::string typeName = b["type"].get<std::string>();
-            const BehaviourType* type = BehaviourRegistry::find(typeName);
-            if (!type) { key_ = typeName; fail("unknown behaviour"); continue; }
-            Behaviour& behaviour = world_.addBehaviour(entity, *type);
-            void* object = type->object(behaviour);
+            const std::string& typeName = type->get_ref<const std::string&>();
+            const BehaviourType* found = BehaviourRegistry::find(typeName);
+            if (!found) { key_ = typeName; fail("unknown behaviour"); continue; }
+            Behaviour& behaviour = world_.addBehaviour(entity, *found);
+            void* object = found->object(behaviour);
             for (auto& [k, v] : b.items()) {
                 if (k == "type") continue;
-                key_ = typeName + "." + k;
+                key_ = typeName;
+                key_ += '.';
+                key_ += k;
                 if (k == "enabled") {
                     bool on = true;
                     if (readField(v, on, *this)) behaviour.setEnabled(on);
                     continue;
                 }
-                const FieldInfo* f = type->findField(k);
+                const FieldInfo* f = found->findField(k);
                 if (!f) { fail("unknown field"); continue; }
                 f->read(object, v, *this);
             }
@@ -332,10 +421,13 @@ private:
     const SceneLoader& loader_;
     World& world_;
     std::string file_;
-    std::string context_;
-    std::string key_;
     EntityId currentEntity_;
-    std::map<std::string, MaterialRef> materials_;
+    bool atEntity_ = false;  // else faults are the scene's as a whole: "/"
+    std::string key_;
+    std::shared_ptr<const SharedMaterials> shared_;
+    std::map<std::string, Material, std::less<>> ownMade_;  // the scene's own, patched over the shared
+    std::unordered_set<std::string> gone_;                   // shared names the scene took away
+    std::map<std::string, MaterialRef, std::less<>> materials_;  // made so far, by name
     std::vector<Deferred> deferred_;
 };
 
@@ -360,66 +452,76 @@ const json* SceneLoader::prefab(const std::string& name) const {
     return &prefabCache_.emplace(name, std::move(j)).first->second;
 }
 
-json SceneLoader::loadMaterials(std::vector<std::string>& errors) const {
+std::shared_ptr<const SceneLoader::SharedMaterials> SceneLoader::loadMaterials(std::vector<std::string>& errors) const {
     // content/materials.json holds the shared ones; each level group may keep its own in
     // content/materials/NAME.json. A name given twice is a fault: which colour was meant?
     std::vector<std::string> paths{root_ + "/materials.json"};
-    std::error_code ec;
     std::vector<std::string> more;
-    for (const auto& entry : std::filesystem::directory_iterator(root_ + "/materials", ec))
-        if (entry.path().extension() == ".json") more.push_back(entry.path().string());
+    if (DIR* dir = ::opendir((root_ + "/materials").c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string_view name = entry->d_name;
+            // NAME.json, where NAME is not empty: ".json" alone is a hidden file's name
+            if (name.size() > 5 && name.ends_with(".json")) more.push_back(root_ + "/materials/" + std::string(name));
+        }
+        ::closedir(dir);
+    }
     std::sort(more.begin(), more.end());
     paths.insert(paths.end(), more.begin(), more.end());
 
-    // Every load looks at the files, but reads only the ones that changed since, and gathers
-    // them again only when one did.
-    std::string signature;
-    std::vector<std::string> present;
-    for (const std::string& path : paths) {
-        auto time = std::filesystem::last_write_time(path, ec);
-        if (ec) continue;
-        auto size = std::filesystem::file_size(path, ec);
-        if (ec) continue;
-        const long long stamp = time.time_since_epoch().count();
-        signature += path + '\n' + std::to_string(stamp) + ' ' + std::to_string(size) + '\n';
-        present.push_back(path);
+    // Every load looks at the files (one stat each), but reads only the ones that changed
+    // since, and gathers them again only when one did.
+    std::vector<MaterialsStamp> stamps;
+    stamps.reserve(paths.size());
+    for (std::string& path : paths) {
+        struct stat st;
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        const long long stamp = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+        const auto size = (unsigned long long)st.st_size;
         MaterialsFile& cached = materialsFiles_[path];
-        if (!cached.data.is_null() && cached.stamp == stamp && cached.size == size) continue;
-        std::string text;
-        cached.stamp = stamp;
-        cached.size = size;
-        cached.data = readFile(path, text) ? json::parse(text, nullptr, false) : json(json::value_t::discarded);
-        if (cached.data.is_null()) cached.data = json::value_t::discarded;  // "null" is not an object either
+        if (cached.data.is_null() || cached.stamp != stamp || cached.size != size) {
+            std::string text;
+            cached.stamp = stamp;
+            cached.size = size;
+            cached.data = readFile(path, text) ? json::parse(text, nullptr, false) : json(json::value_t::discarded);
+            if (cached.data.is_null()) cached.data = json::value_t::discarded;  // "null" is not an object either
+        }
+        stamps.push_back({std::move(path), stamp, size});
     }
-    if (signature == materialsSignature_ && !materialsTable_.is_null()) {
-        errors.insert(errors.end(), materialsErrors_.begin(), materialsErrors_.end());
-        return materialsTable_;
+    if (materials_ && stamps == materialsStamps_) {
+        errors.insert(errors.end(), materials_->fileFaults.begin(), materials_->fileFaults.end());
+        return materials_;
     }
 
-    json all = json::object();
-    std::vector<std::string> faults;
+    auto gathered = std::make_shared<SharedMaterials>();
     std::map<std::string, std::string> from;
-    for (const std::string& path : present) {
+    for (const MaterialsStamp& file : stamps) {
+        const std::string& path = file.path;
         MaterialsFile& cached = materialsFiles_[path];
         const json& j = cached.data;
         if (j.is_discarded() || !j.is_object()) {
-            faults.push_back(path + ": not a JSON object of material: values");
+            gathered->fileFaults.push_back(path + ": not a JSON object of material: values");
             continue;
         }
         for (auto& [name, value] : j.items()) {
             auto [it, fresh] = from.emplace(name, path);
             if (!fresh) {
-                faults.push_back(path + ": materials." + name + ": already defined in " + it->second);
+                gathered->fileFaults.push_back(path + ": materials." + name + ": already defined in " + it->second);
                 continue;
             }
-            all[name] = value;
+            gathered->table[name] = value;
         }
     }
-    materialsSignature_ = std::move(signature);
-    materialsTable_ = all;
-    materialsErrors_ = faults;
-    errors.insert(errors.end(), faults.begin(), faults.end());
-    return all;
+    // Each is read and checked once here; a load reports the faults again and makes the
+    // materials its renderers name from these.
+    for (auto& [name, m] : gathered->table.items()) {
+        Material made;
+        auto fault = [&](const std::string& key, const std::string& message) { gathered->faults.push_back({name, key, message}); };
+        if (readMaterial(name, m, made, fault)) gathered->made.emplace(name, std::move(made));
+    }
+    materialsStamps_ = std::move(stamps);
+    materials_ = gathered;
+    errors.insert(errors.end(), gathered->fileFaults.begin(), gathered->fileFaults.end());
+    return gathered;
 }
 
 SceneLoadReport SceneLoader::load(World& world, const std::string& name) {
@@ -454,10 +556,9 @@ SceneLoadReport SceneLoader::loadText(World& world, const std::string& text, con
     for (auto& [k, v] : scene.items())
         if (!kSceneKeys.count(k)) build.errors.push_back(file + ": /: " + k + ": unknown key (look, materials, entities)");
 
-    json materials = loadMaterials(build.errors);
-    if (scene.contains("materials") && scene["materials"].is_object()) materials.merge_patch(scene["materials"]);
-    build.setMaterials(materials);
-    json sceneMaterials = materials;
+    SceneMaterials materials{loadMaterials(build.errors), json()};
+    if (auto own = scene.find("materials"); own != scene.end() && own->is_object()) materials.own = std::move(*own);
+    build.setMaterials(materials.shared, materials.own);
 
     SceneLook look;
     if (scene.contains("look")) {
@@ -483,8 +584,7 @@ SceneLoadReport SceneLoader::loadText(World& world, const std::string& text, con
     // One document for the whole scene, expanded in place; its entities point into it.
     auto document = std::make_shared<json>(std::move(entities));
     for (json& e : *document)
-        if (build.expand(e, "/" + (e.is_object() ? e.value("name", std::string("?")) : std::string("?"))))
-            build.create(std::shared_ptr<const json>(document, &e), nullptr);
+        if (build.expand(e, Build::Where{nullptr, nameOf(e)})) build.create(std::shared_ptr<const json>(document, &e), nullptr);
 
     // References reach this scene's entities first, then the ones that survive the load.
     build.searchRoots = build.created;
@@ -504,7 +604,7 @@ SceneLoadReport SceneLoader::loadText(World& world, const std::string& text, con
     world.flushDestroyed();
     world.look = look;
     world.setCurrentScene(name);
-    sceneMaterials_ = std::move(sceneMaterials);
+    sceneMaterials_ = std::move(materials);
     report.ok = true;
     return report;
 }
@@ -519,7 +619,8 @@ Entity* SceneLoader::instantiate(World& world, const Entity& original, Entity* p
     if (!original.templateData) return nullptr;
     std::vector<std::string> errors;
     Build build(*this, world, "copy of " + original.path());
-    build.setMaterials(sceneMaterials_.is_object() ? sceneMaterials_ : loadMaterials(errors));
+    if (sceneMaterials_.shared) build.setMaterials(sceneMaterials_.shared, sceneMaterials_.own);
+    else build.setMaterials(loadMaterials(errors), json());
     Entity* copy = build.create(original.templateData, parent);
     build.searchRoots = world.roots();
     build.resolve();
