@@ -1,10 +1,12 @@
 #include "platform/scene/Scene.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -21,14 +23,23 @@ using nlohmann::json;
 namespace {
 
 bool readFile(const std::string& path, std::string& out) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    std::setvbuf(f, nullptr, _IONBF, 0);  // straight into the text, through no buffer of its own
-    out.clear();
-    char chunk[16384];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.append(chunk, n);
-    std::fclose(f);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // Sized once from the file's length, then read straight in; a file that grows meanwhile
+    // is read to its end all the same.
+    struct stat st;
+    const size_t expected = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? size_t(st.st_size) : 0;
+    out.resize(expected + 1);
+    size_t got = 0;
+    for (;;) {
+        if (got == out.size()) out.resize(out.size() * 2);
+        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    ::close(fd);
+    out.resize(got);
     return true;
 }
 
@@ -71,9 +82,15 @@ bool readMaterial(const std::string& name, const json& m, Material& out, Fault&&
     return true;
 }
 
-const std::unordered_set<std::string> kEntityKeys = {
-    "name", "tag", "layer", "active", "persistent", "position", "rotation", "scale",
-    "components", "behaviours", "children", "prefab", "overrides"};
+// The keys an entity may have, in the order of kEntityKeys.
+enum class EntityKey { Name, Tag, Layer, Active, Persistent, Position, Rotation, Scale, Components, Behaviours, Children, Prefab, Overrides, Unknown };
+constexpr std::string_view kEntityKeys[] = {"name", "tag", "layer", "active", "persistent", "position", "rotation",
+                                            "scale", "components", "behaviours", "children", "prefab", "overrides"};
+EntityKey entityKey(std::string_view k) {
+    for (size_t i = 0; i < std::size(kEntityKeys); ++i)
+        if (kEntityKeys[i] == k) return EntityKey(i);
+    return EntityKey::Unknown;
+}
 const std::unordered_set<std::string> kSceneKeys = {"look", "materials", "entities"};
 
 }  // namespace
@@ -207,29 +224,46 @@ public:
         if (!given || given->empty()) errorAt(where(), "name", "every entity needs a name");
         entity.templateData = node;
 
+        const json* components = nullptr;
+        const json* behaviours = nullptr;
+        const json* children = nullptr;
+        const json* active = nullptr;
         for (auto& [k, v] : e.items()) {
             key_ = k;
-            if (!kEntityKeys.count(k)) { fail("unknown key (name, tag, layer, active, persistent, position, rotation, scale, components, behaviours, children)"); continue; }
-            if (k == "tag") readField(v, entity.tag, *this);
-            else if (k == "layer") readField(v, entity.layer, *this);
-            else if (k == "persistent") readField(v, entity.persistent, *this);
-            else if (k == "position") readField(v, entity.localPosition, *this);
-            else if (k == "rotation") {
-                glm::vec3 euler{0.0f};
-                if (readField(v, euler, *this)) entity.setLocalEuler(euler);
-            } else if (k == "scale") {
-                if (v.is_number()) entity.localScale = glm::vec3(v.get<float>());
-                else readField(v, entity.localScale, *this);
+            switch (entityKey(k)) {
+                case EntityKey::Tag: readField(v, entity.tag, *this); break;
+                case EntityKey::Layer: readField(v, entity.layer, *this); break;
+                case EntityKey::Persistent: readField(v, entity.persistent, *this); break;
+                case EntityKey::Position: readField(v, entity.localPosition, *this); break;
+                case EntityKey::Rotation: {
+                    glm::vec3 euler{0.0f};
+                    if (readField(v, euler, *this)) entity.setLocalEuler(euler);
+                    break;
+                }
+                case EntityKey::Scale:
+                    if (v.is_number()) entity.localScale = glm::vec3(v.get<float>());
+                    else readField(v, entity.localScale, *this);
+                    break;
+                case EntityKey::Components: components = &v; break;
+                case EntityKey::Behaviours: behaviours = &v; break;
+                case EntityKey::Children: children = &v; break;
+                case EntityKey::Active: active = &v; break;
+                case EntityKey::Name:
+                case EntityKey::Prefab:
+                case EntityKey::Overrides: break;
+                case EntityKey::Unknown:
+                    fail("unknown key (name, tag, layer, active, persistent, position, rotation, scale, components, behaviours, children)");
+                    break;
             }
         }
-        if (auto comps = e.find("components"); comps != e.end()) readComponents(entity, *comps);
-        if (auto list = e.find("behaviours"); list != e.end()) readBehaviours(entity, *list);
-        if (auto children = e.find("children"); children != e.end()) {
+        if (components) readComponents(entity, *components);
+        if (behaviours) readBehaviours(entity, *behaviours);
+        if (children) {
             for (const json& c : *children) create(std::shared_ptr<const json>(node, &c), &entity);
             at(entity);
         }
         // Inactive last, so that children are made under an entity that is already hidden.
-        if (auto active = e.find("active"); active != e.end()) {
+        if (active) {
             key_ = "active";
             bool on = true;
             if (readField(*active, on, *this)) entity.setActive(on);
