@@ -132,6 +132,9 @@ TEST_F(SceneTest, EveryFaultIsOneMessageNamingFileEntityAndKey) {
         {R"({"entities": [{"name": "A", "prefab": "nothing"}]})", "test.json: /A: prefab: no prefab \"nothing\""},
         {R"({"entities": [{"name": "A", "components": {"MeshRenderer": {"materials": ["Gold"]}}}]})",
          "test.json: /A: MeshRenderer.materials: no material \"Gold\""},
+        {R"({"entities": [{"name": 7}]})", "test.json: /: name: every entity needs a name"},
+        {R"({"entities": [{"name": "A", "children": [5]}]})", "test.json: /A/?: an entity must be an object, found the number 5"},
+        {R"({"materials": {"Red": {"shine": 1}}, "entities": []})", "test.json: /: materials.Red.shine: unknown key (color, smoothness, unlit)"},
         {R"({"entities": [)", "test.json: not valid JSON"},
     };
     for (const Case& c : cases) {
@@ -182,6 +185,32 @@ TEST_F(SceneTest, ASceneLoadEndsTheOldScenesCallsRoutinesAndTweensButNotThoseOfP
     EXPECT_EQ(world.scheduler().pendingCalls(), 0u);
 }
 
+TEST_F(SceneTest, ASceneOwnMaterialsPatchTheSharedOnesAndEveryLoadMakesItsOwn) {
+    // Glass keeps the shared smoothness under its new colour; Red is taken away; Mine is new.
+    const char* scene = R"({"materials": {"Glass": {"color": "#000000"}, "Red": null, "Mine": {"unlit": true}},
+        "entities": [{"name": "A", "components": {"MeshRenderer": {"materials": ["Glass", "Mine", "Glass"]}}},
+                     {"name": "B", "components": {"MeshRenderer": {"materials": ["Glass"]}}}]})";
+    ASSERT_TRUE(load(scene).ok);
+    const auto& a = world.findByName("A")->get<MeshRenderer>()->materials;
+    ASSERT_EQ(a.size(), 3u);
+    EXPECT_EQ(a[0]->color, glm::vec4(0, 0, 0, 1));
+    EXPECT_FLOAT_EQ(a[0]->smoothness, 0.9f);
+    EXPECT_TRUE(a[1]->unlit);
+    EXPECT_EQ(a[0], a[2]);
+    EXPECT_EQ(a[0], world.findByName("B")->get<MeshRenderer>()->materials[0]) << "one scene shares one Glass";
+    a[0]->color = glm::vec4(1, 0, 0, 1);
+
+    World next;
+    ASSERT_TRUE(loader.loadText(next, scene, "test.json", "t").ok);
+    const MaterialRef& again = next.findByName("A")->get<MeshRenderer>()->materials[0];
+    EXPECT_NE(again, a[0]);
+    EXPECT_EQ(again->color, glm::vec4(0, 0, 0, 1)) << "a change made in one load stays out of the next";
+
+    SceneLoadReport gone = load(R"({"materials": {"Red": null}, "entities": [{"name": "A", "behaviours": [{"type": "Lamp", "mats": ["Red"]}]}]})");
+    ASSERT_EQ(gone.errors.size(), 1u);
+    EXPECT_EQ(gone.errors[0], "test.json: /A: Lamp.mats: no material \"Red\" in the scene or content/materials.json");
+}
+
 TEST(SceneMaterials, GroupFilesAddToTheSharedListAndANameGivenTwiceIsAFault) {
     namespace fs = std::filesystem;
     const fs::path root = fs::temp_directory_path() / ("morsela-materials-" + std::to_string(::getpid()));
@@ -203,5 +232,14 @@ TEST(SceneMaterials, GroupFilesAddToTheSharedListAndANameGivenTwiceIsAFault) {
     EXPECT_FALSE(twice.ok);
     ASSERT_FALSE(twice.errors.empty());
     EXPECT_NE(twice.errors[0].find("materials.Straw: already defined in"), std::string::npos) << twice.errors[0];
+
+    // Faults inside a shared material are the loading scene's, on every load of the same files.
+    write(root / "materials" / "knife.json", R"({"Blade": {"colour": "#00FF00"}})");
+    for (const char* file : {"one.json", "two.json"}) {
+        World w;
+        SceneLoadReport r = loader.loadText(w, scene, file, "t");
+        ASSERT_EQ(r.errors.size(), 1u) << file;
+        EXPECT_EQ(r.errors[0], std::string(file) + ": /: materials.Blade.colour: unknown key (color, smoothness, unlit)");
+    }
     fs::remove_all(root);
 }
