@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -138,4 +139,31 @@ TEST(Determinism, TheAutoplayDemoOfTheRealContentRepeatsExactly) {
     EXPECT_EQ(events.front()["ev"], "scene");
     EXPECT_EQ(events.back()["ev"], "quit");
     EXPECT_EQ(events.back()["t"], 20.0);
+}
+
+// The whole game, as the autoplay demo plays it: every level in its order with the loading
+// screen after every third hand-off, each level reaching a verdict, back round to scene 1.
+TEST(FullCycle, TheAutoplayDemoPlaysEveryLevelInOrderAndComesBackToTheFirst) {
+    GameProcess run = runGame({"--autoplay", "--seed", "5", "--quit-after-cycles", "1", "--quit-after", "900"});
+    const std::vector<nlohmann::json> events = parse(run.trace);
+    ASSERT_FALSE(events.empty());
+    std::vector<std::string> visits;  // scene loads, a reload of the same scene kept once
+    std::map<std::string, int> verdicts;
+    std::string current;
+    for (const auto& e : events) {
+        if (e["ev"] == "scene") {
+            current = e["name"];
+            if (visits.empty() || visits.back() != current) visits.push_back(current);
+        } else if (e["ev"] == "set" && (e["key"] == "Win" || e["key"] == "Lose")) {
+            ++verdicts[current];
+        }
+    }
+    const std::vector<std::string> expected = {"0", "1", "2", "3", "4", "0", "5", "6", "7", "0", "8", "9",
+                                               "10", "0", "11", "12", "13", "0", "14", "15", "1"};
+    EXPECT_EQ(visits, expected);
+    EXPECT_EQ(count(events, {{"ev", "scene"}, {"name", "1"}}), 3) << "both variants of scene 1, then the next cycle";
+    for (int level = 1; level <= 15; ++level)
+        EXPECT_GE(verdicts[std::to_string(level)], 1) << "scene " << level << " reached no verdict";
+    EXPECT_EQ(events.back()["ev"], "quit");
+    EXPECT_LT(events.back()["t"].get<double>(), 900.0) << "the cycle ended the run, not the time limit";
 }
