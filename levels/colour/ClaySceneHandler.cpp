@@ -119,6 +119,13 @@ const BehaviourType& ClaySceneHandler::Type() {
 
 // ---- ClayPressScript -------------------------------------------------------------------------
 
+void ClayPressScript::update() {
+    Entity* shown = hint.get();
+    if (!shown || !h) return;
+    const bool paused = !h->isPressed && h->blendCounter > 0 && h->blendCounter < 100;
+    if (shown->activeSelf() != paused) shown->setActive(paused);
+}
+
 // From the pick until the squeeze is over.
 void ClayPressScript::OnPress() {
     if (h && !h->userSelected.empty() && h->blendCounter <= 100) h->OnPress();
@@ -131,7 +138,7 @@ void ClayPressScript::OnRelease() {
 const BehaviourType& ClayPressScript::Type() {
     using P = ClayPressScript;
     static const auto type = BehaviourType::make<P>(
-        "ClayPressScript", {field("h", &P::h)},
+        "ClayPressScript", {field("h", &P::h), field("hint", &P::hint)},
         {operation("OnPress", &P::OnPress), operation("OnRelease", &P::OnRelease)});
     return type;
 }

@@ -82,10 +82,13 @@ private:
 
 // On a UI element bound to its OnPress and OnRelease: passes presses on to the handler from
 // the pick (before it the clay must not move) until the squeeze is over, and every release.
+// While a squeeze is let go halfway it shows `hint`, which asks for the finger again.
 class ClayPressScript : public engine::Behaviour {
 public:
     engine::Ref<ClaySceneHandler> h;
+    engine::Ref<engine::Entity> hint;
 
+    void update() override;
     void OnPress();
     void OnRelease();
 

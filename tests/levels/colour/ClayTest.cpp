@@ -126,11 +126,13 @@ TEST(Clay, LettingGoPausesAndASecondPressOnThePadCarriesOnFromTheSameWeight) {
     EXPECT_EQ(h->blendCounter, 40);
     EXPECT_EQ(weight(*h), 40.0f) << "the clay keeps its shape while nobody holds it";
     EXPECT_FALSE(shown(h->mainButton.get()));
+    EXPECT_TRUE(shown(r->find("/Canvas/HoldAgain"))) << "the pause asks for the finger again";
     EXPECT_EQ(GameManager::i->winCounter + GameManager::i->loseCounter, 0);
 
     // The second hold comes through the pad; the squish picks up where it paused.
     ASSERT_TRUE(r->until([&] { return h->isPressed; }, 1.0));
     EXPECT_EQ(h->blendCounter, 42);
+    EXPECT_FALSE(shown(r->find("/Canvas/HoldAgain")));
     EXPECT_TRUE(h->claySfx->isPlaying());
     EXPECT_EQ(h->claySfx->voice, voice) << "the paused sound carries on";
 
@@ -164,6 +166,7 @@ TEST(Clay, PressesBeforeThePickDoNothingAndWithoutAPressAfterItTheRoundWaits) {
         [&] {
             EXPECT_FALSE(h->isPressed);
             EXPECT_FALSE(h->claySfx->isPlaying());
+            EXPECT_FALSE(shown(r->find("/Canvas/HoldAgain")));
             return !h->userSelected.empty();
         },
         4.0));
