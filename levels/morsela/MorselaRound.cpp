@@ -1,6 +1,7 @@
 #include "levels/morsela/MorselaRound.h"
 
 #include "platform/core/EntityTweens.h"
+#include "platform/store/SettingsStore.h"
 #include "platform/tween/Tween.h"
 
 namespace morsela::round {
@@ -8,6 +9,13 @@ namespace morsela::round {
 using namespace engine;
 
 int drawCandidate(World& world) { return world.random().range(0, 11); }
+
+Ref<Entity> showCandidate(World& world, Entity& root, int& rand) {
+    rand = drawCandidate(world);
+    Entity& candidate = *root.child(candidateIndex(rand));
+    candidate.setActive(true);
+    return Ref<Entity>::to(candidate);
+}
 
 void pickAnswer(Entity& picked, Entity* other, Entity* cutButton) {
     if (cutButton) cutButton->setActive(true);
@@ -21,6 +29,16 @@ void pickAnswer(Entity& picked, Entity* other, Entity* cutButton) {
 void fillMark(Behaviour& owner, Entity& mark) {
     Behaviour* self = &owner;  // the tween ends with its owner, so the callback never outlives it
     tweenFill(mark, 1.0f, 0.5f).onComplete([self] { self->invoke("SceneReload", 2.0f); });
+}
+
+void reload(World& world, int& mainCounter, int objects, const std::string& key, int nextVariant,
+            const std::string& nextScene) {
+    SettingsStore& store = *World::active().services.settings;
+    mainCounter = mainCounter + 1 < objects ? mainCounter + 1 : 0;
+    store.setInt(key, mainCounter);
+    GameManager::i->LevelInc();
+    store.setInt("New", nextVariant);
+    world.requestScene(nextScene);
 }
 
 }  // namespace morsela::round

@@ -1,16 +1,13 @@
 #include "levels/morsela/MorselaSceneHandler.h"
 
-#include "game/GameManager.h"
 #include "game/LevelFlow.h"
 #include "levels/morsela/MorselaRound.h"
-#include "platform/store/SettingsStore.h"
 
 namespace morsela {
 
 using namespace engine;
 
 namespace {
-SettingsStore& store() { return *World::active().services.settings; }
 constexpr float kHeldOpening = 80.0f;  // as far as holding the button opens the object
 }  // namespace
 
@@ -23,9 +20,7 @@ void MorselaSceneHandler::start() {
     parent = mainObjects[mainCounter];
     parent->setActive(true);
 
-    rand = round::drawCandidate(world());
-    temp = Ref<Entity>::to(*parent->child(round::candidateIndex(rand)));
-    temp->setActive(true);
+    temp = round::showCandidate(world(), *parent, rand);
     blend = Ref<Entity>::to(*temp->child(0));
 }
 
@@ -42,60 +37,17 @@ void MorselaSceneHandler::update() {
     }
 }
 
-void MorselaSceneHandler::pick(const std::string& answer, Ref<Entity>& picked, Ref<Entity>& other) {
-    selected = answer;
-    round::pickAnswer(*picked, other.get(), Button.get());
-    tempButton = picked;
-    tick = Ref<Entity>::to(*picked->child(0));
-    cross = Ref<Entity>::to(*picked->child(1));
-}
-
-void MorselaSceneHandler::OnCakeButtonClicked() { pick("Cake", CakeButton, FakeButton); }
-void MorselaSceneHandler::OnFakeButtonClicked() { pick("Fake", FakeButton, CakeButton); }
-
-void MorselaSceneHandler::OnPress() {
-    isPressed = true;
-    if (cutSfx) cutSfx->play();
-}
-
-void MorselaSceneHandler::OnRelease() {
-    isPressed = false;
-    if (cutSfx) cutSfx->pause();
-}
-
+void MorselaSceneHandler::OnCakeButtonClicked() { round::pick(*this, "Cake", CakeButton, FakeButton); }
+void MorselaSceneHandler::OnFakeButtonClicked() { round::pick(*this, "Fake", FakeButton, CakeButton); }
+void MorselaSceneHandler::OnPress() { round::press(*this); }
+void MorselaSceneHandler::OnRelease() { round::release(*this); }
 void MorselaSceneHandler::StartBlend() { rotate = true; }
-
-void MorselaSceneHandler::Check() {
-    if (temp->tag == selected) {
-        Win();
-        GameManager::i->Wins();
-    } else {
-        Lose();
-        GameManager::i->Lost();
-    }
-}
-
-void MorselaSceneHandler::Win() {
-    round::fillMark(*this, *tick);
-    world().destroy(cross.entityId());
-    if (confettiFx) {
-        confettiFx->play();
-        if (SoundSource* pop = confettiFx.entity()->get<SoundSource>()) pop->play();
-    }
-}
-
-void MorselaSceneHandler::Lose() {
-    round::fillMark(*this, *cross);
-    world().destroy(tick.entityId());
-    if (loseFx) loseFx->play();
-}
+void MorselaSceneHandler::Check() { round::Check(*this); }
+void MorselaSceneHandler::Win() { round::Win(*this); }
+void MorselaSceneHandler::Lose() { round::Lose(*this); }
 
 void MorselaSceneHandler::SceneReload() {
-    mainCounter = mainCounter + 1 < int(mainObjects.size()) ? mainCounter + 1 : 0;
-    store().setInt("morsela", mainCounter);
-    GameManager::i->LevelInc();
-    store().setInt("New", 0);
-    world().requestScene("2");
+    round::reload(world(), mainCounter, int(mainObjects.size()), "morsela", 0, "2");
 }
 
 const BehaviourType& MorselaSceneHandler::Type() {

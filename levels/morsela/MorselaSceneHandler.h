@@ -53,7 +53,6 @@ public:
 
 private:
     friend class KnifeScript;
-    void pick(const std::string& answer, engine::Ref<engine::Entity>& picked, engine::Ref<engine::Entity>& other);
 
     int mainCounter = 0;  // index into mainObjects; progress key "morsela"
     int rand = 0;

@@ -1,18 +1,12 @@
 #include "levels/morsela/MorselaSceneHandlerNew.h"
 
-#include "game/GameManager.h"
 #include "game/LevelFlow.h"
 #include "levels/morsela/MaxValue.h"
 #include "levels/morsela/MorselaRound.h"
-#include "platform/store/SettingsStore.h"
 
 namespace morsela {
 
 using namespace engine;
-
-namespace {
-SettingsStore& store() { return *World::active().services.settings; }
-}  // namespace
 
 void MorselaSceneHandlerNew::start() {
     beginLevel(1);
@@ -29,9 +23,7 @@ void MorselaSceneHandlerNew::start() {
     Knife = Ref<Entity>::to(*parent->child(2));
     knife = Ref<DeformableMesh>(Knife.entityId());
 
-    rand = round::drawCandidate(world());
-    temp = Ref<Entity>::to(*parent->child(round::candidateIndex(rand)));
-    temp->setActive(true);
+    temp = round::showCandidate(world(), *parent, rand);
     blend = Ref<DeformableMesh>(temp->child(0)->id());
     blendValue = 100.0f / knifeMax();
 }
@@ -57,58 +49,16 @@ void MorselaSceneHandlerNew::fixedUpdate() {
     if (knife->blendWeight < knifeMax()) knife->blendWeight += blendValue * multiplier;
 }
 
-void MorselaSceneHandlerNew::pick(const std::string& answer, Ref<Entity>& picked, Ref<Entity>& other) {
-    selected = answer;
-    round::pickAnswer(*picked, other.get(), Button.get());
-    tempButton = picked;
-    tick = Ref<Entity>::to(*picked->child(0));
-    cross = Ref<Entity>::to(*picked->child(1));
-}
-
-void MorselaSceneHandlerNew::OnCakeButtonClicked() { pick("Cake", CakeButton, FakeButton); }
-void MorselaSceneHandlerNew::OnFakeButtonClicked() { pick("Fake", FakeButton, CakeButton); }
-
-void MorselaSceneHandlerNew::OnPress() {
-    isPressed = true;
-    if (cutSfx) cutSfx->play();
-}
-
-void MorselaSceneHandlerNew::OnRelease() {
-    isPressed = false;
-    if (cutSfx) cutSfx->pause();
-}
-
-void MorselaSceneHandlerNew::Check() {
-    if (temp->tag == selected) {
-        Win();
-        GameManager::i->Wins();
-    } else {
-        Lose();
-        GameManager::i->Lost();
-    }
-}
-
-void MorselaSceneHandlerNew::Win() {
-    round::fillMark(*this, *tick);
-    world().destroy(cross.entityId());
-    if (confettiFx) {
-        confettiFx->play();
-        if (SoundSource* pop = confettiFx.entity()->get<SoundSource>()) pop->play();
-    }
-}
-
-void MorselaSceneHandlerNew::Lose() {
-    round::fillMark(*this, *cross);
-    world().destroy(tick.entityId());
-    if (loseFx) loseFx->play();
-}
+void MorselaSceneHandlerNew::OnCakeButtonClicked() { round::pick(*this, "Cake", CakeButton, FakeButton); }
+void MorselaSceneHandlerNew::OnFakeButtonClicked() { round::pick(*this, "Fake", FakeButton, CakeButton); }
+void MorselaSceneHandlerNew::OnPress() { round::press(*this); }
+void MorselaSceneHandlerNew::OnRelease() { round::release(*this); }
+void MorselaSceneHandlerNew::Check() { round::Check(*this); }
+void MorselaSceneHandlerNew::Win() { round::Win(*this); }
+void MorselaSceneHandlerNew::Lose() { round::Lose(*this); }
 
 void MorselaSceneHandlerNew::SceneReload() {
-    mainCounter = mainCounter + 1 < int(mainObjects.size()) ? mainCounter + 1 : 0;
-    store().setInt("morselaNew", mainCounter);
-    GameManager::i->LevelInc();
-    store().setInt("New", 1);
-    world().requestScene("1");
+    round::reload(world(), mainCounter, int(mainObjects.size()), "morselaNew", 1, "1");
 }
 
 const BehaviourType& MorselaSceneHandlerNew::Type() {

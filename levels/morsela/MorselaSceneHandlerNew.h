@@ -55,7 +55,6 @@ public:
     const engine::BehaviourType& type() const override { return Type(); }
 
 private:
-    void pick(const std::string& answer, engine::Ref<engine::Entity>& picked, engine::Ref<engine::Entity>& other);
     float knifeMax() const;
 
     int mainCounter = 0;  // index into mainObjects; progress key "morselaNew"

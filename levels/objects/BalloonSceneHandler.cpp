@@ -1,7 +1,7 @@
 #include "levels/objects/BalloonSceneHandler.h"
 
-#include "game/GameManager.h"
 #include "game/LevelFlow.h"
+#include "levels/objects/AnswerSlots.h"
 #include "platform/core/EntityTweens.h"
 
 namespace morsela {
@@ -103,26 +103,17 @@ void BalloonSceneHandler::PlayBall() {
     }
 }
 
-void BalloonSceneHandler::Check() {
-    if (color == userSelected) {
-        Win();
-        GameManager::i->Wins();
-    } else {
-        Lose();
-        GameManager::i->Lost();
-    }
-    invoke("SceneReload", 4.0f);
-}
+void BalloonSceneHandler::Check() { objects::judge(*this, color == userSelected, 4.0f); }
 
 void BalloonSceneHandler::Win() {
     if (ConfettiFx) ConfettiFx->play();
     if (winSfx) winSfx->play();
-    if (Entity* mark = tick.entity()) tweenFill(*mark, 1.0f, 0.5f);
+    objects::fillMark(tick.entity());
 }
 
 void BalloonSceneHandler::Lose() {
     if (loseSfx) loseSfx->play();
-    if (Entity* mark = cross.entity()) tweenFill(*mark, 1.0f, 0.5f);
+    objects::fillMark(cross.entity());
 }
 
 void BalloonSceneHandler::SceneReload() { handOff(6); }

@@ -1,6 +1,5 @@
 #include "levels/objects/HydraulicSceneHandler.h"
 
-#include "game/GameManager.h"
 #include "game/LevelFlow.h"
 #include "levels/objects/AnswerSlots.h"
 #include "platform/core/EntityTweens.h"
@@ -9,7 +8,6 @@
 namespace morsela {
 
 using namespace engine;
-using objects::placeInSlot;
 
 namespace {
 SettingsStore& store() { return *World::active().services.settings; }
@@ -24,10 +22,6 @@ std::vector<SoundSource*> soundSources(Entity& e) {
     for (size_t i = 0; i < e.childCount(); ++i)
         if (SoundSource* s = e.child(i)->get<SoundSource>()) sources.push_back(s);
     return sources;
-}
-
-void fill(const Ref<Entity>& mark) {
-    if (mark) tweenFill(*mark, 1.0f, 0.5f);
 }
 }  // namespace
 
@@ -46,31 +40,11 @@ void HydraulicSceneHandler::start() {
 
 void HydraulicSceneHandler::Randomizer() { rand = world().random().range(0, 2); }
 
-void HydraulicSceneHandler::SwapButtons() {
-    if (rand != 0) {
-        placeInSlot(*Yes, *RightButton);
-        right = Yes;
-        placeInSlot(*No, *LeftButton);
-        left = No;
-    } else {
-        placeInSlot(*Yes, *LeftButton);
-        left = Yes;
-        placeInSlot(*No, *RightButton);
-        right = No;
-    }
-}
+void HydraulicSceneHandler::SwapButtons() { objects::SwapButtons(*this); }
 
 void HydraulicSceneHandler::OnColorButtonClicked(const std::string& name) {
     mainButton->setActive(true);
-    userSelected = name;
-    if (right->name == name) {
-        objects::disableButton(*right);
-        LeftButton->setActive(false);
-    }
-    if (left->name == name) {
-        objects::disableButton(*left);
-        RightButton->setActive(false);
-    }
+    objects::recordPick(*this, name);
 }
 
 // Rise for a second, then one of three strikes: A crushes the object, B (the iron rods, as deep
@@ -110,29 +84,9 @@ void HydraulicSceneHandler::BreakHydraulic() {
     for (size_t i = 0; parts && i < parts->childCount(); ++i) objects::release(parts->child(i));
 }
 
-void HydraulicSceneHandler::Check() {
-    if (userSelected == correctName) {
-        Win();
-        GameManager::i->Wins();
-    } else {
-        Lose();
-        GameManager::i->Lost();
-    }
-    invoke("SceneReload", 3.0f);
-}
-
-void HydraulicSceneHandler::Win() {
-    if (ConfettiFx) ConfettiFx->play();
-    if (winSfx) winSfx->play();
-    fill(tick);
-    fill(tick1);
-}
-
-void HydraulicSceneHandler::Lose() {
-    if (loseSfx) loseSfx->play();
-    fill(cross);
-    fill(cross1);
-}
+void HydraulicSceneHandler::Check() { objects::judge(*this, userSelected == correctName, 3.0f); }
+void HydraulicSceneHandler::Win() { objects::Win(*this); }
+void HydraulicSceneHandler::Lose() { objects::Lose(*this); }
 
 void HydraulicSceneHandler::SceneReload() {
     mainCounter = mainCounter < kLastProgress ? mainCounter + 1 : 0;

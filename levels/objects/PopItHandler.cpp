@@ -1,6 +1,5 @@
 #include "levels/objects/PopItHandler.h"
 
-#include "game/GameManager.h"
 #include "game/LevelFlow.h"
 #include "levels/objects/AnswerSlots.h"
 #include "platform/core/EntityTweens.h"
@@ -10,7 +9,6 @@
 namespace morsela {
 
 using namespace engine;
-using objects::placeInSlot;
 
 namespace {
 SettingsStore& store() { return *World::active().services.settings; }
@@ -24,10 +22,6 @@ constexpr float kChocolateLife = 4.0f;  // seconds
 Routine destroyAfter(Ref<Entity> e, float seconds) {
     co_await wait(seconds);
     if (e) World::active().destroy(e->id());
-}
-
-void fill(const Ref<Entity>& mark) {
-    if (mark) tweenFill(*mark, 1.0f, 0.5f);
 }
 }  // namespace
 
@@ -75,19 +69,7 @@ void PopItHandler::start() {
 void PopItHandler::RandomObjects() { randObject = world().random().range(0, 2); }
 void PopItHandler::Randomizer() { rand = world().random().range(0, 2); }
 
-void PopItHandler::SwapButtons() {
-    if (rand != 0) {
-        placeInSlot(*Yes, *RightButton);
-        right = Yes;
-        placeInSlot(*No, *LeftButton);
-        left = No;
-    } else {
-        placeInSlot(*Yes, *LeftButton);
-        left = Yes;
-        placeInSlot(*No, *RightButton);
-        right = No;
-    }
-}
+void PopItHandler::SwapButtons() { objects::SwapButtons(*this); }
 
 void PopItHandler::OnColorButtonClicked(const std::string& name) {
     for (size_t i = 0; BlendParent && i < BlendParent->childCount(); ++i) {
@@ -95,15 +77,7 @@ void PopItHandler::OnColorButtonClicked(const std::string& name) {
         if (bubble->name != "Blend") continue;
         if (Collider* collider = bubble->get<Collider>()) collider->enabled = true;
     }
-    userSelected = name;
-    if (right->name == name) {
-        objects::disableButton(*right);
-        LeftButton->setActive(false);
-    }
-    if (left->name == name) {
-        objects::disableButton(*left);
-        RightButton->setActive(false);
-    }
+    objects::recordPick(*this, name);
 }
 
 void PopItHandler::update() {
@@ -163,29 +137,9 @@ Routine PopItHandler::PlayBlend(Ref<Entity> o) {
     }
 }
 
-void PopItHandler::Check() {
-    if (userSelected == correctName) {
-        Win();
-        GameManager::i->Wins();
-    } else {
-        Lose();
-        GameManager::i->Lost();
-    }
-    invoke("SceneReload", 3.0f);
-}
-
-void PopItHandler::Win() {
-    if (ConfettiFx) ConfettiFx->play();
-    if (winSfx) winSfx->play();
-    fill(tick);
-    fill(tick1);
-}
-
-void PopItHandler::Lose() {
-    if (loseSfx) loseSfx->play();
-    fill(cross);
-    fill(cross1);
-}
+void PopItHandler::Check() { objects::judge(*this, userSelected == correctName, 3.0f); }
+void PopItHandler::Win() { objects::Win(*this); }
+void PopItHandler::Lose() { objects::Lose(*this); }
 
 void PopItHandler::SceneReload() {
     mainCounter = mainCounter < kToys - 1 ? mainCounter + 1 : 0;
