@@ -212,40 +212,17 @@ TEST(Balloon, BallsClackOnTheFloorAtRandomPitchesAndNothingElseDoes) {
 // hand-off, through the loading screen on its third (the run starts at 3, and 3 and 4 hand off
 // first).
 TEST(Balloon, HandsOffToSixFourSecondsAfterTheVerdictThroughTheLoadingScreenWhenDue) {
-    struct Case {
-        int startScene;
-        std::vector<std::string> scenes;
-    };
-    for (const Case& c : {Case{5, {"0", "5", "6"}}, Case{3, {"0", "3", "4", "5", "0"}}}) {
+    for (const HandOffCase& c : {HandOffCase{5, {"0", "5", "6"}}, HandOffCase{3, {"0", "3", "4", "5", "0"}}}) {
         SCOPED_TRACE("from " + std::to_string(c.startScene));
-        const std::string data = tempDir("balloon");
-        seedSettings(data, {{"Scene", c.startScene}});
-        GameRun run({.content = flowContentWith(5), .dataDir = data, .script = pickThenPop("RedButton")});
-        ASSERT_TRUE(run.ok());
-        ASSERT_TRUE(run.untilScene("5", 20.0));
-        const int before = GameManager::i->counter;
-        const double arrived = run.time();
-        ASSERT_TRUE(run.until([&] { return run.scene() != "5"; }, 10.0));
-        EXPECT_EQ(GameManager::i->counter, before + 1);
-        if (c.scenes.back() == "0") {
-            EXPECT_EQ(GameManager::i->sceneName, 6);
-            EXPECT_FALSE(GameManager::i->scorePanel->activeSelf());
-        }
-        Trace trace = run.finish();
-        EXPECT_EQ(scenesLoaded(trace), c.scenes);
-        double verdict = -1.0;
-        std::string verdictKey;
-        for (const auto& e : eventsOf(trace, "set"))
-            if ((e["key"] == "Win" || e["key"] == "Lose") && e["t"].get<double>() > arrived) {
-                verdict = e["t"].get<double>();
-                verdictKey = e["key"].get<std::string>();
-            }
+        HandOff h{.content = flowContentWith(5), .level = 5, .next = 6, .script = pickThenPop("RedButton")};
+        ASSERT_NO_FATAL_FAILURE(h.play(c, 10.0));
+        const auto [verdict, verdictKey] = lastVerdict(h.trace, h.arrived);
         ASSERT_GT(verdict, 0.0);
-        EXPECT_NEAR(eventTimes(trace, "scene", "name", c.scenes.back()).back() - verdict, 4.0, kFrameSlack);
+        EXPECT_NEAR(h.handedOffAt(c) - verdict, 4.0, kFrameSlack);
         // Nothing of its own is stored: only the level started, the verdict and the level count.
         std::set<std::string> stored;
-        for (const auto& e : eventsOf(trace, "set"))
-            if (e["t"].get<double>() >= arrived) stored.insert(e["key"].get<std::string>());
+        for (const auto& e : eventsOf(h.trace, "set"))
+            if (e["t"].get<double>() >= h.arrived) stored.insert(e["key"].get<std::string>());
         EXPECT_EQ(stored, (std::set<std::string>{"Scene", verdictKey, "MorselaLevel"}));
     }
 }

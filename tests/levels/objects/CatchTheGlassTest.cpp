@@ -2,12 +2,11 @@
 // pointer path, the straw's trigger met by real physics contacts, on the virtual clock.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 
 #include "game/GameManager.h"
 #include "levels/objects/CatchTheGlassHandler.h"
-#include "tests/game/FlowContent.h"
+#include "tests/levels/objects/ObjectLevel.h"
 
 using namespace morsela;
 using namespace morsela::testing;
@@ -214,39 +213,21 @@ TEST(CatchTheGlass, TheColourSetsCycleAndAdvanceOnBothResults) {
 // that scene "3" is there to arrive in): straight on to "3" on a run's first hand-off, through
 // the loading screen on its third (the run starts at 15, whose level and scene 1's hand off first).
 TEST(CatchTheGlass, HandsOffToThreeSecondsAfterTheResultThroughTheLoadingScreenWhenDue) {
-    namespace fs = std::filesystem;
     struct Case {
-        int startScene;
+        HandOffCase run;
         bool catchIt;
-        std::vector<std::string> scenes;
     };
-    for (const Case& c : {Case{2, true, {"0", "2", "3"}}, Case{2, false, {"0", "2", "3"}},
-                          Case{15, true, {"0", "15", "1", "2", "0"}}}) {
-        SCOPED_TRACE("from " + std::to_string(c.startScene) + (c.catchIt ? ", caught" : ", missed"));
-        const std::string content = makeFlowContent();
-        fs::remove(fs::path(content) / "scenes" / "2.json");
-        fs::create_symlink(MORSELA_SOURCE_DIR "/content/scenes/2.json", fs::path(content) / "scenes" / "2.json");
-        fs::create_symlink(MORSELA_SOURCE_DIR "/content/materials", fs::path(content) / "materials");
-        const std::string data = tempDir("glass");
-        seedSettings(data, {{"Scene", c.startScene}});
-        GameRun run({.content = content, .dataDir = data,
-                     .script = dropAfter(c.catchIt ? kOverTheGlass : kBesideTheGlass)});
-        ASSERT_TRUE(run.ok());
-        ASSERT_TRUE(run.untilScene("2", 20.0));
-        const int before = GameManager::i->counter;
-        ASSERT_TRUE(run.until([&] { return run.scene() != "2"; }, 6.0));
-        EXPECT_EQ(GameManager::i->counter, before + 1);
-        if (c.scenes.back() == "0") {
-            EXPECT_EQ(GameManager::i->sceneName, 3);
-            EXPECT_FALSE(GameManager::i->scorePanel->activeSelf());
-        }
-        Trace trace = run.finish();
-        EXPECT_EQ(scenesLoaded(trace), c.scenes);
+    for (const Case& c : {Case{{2, {"0", "2", "3"}}, true}, Case{{2, {"0", "2", "3"}}, false},
+                          Case{{15, {"0", "15", "1", "2", "0"}}, true}}) {
+        SCOPED_TRACE("from " + std::to_string(c.run.startScene) + (c.catchIt ? ", caught" : ", missed"));
+        HandOff h{.content = flowContentWith(2), .level = 2, .next = 3,
+                  .script = dropAfter(c.catchIt ? kOverTheGlass : kBesideTheGlass)};
+        ASSERT_NO_FATAL_FAILURE(h.play(c.run, 6.0));
         // The test levels before it win too: the level's result is the last one.
-        const double result = eventTimes(trace, "set", "key", c.catchIt ? "Win" : "Lose").back();
-        EXPECT_NEAR(eventTimes(trace, "scene", "name", c.scenes.back()).back() - result, 3.0, kFrameSlack);
+        const double result = eventTimes(h.trace, "set", "key", c.catchIt ? "Win" : "Lose").back();
+        EXPECT_NEAR(h.handedOffAt(c.run) - result, 3.0, kFrameSlack);
         // The colour set was stored with the result, before the wait.
-        EXPECT_EQ(onlyTime(trace, "CatchTheGlass"), result);
-        EXPECT_NEAR(eventTimes(trace, "set", "key", "MorselaLevel").back() - result, 3.0, kFrameSlack);
+        EXPECT_EQ(onlyTime(h.trace, "CatchTheGlass"), result);
+        EXPECT_NEAR(eventTimes(h.trace, "set", "key", "MorselaLevel").back() - result, 3.0, kFrameSlack);
     }
 }

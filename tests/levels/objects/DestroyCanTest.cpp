@@ -28,46 +28,33 @@ std::string canDropContent() {
 // its later contacts do not count, and hands off to "12" 2 s later, through the loading screen
 // on a run's third hand-off (the run starts at 9, whose test level and 10's hand off first).
 TEST(DestroyCan, ACanOnTheTriggerCountsOneLossAndHandsOffToTwelveTwoSecondsLater) {
-    struct Case {
-        int startScene;
-        std::vector<std::string> scenes;
-    };
-    for (const Case& c : {Case{11, {"0", "11", "12"}}, Case{9, {"0", "9", "10", "11", "0"}}}) {
+    for (const HandOffCase& c : {HandOffCase{11, {"0", "11", "12"}}, HandOffCase{9, {"0", "9", "10", "11", "0"}}}) {
         SCOPED_TRACE("from " + std::to_string(c.startScene));
-        const std::string data = tempDir("can");
-        seedSettings(data, {{"Scene", c.startScene}});
-        GameRun run({.content = canDropContent(), .dataDir = data});
-        ASSERT_TRUE(run.ok());
-        ASSERT_TRUE(run.untilScene("11", 20.0));
-        const int lost = GameManager::i->loseCounter;
-        const int before = GameManager::i->counter;
-        engine::Entity* can = run.find("cane");
-        engine::Entity* pebble = run.find("Pebble");
-        ASSERT_TRUE(can && pebble);
-        const engine::EntityId canId = can->id();
+        double counted = -1.0;
+        HandOff h{.content = canDropContent(), .level = 11, .next = 12};
+        h.whilePlaying = [&](GameRun& run) {
+            const int lost = GameManager::i->loseCounter;
+            engine::Entity* can = run.find("cane");
+            engine::Entity* pebble = run.find("Pebble");
+            ASSERT_TRUE(can && pebble);
+            const engine::EntityId canId = can->id();
 
-        // The pebble lands (0.45 m of fall) well before the can (3.6 m).
-        ASSERT_TRUE(run.until([&] { return pebble->worldPosition().y < 0.32f; }, 1.0));
-        run.seconds(0.1);
-        EXPECT_EQ(GameManager::i->loseCounter, lost) << "a pebble is no can";
-        ASSERT_TRUE(run.until([&] { return GameManager::i->loseCounter > lost; }, 2.0)) << "the can never counted";
-        const double counted = run.time();
-        EXPECT_EQ(GameManager::i->loseCounter, lost + 1);
-        EXPECT_EQ(run.world().get(canId)->name, " ");
+            // The pebble lands (0.45 m of fall) well before the can (3.6 m).
+            ASSERT_TRUE(run.until([&] { return pebble->worldPosition().y < 0.32f; }, 1.0));
+            run.seconds(0.1);
+            EXPECT_EQ(GameManager::i->loseCounter, lost) << "a pebble is no can";
+            ASSERT_TRUE(run.until([&] { return GameManager::i->loseCounter > lost; }, 2.0)) << "the can never counted";
+            counted = run.time();
+            EXPECT_EQ(GameManager::i->loseCounter, lost + 1);
+            EXPECT_EQ(run.world().get(canId)->name, " ");
 
-        // Dropped again: it no longer matches.
-        run.world().get(canId)->localPosition.y = 2.0f;
-        run.seconds(1.2);
-        EXPECT_EQ(GameManager::i->loseCounter, lost + 1) << "its second landing does not count";
-        ASSERT_TRUE(run.until([&] { return run.scene() != "11"; }, 1.0));
-        EXPECT_EQ(GameManager::i->counter, before + 1);
-        if (c.scenes.back() == "0") {
-            EXPECT_EQ(GameManager::i->sceneName, 12);
-            EXPECT_FALSE(GameManager::i->scorePanel->activeSelf());
-        }
-        Trace trace = run.finish();
-        EXPECT_EQ(scenesLoaded(trace), c.scenes);
-        EXPECT_NEAR(eventTimes(trace, "scene", "name", c.scenes.back()).back() - counted, 2.0, kFrameSlack);
-        EXPECT_TRUE(eventsOf(trace, "set", "key", "Win").size() == size_t(c.startScene == 11 ? 0 : 2));
+            // Dropped again: it no longer matches.
+            run.world().get(canId)->localPosition.y = 2.0f;
+            run.seconds(1.2);
+            EXPECT_EQ(GameManager::i->loseCounter, lost + 1) << "its second landing does not count";
+        };
+        ASSERT_NO_FATAL_FAILURE(h.play(c, 1.0));
+        EXPECT_NEAR(h.handedOffAt(c) - counted, 2.0, kFrameSlack);
+        EXPECT_TRUE(eventsOf(h.trace, "set", "key", "Win").size() == size_t(c.startScene == 11 ? 0 : 2));
     }
 }

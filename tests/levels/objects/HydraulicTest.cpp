@@ -208,26 +208,10 @@ TEST(Hydraulic, TheStoredProgressValueWrapsAfterSixteen) {
 // The hand-off to "9", straight on a run's first hand-off and through the loading screen on its
 // third (the run starts at 6, whose test level and 7's hand off first).
 TEST(Hydraulic, HandsOffToNineThroughTheLoadingScreenWhenDue) {
-    struct Case {
-        int startScene;
-        std::vector<std::string> scenes;
-    };
-    for (const Case& c : {Case{8, {"0", "8", "9"}}, Case{6, {"0", "6", "7", "8", "0"}}}) {
+    for (const HandOffCase& c : {HandOffCase{8, {"0", "8", "9"}}, HandOffCase{6, {"0", "6", "7", "8", "0"}}}) {
         SCOPED_TRACE("from " + std::to_string(c.startScene));
-        const std::string data = tempDir("press");
-        seedSettings(data, {{"Scene", c.startScene}});
-        GameRun run({.content = flowContentWith(8), .dataDir = data, .script = answerThenPress("No")});
-        ASSERT_TRUE(run.ok());
-        ASSERT_TRUE(run.untilScene("8", 20.0));
-        const int before = GameManager::i->counter;
-        ASSERT_TRUE(run.until([&] { return run.scene() != "8"; }, 12.0));
-        EXPECT_EQ(GameManager::i->counter, before + 1);
-        if (c.scenes.back() == "0") {
-            EXPECT_EQ(GameManager::i->sceneName, 9);
-            EXPECT_FALSE(GameManager::i->scorePanel->activeSelf());
-        }
-        Trace trace = run.finish();
-        EXPECT_EQ(scenesLoaded(trace), c.scenes);
-        EXPECT_EQ(eventsOf(trace, "set", "key", "Hydraulic").size(), 1u);
+        HandOff h{.content = flowContentWith(8), .level = 8, .next = 9, .script = answerThenPress("No")};
+        ASSERT_NO_FATAL_FAILURE(h.play(c, 12.0));
+        EXPECT_EQ(eventsOf(h.trace, "set", "key", "Hydraulic").size(), 1u);
     }
 }

@@ -243,32 +243,13 @@ TEST(PopIt, AChocolatePieceIsGoneFourSecondsAfterItsPop) {
 // loading screen on its third (the run starts at 7, whose test level and 8's hand off first).
 TEST(PopIt, HandsOffToTenThreeSecondsAfterTheVerdictThroughTheLoadingScreenWhenDue) {
     const auto stroke = answerThenStroke("Chocolate", bubblesOnScreen(0));
-    struct Case {
-        int startScene;
-        std::vector<std::string> scenes;
-    };
-    for (const Case& c : {Case{9, {"0", "9", "10"}}, Case{7, {"0", "7", "8", "9", "0"}}}) {
+    for (const HandOffCase& c : {HandOffCase{9, {"0", "9", "10"}}, HandOffCase{7, {"0", "7", "8", "9", "0"}}}) {
         SCOPED_TRACE("from " + std::to_string(c.startScene));
-        const std::string data = tempDir("popit");
-        seedSettings(data, {{"Scene", c.startScene}});
-        GameRun run({.content = flowContentWith(9), .dataDir = data, .script = stroke});
-        ASSERT_TRUE(run.ok());
-        ASSERT_TRUE(run.untilScene("9", 20.0));
-        const int before = GameManager::i->counter;
-        const double arrived = run.time();
-        ASSERT_TRUE(run.until([&] { return run.scene() != "9"; }, 12.0));
-        EXPECT_EQ(GameManager::i->counter, before + 1);
-        if (c.scenes.back() == "0") {
-            EXPECT_EQ(GameManager::i->sceneName, 10);
-            EXPECT_FALSE(GameManager::i->scorePanel->activeSelf());
-        }
-        Trace trace = run.finish();
-        EXPECT_EQ(scenesLoaded(trace), c.scenes);
-        double verdict = -1.0;
-        for (const auto& e : eventsOf(trace, "set"))
-            if ((e["key"] == "Win" || e["key"] == "Lose") && e["t"].get<double>() > arrived) verdict = e["t"].get<double>();
+        HandOff h{.content = flowContentWith(9), .level = 9, .next = 10, .script = stroke};
+        ASSERT_NO_FATAL_FAILURE(h.play(c, 12.0));
+        const double verdict = lastVerdict(h.trace, h.arrived).first;
         ASSERT_GT(verdict, 0.0);
-        EXPECT_NEAR(eventTimes(trace, "scene", "name", c.scenes.back()).back() - verdict, 3.0, kFrameSlack);
-        EXPECT_EQ(std::get<int>(storedValue(data, "PopIt")), 1);
+        EXPECT_NEAR(h.handedOffAt(c) - verdict, 3.0, kFrameSlack);
+        EXPECT_EQ(std::get<int>(storedValue(h.data, "PopIt")), 1);
     }
 }
