@@ -13,34 +13,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ads/AdsHandler.h"
-#include "ads/LocalAdsShuffler.h"
-#include "ads/RewardedVideoAdsSingle.h"
-#include "ads/UnlockedLook.h"
-#include "game/GameManager.h"
-#include "game/LoadingHandler.h"
-#include "game/MinusScript.h"
+#include "app/GameBehaviours.h"
 #include "platform/scene/Scene.h"
 
 namespace {
 
 const std::string kContent = MORSELA_SOURCE_DIR "/content";
-
-// The behaviours scene 0 is made of: the game flow's and the ads'.
-void registerSceneZeroBehaviours() {
-    using engine::BehaviourRegistry;
-    using namespace morsela;
-    BehaviourRegistry::add(GameManager::Type());
-    BehaviourRegistry::add(MinusScript::Type());
-    BehaviourRegistry::add(LoadingHandler::Type());
-    BehaviourRegistry::add(AdsHandler::Type());
-    BehaviourRegistry::add(RemoevBannerOnAwake::Type());
-    BehaviourRegistry::add(RewardedVideoAdsSingle::Type());
-    BehaviourRegistry::add(LocalAdsShuffler::Type());
-    BehaviourRegistry::add(privacy::Type());
-    BehaviourRegistry::add(AdsShufflingScript::Type());
-    BehaviourRegistry::add(UnlockedLook::Type());
-}
 
 std::string sceneText() {
     std::ifstream in(kContent + "/scenes/0.json", std::ios::binary);
@@ -50,7 +28,7 @@ std::string sceneText() {
 }
 
 void sceneLoad(benchmark::State& state) {
-    registerSceneZeroBehaviours();
+    morsela::registerGameBehaviours();  // the game's own registry, as the scene is loaded in play
     engine::SceneLoader loader(kContent);  // one loader, as the game keeps: prefabs stay cached
     size_t entities = 0;
     for (auto _ : state) {

@@ -29,21 +29,12 @@
 #include "app/GameBehaviours.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/store/SettingsStore.h"
+#include "tests/support/RunLoop.h"
 
 namespace morsela::testing {
 
-inline constexpr float kFrame = 1.0f / 60.0f;
 // Events of the virtual clock land on frame boundaries: one frame of slack either way.
 inline constexpr double kFrameSlack = 1.0 / 60.0 + 1e-6;
-
-// A new empty folder under /tmp.
-inline std::string tempDir(const std::string& tag) {
-    std::string pattern = "/tmp/morsela-" + tag + "-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const char* made = mkdtemp(buffer.data());
-    return made ? std::string(made) : std::string();
-}
 
 // Writes settings into a data folder before a run, as an earlier run would have.
 inline void seedSettings(const std::string& dataDir, const std::map<std::string, int>& values,
@@ -61,8 +52,8 @@ inline engine::SettingValue storedValue(const std::string& dataDir, const std::s
 
 struct GameRunOptions {
     std::string content = MORSELA_SOURCE_DIR "/content";
-    std::string dataDir;     // required: every run gets its own save data
-    std::string script;      // input script text; "" for none
+    std::string dataDir{};   // required: every run gets its own save data
+    std::string script{};    // input script text; "" for none
     std::string ads = "watch";
     uint64_t seed = 1;
 };
@@ -99,19 +90,9 @@ public:
     const std::string& scene() const { return runtime_->world().currentScene(); }
 
     void frame() { runtime_->frame(kFrame); }
-    void seconds(double s) {
-        const double end = time() + s - 1e-9;
-        while (time() < end) frame();
-    }
+    void seconds(double s) { runFor(*runtime_, s); }
     // Runs frames until `done` holds (checked after each frame); false after `maxSeconds`.
-    bool until(const std::function<bool()>& done, double maxSeconds) {
-        const double end = time() + maxSeconds;
-        while (time() < end) {
-            frame();
-            if (done()) return true;
-        }
-        return false;
-    }
+    bool until(const std::function<bool()>& done, double maxSeconds) { return runUntil(*runtime_, done, maxSeconds); }
     bool untilScene(const std::string& name, double maxSeconds) {
         return until([&] { return scene() == name; }, maxSeconds);
     }

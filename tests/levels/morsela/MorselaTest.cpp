@@ -43,6 +43,13 @@ std::string sceneOneContent() {
 struct Round {
     std::string data;
     std::unique_ptr<GameRun> run;
+
+    // Runs until scene 1 has loaded and played its first frame (its set-up is done).
+    bool loaded() {
+        if (!run->untilScene("1", 10.0)) return false;
+        run->frame();
+        return true;
+    }
 };
 
 // A run that starts at the loading screen and goes on to scene 1 with `settings` stored.
@@ -58,9 +65,8 @@ Round play(const Settings& settings, const std::string& script, uint64_t seed = 
 
 // The tag of the candidate a visit with these settings and this seed reveals.
 std::string revealedTag(const Settings& settings, uint64_t seed = 7) {
-    Round probe = play(settings, "");
-    EXPECT_TRUE(probe.run->untilScene("1", 10.0));
-    probe.run->frame();
+    Round probe = play(settings, "", seed);
+    EXPECT_TRUE(probe.loaded());
     engine::World& w = probe.run->world();
     if (auto* h = w.findBehaviour<MorselaSceneHandlerNew>()) return h->temp->tag;
     if (auto* h = w.findBehaviour<MorselaSceneHandler>()) return h->temp->tag;
@@ -99,8 +105,7 @@ TEST_P(Verdict, JudgedByTheRevealedTagFillsOneMarkDestroysTheOtherAndHandsOff) {
     Round r = play(settings, "wait-scene 1\nwait 1\nclick " + picked + "\nwait 0.7\nhold CutButton 3.5\n");
     GameRun& run = *r.run;
     ASSERT_TRUE(run.ok());
-    ASSERT_TRUE(run.untilScene("1", 10.0));
-    run.frame();
+    ASSERT_TRUE(r.loaded());
 
     const Ref<Entity> root = Ref<Entity>::to(*run.find(rootPath));
     EXPECT_TRUE(shown(root.get()));
@@ -159,8 +164,7 @@ TEST(MorselaHold, ReleasingKeepsTheWeightsAndTheKnifeFollowsTheObjectUpToItsMax)
     Round r = play({{"New", 0}, {"morselaNew", 2}},
                    "wait-scene 1\nwait 1\nclick CakeButton\nwait 0.7\nhold CutButton 1\nwait 1\nhold CutButton 3\n");
     GameRun& run = *r.run;
-    ASSERT_TRUE(run.untilScene("1", 10.0));
-    run.frame();
+    ASSERT_TRUE(r.loaded());
     auto* h = run.world().findBehaviour<MorselaSceneHandlerNew>();
     ASSERT_NE(h, nullptr);
     Ref<Entity> knifeEntity = h->Knife;
@@ -194,8 +198,9 @@ TEST(MorselaHold, ReleasingKeepsTheWeightsAndTheKnifeFollowsTheObjectUpToItsMax)
         EXPECT_GE(objectWeight(), lastObject) << "continues from where it was";
         lastObject = objectWeight();
         if (objectWeight() < 100.0f && knifeWeight() >= knifeMax) knifeWaitedAtMax = true;
-        if (objectWeight() < 100.0f)
+        if (objectWeight() < 100.0f) {
             EXPECT_LT(knifeWeight(), knifeMax + h->blendValue * h->multiplier) << "no further once closed";
+        }
         if (g.winCounter + g.loseCounter > 0) verdictAt = run.time();
     }
     ASSERT_GT(verdictAt, 0);
@@ -213,8 +218,7 @@ TEST(MorselaKnife, HoldingOpensTo80AtMostAndOnlyTheKnifeThroughCompletesTheCut) 
     Round r = play({{"New", 1}, {"morsela", 1}},
                    "wait-scene 1\nwait 1\nclick FakeButton\nwait 0.7\nhold CutButton 1.5\nwait 1\nhold CutButton 4\n");
     GameRun& run = *r.run;
-    ASSERT_TRUE(run.untilScene("1", 10.0));
-    run.frame();
+    ASSERT_TRUE(r.loaded());
     auto* h = run.world().findBehaviour<MorselaSceneHandler>();
     ASSERT_NE(h, nullptr);
     ASSERT_EQ(h->parent->name, "Cake");
@@ -267,8 +271,7 @@ TEST(MorselaKnife, LaysDropsAndTiltsOnceOnItsFirstStepThenPushesAlongItsOwnBack)
                    "wait-scene 1\nwait 1\nclick CakeButton\nwait 0.7\npress CutButton\nwait 0.05\nrelease\n"
                    "wait 0.5\npress CutButton\nwait 0.5\nrelease\nwait 0.2\nhold CutButton 4\n");
     GameRun& run = *r.run;
-    ASSERT_TRUE(run.untilScene("1", 10.0));
-    run.frame();
+    ASSERT_TRUE(r.loaded());
     auto* h = run.world().findBehaviour<MorselaSceneHandler>();
     ASSERT_NE(h, nullptr);
     ASSERT_EQ(h->parent->name, "Lays");
@@ -311,8 +314,7 @@ TEST(MorselaCycle, NewAlternatesAndEachProgressKeyWrapsAfterItsLastRoot) {
                    "wait-scene 1\nwait 1\nclick CakeButton\nwait 0.7\nhold CutButton 3.5\n"
                    "wait 2\nclick CakeButton\nwait 0.7\nhold CutButton 4\n");
     GameRun& run = *r.run;
-    ASSERT_TRUE(run.untilScene("1", 10.0));
-    run.frame();
+    ASSERT_TRUE(r.loaded());
     auto* hold = run.world().findBehaviour<MorselaSceneHandlerNew>();
     ASSERT_NE(hold, nullptr);
     EXPECT_EQ(hold->parent->name, "Sofa") << "the last of the press-and-hold roots";
@@ -352,8 +354,7 @@ class StoredValues : public ::testing::TestWithParam<StoredCase> {};
 
 TEST_P(StoredValues, ThatDoNotFitTheSceneReadAsTheFirst) {
     Round r = play(GetParam().settings, "");
-    ASSERT_TRUE(r.run->untilScene("1", 10.0));
-    r.run->frame();
+    ASSERT_TRUE(r.loaded());
     EXPECT_TRUE(shown(r.run->find(GetParam().root)));
 }
 

@@ -23,12 +23,13 @@
 #include "platform/runtime/PhysicsBridge.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/store/SettingsStore.h"
+#include "tests/support/RunLoop.h"
 
 namespace enginetest {
 
 using namespace engine;
 
-inline constexpr float kFrame = 1.0f / 60.0f;
+using morsela::testing::kFrame;
 inline const std::string kFixtureContent = MORSELA_SOURCE_DIR "/tests/fixtures/runtime";
 
 // ---- behaviours the fixture scenes name ------------------------------------------------------
@@ -169,14 +170,6 @@ inline void registerTestBehaviours() {
 
 // ---- the run --------------------------------------------------------------------------------
 
-inline std::string makeTempDir(const std::string& tag) {
-    std::string pattern = "/tmp/morsela-" + tag + "-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const char* made = mkdtemp(buffer.data());
-    return made ? std::string(made) : std::string();
-}
-
 // Collects warnings (bad data, missing scenes) while it lives.
 struct WarningCapture {
     WarningCapture() : previous(setWarnSink([this](const std::string& t) { lines.push_back(t); })) {}
@@ -194,7 +187,7 @@ class TestRun {
 public:
     explicit TestRun(const std::string& scene, const std::string& script = "", uint64_t seed = 1) {
         registerTestBehaviours();
-        dataDir_ = makeTempDir("runtime");
+        dataDir_ = morsela::testing::tempDir("runtime");
         RuntimeOptions o;
         o.contentRoot = kFixtureContent;
         o.dataDir = dataDir_;
@@ -224,18 +217,10 @@ public:
     void frames(int n) {
         for (int i = 0; i < n; ++i) frame();
     }
-    void seconds(double s) {
-        const double end = time() + s - 1e-9;
-        while (time() < end) frame();
-    }
+    void seconds(double s) { morsela::testing::runFor(*runtime_, s); }
     // Frames until `done` holds after one; false when `maxSeconds` pass first.
     bool until(const std::function<bool()>& done, double maxSeconds) {
-        const double end = time() + maxSeconds;
-        while (time() < end) {
-            frame();
-            if (done()) return true;
-        }
-        return false;
+        return morsela::testing::runUntil(*runtime_, done, maxSeconds);
     }
 
     Entity& entity(const std::string& path) {
