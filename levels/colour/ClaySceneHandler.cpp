@@ -79,13 +79,7 @@ void ClaySceneHandler::update() {
     if (Blend) Blend->blendWeight = float(blendCounter);
     if (!isPressed) return;
     if (blendCounter < 100) blendCounter += 2;
-    if (blendCounter == 100) {
-        blendCounter = 101;
-        isPressed = false;
-        if (mainButton) mainButton->setActive(false);
-        if (claySfx) claySfx->stop();
-        Check();
-    }
+    if (blendCounter == 100) colour::finishPress(*this);
 }
 
 void ClaySceneHandler::Check() { colour::Check(*this); }
@@ -93,9 +87,7 @@ void ClaySceneHandler::Win() { colour::Win(*this); }
 void ClaySceneHandler::Lose() { colour::Lose(*this, loseSfx); }
 
 void ClaySceneHandler::SceneReload() {
-    advanceProgress(kProgressKey, variants());
-    mainMat = progressIndex(kProgressKey, variants());
-    handOff(kNextScene);
+    colour::advanceAndHandOff(mainMat, kProgressKey, variants(), kNextScene);
 }
 
 const BehaviourType& ClaySceneHandler::Type() {

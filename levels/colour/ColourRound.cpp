@@ -1,5 +1,6 @@
 #include "levels/colour/ColourRound.h"
 
+#include "game/LevelFlow.h"
 #include "platform/core/EntityTweens.h"
 #include "platform/core/Log.h"
 #include "platform/tween/Tween.h"
@@ -64,6 +65,19 @@ Entity* pickedOption(const std::string& userSelected, Entity* left, Entity* righ
     if (right && right->name == userSelected) return right;
     if (left && left->name == userSelected) return left;
     return nullptr;
+}
+
+void setFirstMaterial(Entity* e, const MaterialRef& material) {
+    MeshRenderer* mesh = e ? e->get<MeshRenderer>() : nullptr;
+    if (!mesh) return;
+    if (mesh->materials.empty()) mesh->materials.resize(1);
+    mesh->materials[0] = material;
+}
+
+void advanceAndHandOff(int& variant, const std::string& progressKey, int variants, int nextScene) {
+    advanceProgress(progressKey, variants);
+    variant = progressIndex(progressKey, variants);
+    handOff(nextScene);
 }
 
 void warnMissingSlots(const Entity& handler) {

@@ -11,6 +11,7 @@
 //   void Check() { colour::Check(*this); }       // Win or Lose, then "SceneReload" after 3 s
 //   void Win() { colour::Win(*this); }
 //   void Lose() { colour::Lose(*this, loseSfx); }
+//   void SceneReload() { colour::advanceAndHandOff(mainMat, kProgressKey, variants(), kNextScene); }
 //
 // A handler H has: `correct`, `nonCorrect` (option entities named by colour), `LeftButton`,
 // `RightButton` (the slots), `left`, `right`, `rand`, `temp`, `correctName`, `userSelected`,
@@ -42,6 +43,14 @@ void lockPick(engine::Entity& option);
 void fillMarks(engine::Entity* first, engine::Entity* second, engine::Entity* picked, bool right);
 // The option whose name the player picked, of the two shown (nullptr before a pick).
 engine::Entity* pickedOption(const std::string& userSelected, engine::Entity* left, engine::Entity* right);
+
+// Puts `material` into the first material slot of `e`'s renderer, making the slot if it has
+// none; nothing without an entity or a renderer.
+void setFirstMaterial(engine::Entity* e, const engine::MaterialRef& material);
+
+// The hand-off of a level with a progress key: the key moves on to the next of `variants`,
+// `variant` takes the new index, and the next level is loaded.
+void advanceAndHandOff(int& variant, const std::string& progressKey, int variants, int nextScene);
 
 // Tells the developer that a round has no LeftButton or RightButton to lay its answers out in.
 void warnMissingSlots(const engine::Entity& handler);
@@ -107,6 +116,18 @@ void recordPick(H& h, const std::string& name) {
         lockPick(*h.left);
         if (h.RightButton) h.RightButton->setActive(false);
     }
+}
+
+// The end of a press or squeeze (levels with `blendCounter`, `isPressed`, `mainButton` and
+// `claySfx`), in the step its counter reaches 100: the counter rests at 101 so that no later
+// step ends it again, the control and the level's sound go, and the level's own Check judges.
+template <class H>
+void finishPress(H& h) {
+    h.blendCounter = 101;
+    h.isPressed = false;
+    if (h.mainButton) h.mainButton->setActive(false);
+    if (h.claySfx) h.claySfx->stop();
+    h.Check();
 }
 
 // The verdict, once the level's reveal is over; the hand-off follows after `reloadDelay`.

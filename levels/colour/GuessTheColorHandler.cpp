@@ -33,10 +33,7 @@ void GuessTheColorHandler::start() {
 
 void GuessTheColorHandler::SetMaterial() {
     if (mainMat >= int(mat.size())) return;
-    if (MeshRenderer* inner = blend1 ? blend1.entity()->get<MeshRenderer>() : nullptr) {
-        if (inner->materials.empty()) inner->materials.resize(1);
-        inner->materials[0] = mat[size_t(mainMat)].mat;
-    }
+    colour::setFirstMaterial(blend1 ? blend1.entity() : nullptr, mat[size_t(mainMat)].mat);
     correctName = mat[size_t(mainMat)].colorName;
 }
 
@@ -60,13 +57,7 @@ void GuessTheColorHandler::update() {
     if (!isPressed) return;
     if (Blend) Blend->blendWeight = float(blendCounter);
     if (blendCounter < 100) blendCounter += 2;
-    if (blendCounter == 100) {
-        blendCounter = 101;
-        isPressed = false;
-        if (mainButton) mainButton->setActive(false);
-        if (claySfx) claySfx->stop();
-        Check();
-    }
+    if (blendCounter == 100) colour::finishPress(*this);
 }
 
 void GuessTheColorHandler::Check() { colour::Check(*this); }
@@ -74,9 +65,7 @@ void GuessTheColorHandler::Win() { colour::Win(*this); }
 void GuessTheColorHandler::Lose() { colour::Lose(*this, loseSfx); }
 
 void GuessTheColorHandler::SceneReload() {
-    advanceProgress(kProgressKey, variants());
-    mainMat = progressIndex(kProgressKey, variants());
-    handOff(kNextScene);
+    colour::advanceAndHandOff(mainMat, kProgressKey, variants(), kNextScene);
 }
 
 const BehaviourType& GuessTheColorHandler::Type() {

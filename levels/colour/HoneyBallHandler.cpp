@@ -50,10 +50,7 @@ void HoneyBallHandler::SetMaterial() {
     const MaterialRef& colour = mat1[size_t(mainMat)].mat1;
     Entity* marks = board(world());
     for (int i = 0; i < limit; ++i) {
-        if (MeshRenderer* look = Blend[size_t(i)] ? Blend[size_t(i)]->get<MeshRenderer>() : nullptr) {
-            if (look->materials.empty()) look->materials.resize(1);
-            look->materials[0] = colour;
-        }
+        colour::setFirstMaterial(Blend[size_t(i)].get(), colour);
         Entity* mark = marks ? marks->child(size_t(i)) : nullptr;
         if (UIImage* sprite = mark ? mark->get<UIImage>() : nullptr; sprite && colour) sprite->color = colour->color;
     }

@@ -25,13 +25,6 @@ constexpr float kGrowSeconds = 2.0f;    // while the mix grows to full size
 constexpr float kCheckDelay = 2.0f;     // from full size to the celebration
 const glm::vec3 kFullSize{2.0f};
 
-void paint(Entity* e, const MaterialRef& material) {
-    MeshRenderer* mesh = e ? e->get<MeshRenderer>() : nullptr;
-    if (!mesh) return;
-    if (mesh->materials.empty()) mesh->materials.resize(1);
-    mesh->materials[0] = material;
-}
-
 void enableCollider(Entity* e) {
     if (Collider* c = e ? e->get<Collider>() : nullptr) c->enabled = true;
 }
@@ -74,11 +67,11 @@ void MergeColorSceneHandler::start() {
 void MergeColorSceneHandler::SetMaterial() {
     if (mainMat >= variants()) return;
     const size_t v = size_t(mainMat);
-    paint(sphere1.get(), mat1[v].mat1);
+    colour::setFirstMaterial(sphere1.get(), mat1[v].mat1);
     if (sphere1) sphere1->name = mat1[v].colorName;
-    paint(sphere2.get(), mat2[v].mat2);
+    colour::setFirstMaterial(sphere2.get(), mat2[v].mat2);
     if (sphere2) sphere2->name = mat2[v].colorName;
-    paint(finalSphere.get(), mat3[v].mat3);
+    colour::setFirstMaterial(finalSphere.get(), mat3[v].mat3);
     if (finalSphere) finalSphere->name = mat3[v].colorName;
     correctName = finalSphere ? finalSphere->name : mat3[v].colorName;
 }
@@ -168,9 +161,7 @@ void MergeColorSceneHandler::Win() { colour::Win(*this); }
 void MergeColorSceneHandler::Lose() { colour::Lose(*this, loseFx); }
 
 void MergeColorSceneHandler::SceneReload() {
-    advanceProgress(kProgressKey, variants());
-    mainMat = progressIndex(kProgressKey, variants());
-    handOff(kNextScene);
+    colour::advanceAndHandOff(mainMat, kProgressKey, variants(), kNextScene);
 }
 
 const BehaviourType& MergeColorSceneHandler::Type() {

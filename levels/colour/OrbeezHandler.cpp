@@ -32,12 +32,7 @@ void OrbeezHandler::start() {
 void OrbeezHandler::SetMaterial() {
     if (mainMat >= int(mat1.size())) return;
     const MaterialRef& colour = mat1[size_t(mainMat)].mat1;
-    for (Ref<Entity>& ball : Balls) {
-        MeshRenderer* look = ball ? ball->get<MeshRenderer>() : nullptr;
-        if (!look) continue;
-        if (look->materials.empty()) look->materials.resize(1);
-        look->materials[0] = colour;
-    }
+    for (Ref<Entity>& ball : Balls) colour::setFirstMaterial(ball.get(), colour);
     correctName = mat1[size_t(mainMat)].colorName;
 }
 
@@ -77,9 +72,7 @@ void OrbeezHandler::Win() { colour::Win(*this); }
 void OrbeezHandler::Lose() { colour::Lose(*this, loseFx); }
 
 void OrbeezHandler::SceneReload() {
-    advanceProgress(kProgressKey, kVariants);
-    mainMat = progressIndex(kProgressKey, kVariants);
-    handOff(kNextScene);
+    colour::advanceAndHandOff(mainMat, kProgressKey, kVariants, kNextScene);
 }
 
 const BehaviourType& OrbeezHandler::Type() {

@@ -108,10 +108,7 @@ void SoapCuttingHandler::Win() { colour::Win(*this); }
 void SoapCuttingHandler::Lose() { colour::Lose(*this, loseFx); }
 
 void SoapCuttingHandler::SceneReload() {
-    const int bars = std::min(kBars, int(mainObjects.size()));
-    advanceProgress(kProgressKey, bars);
-    mainCounter = progressIndex(kProgressKey, bars);
-    handOff(kNextScene);
+    colour::advanceAndHandOff(mainCounter, kProgressKey, std::min(kBars, int(mainObjects.size())), kNextScene);
 }
 
 const BehaviourType& SoapCuttingHandler::Type() {

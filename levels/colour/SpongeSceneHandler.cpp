@@ -36,11 +36,7 @@ void SpongeSceneHandler::start() {
 void SpongeSceneHandler::SetMaterial() {
     if (mainMat >= int(mat.size())) return;
     water = mat[size_t(mainMat)].mat;
-    Entity* liquid = waterObject ? waterObject->child(0) : nullptr;
-    if (MeshRenderer* shown = liquid ? liquid->get<MeshRenderer>() : nullptr) {
-        if (shown->materials.empty()) shown->materials.resize(1);
-        shown->materials[0] = water;
-    }
+    colour::setFirstMaterial(waterObject ? waterObject->child(0) : nullptr, water);
     if (waterParticles && water) waterParticles->setStartColor(glm::vec4(glm::vec3(water->color), 1.0f));
     correctName = mat[size_t(mainMat)].colorName;
 }
@@ -74,13 +70,7 @@ void SpongeSceneHandler::fixedUpdate() {
             waterObject->localScale.y += kColumnStep;
         }
     }
-    if (blendCounter == 100) {
-        if (claySfx) claySfx->stop();
-        blendCounter = 101;
-        isPressed = false;
-        if (mainButton) mainButton->setActive(false);
-        Check();
-    }
+    if (blendCounter == 100) colour::finishPress(*this);
 }
 
 void SpongeSceneHandler::Check() { colour::Check(*this); }
@@ -88,9 +78,7 @@ void SpongeSceneHandler::Win() { colour::Win(*this); }
 void SpongeSceneHandler::Lose() { colour::Lose(*this, loseSfx); }
 
 void SpongeSceneHandler::SceneReload() {
-    advanceProgress(kProgressKey, int(mat.size()));
-    mainMat = progressIndex(kProgressKey, int(mat.size()));
-    handOff(kNextScene);
+    colour::advanceAndHandOff(mainMat, kProgressKey, int(mat.size()), kNextScene);
 }
 
 const BehaviourType& SpongeSceneHandler::Type() {
