@@ -1,4 +1,5 @@
 #include "levels/drag/RopeSceneHandler.h"
+#include "levels/drag/SceneCues.h"
 #include "levels/drag/ScreenFollow.h"
 #include "levels/drag/StringDrag.h"
 #include "levels/drag/SwipeDir.h"
@@ -11,6 +12,8 @@ void registerLevelBehaviours_drag() {
     BehaviourRegistry::add(RopeSceneHandler::Type());
     BehaviourRegistry::add(StringDrag::Type());
     BehaviourRegistry::add(ScreenFollow::Type());
+    BehaviourRegistry::add(FadeWith::Type());
+    BehaviourRegistry::add(MarkOnSound::Type());
     BehaviourRegistry::add(SwipeDir::Type());
     BehaviourRegistry::add(WhatIsInTheBoxHandler::Type());
 }

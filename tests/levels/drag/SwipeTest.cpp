@@ -120,6 +120,9 @@ TEST(Swipe, ALetGoWithoutAnUpwardSwipeLeavesTheBallOnTheStartMat) {
         ASSERT_TRUE(level.loaded());
         Entity* body = level.run->find("Ball");
         const glm::vec3 start = body->worldPosition();
+        const auto alpha = [&](const char* hint) { return level.run->find(hint)->get<engine::TextLabel>()->color.a; };
+        level.run->seconds(0.2);
+        EXPECT_EQ(alpha("Hint"), 1.0f) << "the hints stay while the hand shows";
         ASSERT_TRUE(level.run->until([&] { return !ball(level).isplay; }, 5.0)) << "the release never came";
         EXPECT_EQ(ball(level).rotationY, 0.0f);
         EXPECT_LT(glm::length(body->worldPosition() - start), 0.02f);
@@ -129,6 +132,10 @@ TEST(Swipe, ALetGoWithoutAnUpwardSwipeLeavesTheBallOnTheStartMat) {
         ASSERT_TRUE(level.run->until([&] { return ball(level).TriggerBool; }, 1.0));
         EXPECT_EQ(GameManager::i->loseCounter, 1);
         EXPECT_TRUE(level.run->find("TryAgain")->activeSelf());
+        // and fade with it
+        level.run->seconds(0.4);
+        EXPECT_EQ(alpha("Hint"), 0.0f);
+        EXPECT_EQ(alpha("SubHint"), 0.0f);
     }
 }
 

@@ -50,6 +50,12 @@ TEST(WhatIsInTheBox, TheTappedSideWinsWhenItIsTheLayoutsWinningSide) {
         EXPECT_FALSE((h.rand == 0 ? h.RightObjects : h.LeftObjects)[0]->activeSelf());
 
         const bool win = h.rand == 1;
+        // The verdict is shown as well as voiced: a tick with the jingle, a cross with the buzz.
+        Entity* tick = level.run->find("/Canvas/TickCue/Mark");
+        Entity* cross = level.run->find("/Canvas/CrossCue/Mark");
+        ASSERT_TRUE(level.run->until([&] { return tick->activeSelf() || cross->activeSelf(); }, 10.0));
+        EXPECT_EQ(tick->activeSelf(), win);
+        EXPECT_EQ(cross->activeSelf(), !win);
         ASSERT_TRUE(level.untilHandOff(15.0));
         EXPECT_EQ(level.run->scene(), "1");
         Trace trace = level.run->finish();
@@ -70,7 +76,7 @@ TEST(WhatIsInTheBox, TheTappedSideWinsWhenItIsTheLayoutsWinningSide) {
 TEST(WhatIsInTheBox, TheAnswersTakeATapOnlyOnceThePopUpIsInAndOnlyOne) {
     // A tap at 0.5 s meets disabled colliders; the one at 2 s answers; the one after it finds
     // no answer left to tap.
-    DragLevel level(15, "wait-scene 15\nwait 0.5\nclick 270 480\nwait 1.5\nclick Right\nwait 0.2\nclick 270 480\n");
+    DragLevel level(15, "wait-scene 15\nwait 0.5\nclick 340 580\nwait 1.5\nclick Right\nwait 0.2\nclick 340 580\n");
     ASSERT_TRUE(level.loaded());
     started(level);
     WhatIsInTheBoxHandler& h = handler(level);
