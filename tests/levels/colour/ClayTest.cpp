@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "levels/colour/ClaySceneHandler.h"
-#include "tests/levels/colour/Colour2Run.h"
+#include "tests/levels/colour/ColourRun.h"
 
 using namespace morsela;
 using namespace morsela::testing;
@@ -40,7 +40,7 @@ TEST_P(ClayPick, FiftyHeldFramesSquashTheClayThenTheVerdictAndTheHandOff) {
     // One long hold; after the verdict another press, which must change nothing.
     const std::string script = pickThen(right ? "click Red\n" : clickAnyBut("Red"),
                                         "hold PressButton 1.5\nwait 0.5\n" + holdAt(kClaySpot, 0.4));
-    Colour2Run r({7}, {{"Scene", 7}}, script);
+    ColourRun r({7}, {{"Scene", 7}}, script);
     ASSERT_TRUE(r->ok());
     ASSERT_TRUE(r->untilScene("7", 10.0));
     r->frame();
@@ -112,7 +112,7 @@ TEST(Clay, LettingGoPausesAndASecondPressOnThePadCarriesOnFromTheSameWeight) {
     // Twenty held frames on the button, a pause, then a hold where the button was.
     const std::string script = pickThen(clickAnyColour(), "press PressButton\nwait 0.31\nrelease\nwait 0.5\npress " +
                                                               kButtonSpot + "\nwait 1.5\nrelease\n");
-    Colour2Run r({7}, {{"Scene", 7}}, script);
+    ColourRun r({7}, {{"Scene", 7}}, script);
     ASSERT_TRUE(r->ok());
     ASSERT_TRUE(r->untilScene("7", 10.0));
     ClaySceneHandler* h = nullptr;
@@ -156,7 +156,7 @@ TEST(Clay, LettingGoPausesAndASecondPressOnThePadCarriesOnFromTheSameWeight) {
 TEST(Clay, PressesBeforeThePickDoNothingAndWithoutAPressAfterItTheRoundWaits) {
     const std::string script = "wait-scene 7\nwait 0.5\n" + holdAt(kClaySpot, 0.5) + holdAt(kButtonSpot, 0.3) +
                                "wait 0.3\n" + clickAnyColour();
-    Colour2Run r({7}, {{"Scene", 7}}, script);
+    ColourRun r({7}, {{"Scene", 7}}, script);
     ASSERT_TRUE(r->ok());
     ASSERT_TRUE(r->untilScene("7", 10.0));
     r->frame();
@@ -190,7 +190,7 @@ class ClayVariant : public ::testing::TestWithParam<ClayVariantCase> {};
 
 TEST_P(ClayVariant, PlaysTheStoredColourAndStoresTheNext) {
     const ClayVariantCase c = GetParam();
-    Colour2Run r({7}, {{"Scene", 7}, {"Clay", c.stored}}, pickThen(clickAnyColour(), "hold PressButton 1.2\n"));
+    ColourRun r({7}, {{"Scene", 7}, {"Clay", c.stored}}, pickThen(clickAnyColour(), "hold PressButton 1.2\n"));
     ASSERT_TRUE(r->untilScene("7", 10.0));
     r->frame();
     ClaySceneHandler* h = r.handler<ClaySceneHandler>();
@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(Cycle, ClayVariant,
 
 TEST(Clay, TheThirdHandOffOfARunGoesThroughTheLoadingScreenToScene8) {
     // Stand-ins for scenes 5 and 6 hand off first, so scene 7's is the third.
-    Colour2Run r({7}, {{"Scene", 5}},
+    ColourRun r({7}, {{"Scene", 5}},
                  pickThen(clickAnyColour(), "hold PressButton 1.2\n") + "wait-scene 0\nwait 1\nclick NextButton\n");
     ASSERT_TRUE(r->untilScene("7", 15.0));
     ASSERT_TRUE(r->untilScene("0", 10.0));

@@ -77,7 +77,7 @@ TEST_P(Pick, MarksEffectsCountsAndTheHandOffThreeSecondsAfterTheVerdict) {
     const Level& l = *GetParam().level;
     const bool right = GetParam().right;
     const std::string colour = l.colours[0];
-    ColourRun r({{"Scene", l.scene}}, pickThenPress(l, right ? "click " + colour + "\n" : clickAnyBut(colour)));
+    ColourRun r({3, 4}, {{"Scene", l.scene}}, pickThenPress(l, right ? "click " + colour + "\n" : clickAnyBut(colour)));
     ASSERT_TRUE(r->ok());
     ASSERT_TRUE(r->untilScene(std::to_string(l.scene), 10.0));
     r->frame();
@@ -166,7 +166,7 @@ TEST_P(Layout, BothSidesComeUpAndTheWrongAnswerIsNeverTheRightColour) {
     std::set<int> sides;
     std::set<std::string> wrongs;
     for (uint64_t seed = 1; seed <= 16; ++seed) {
-        ColourRun r({{"Scene", l.scene}, {l.key, int(seed % l.colours.size())}}, "", seed);
+        ColourRun r({3, 4}, {{"Scene", l.scene}, {l.key, int(seed % l.colours.size())}}, "", seed);
         ASSERT_TRUE(r->untilScene(std::to_string(l.scene), 10.0));
         r->frame();
         RoundView v = roundOf(r, l);
@@ -204,7 +204,7 @@ TEST(ColourRound, RightOptionsNotInPlayAreHiddenWhateverTheSceneSaysAndAnEmptyWr
                         if (option.value("prefab", "") == "colour_answer_button") option["active"] = true;
         }
     };
-    ColourRun r({{"Scene", 3}}, pickThenPress(guess(), "click Blue\n"), 3, patch);
+    ColourRun r({3, 4}, {{"Scene", 3}}, pickThenPress(guess(), "click Blue\n"), 3, patch);
     ASSERT_TRUE(r->untilScene("3", 10.0));
     r->frame();
     RoundView v = roundOf(r, guess());
@@ -227,7 +227,7 @@ TEST(ColourRound, ThePressControlDoesNothingBeforeAPickAndThePickedOptionTakesNo
     // a second click on it and one where the right slot was.
     const std::string script =
         "wait-scene 3\nwait 0.5\nclick 540 300\nwait 1\nclick 320 650\nwait 0.3\nclick 320 650\nclick 760 650\n";
-    ColourRun r({{"Scene", 3}}, script);
+    ColourRun r({3, 4}, {{"Scene", 3}}, script);
     ASSERT_TRUE(r->untilScene("3", 10.0));
     r->seconds(1.2);
     RoundView v = roundOf(r, l);
@@ -261,7 +261,7 @@ TEST_P(ThirdHandOff, HidesThePanelAndLoadsTheNextLevelAfterTheLoadingScreen) {
         script += pickThenPress(played, clickAnyColour());
     }
     script += "wait-scene 0\nwait 1\nclick NextButton\n";
-    ColourRun r({{"Scene", start}}, script);
+    ColourRun r({3, 4}, {{"Scene", start}}, script);
     ASSERT_TRUE(r->untilScene(std::to_string(l.scene), 15.0));
     ASSERT_TRUE(r->untilScene("0", 8.0));
     r->frame();

@@ -1,12 +1,17 @@
-// Runs of the colour levels for their scenario tests: the real scenes "0", "3" and "4" (or a
-// patched copy of a colour scene), with every other level a small stand-in that hands off at
-// once, so that hand-offs can be followed through the chain and the loading screen.
+// Runs of the colour levels for their scenario tests: the real scene "0" and the real files of
+// the levels a test plays (or patched copies of them), with every other level a small stand-in
+// that hands off at once, so that hand-offs can be followed through the chain and the loading
+// screen.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "game/GameManager.h"
@@ -19,54 +24,67 @@ using SceneJson = nlohmann::json;
 // Changes a colour scene's data before the run: (scene number, its document).
 using ScenePatch = std::function<void(int, SceneJson&)>;
 
-inline std::string colourContent(const ScenePatch& patch = {}) {
+// Unpatched content is made once per set of real scenes and shared by the runs that ask for it.
+inline std::string colourContent(const std::set<int>& real, const ScenePatch& patch = {}) {
     namespace fs = std::filesystem;
-    static std::string plain;
-    if (!patch && !plain.empty()) return plain;
+    static std::map<std::set<int>, std::string> plain;
+    if (!patch)
+        if (auto made = plain.find(real); made != plain.end()) return made->second;
     engine::BehaviourRegistry::add(TestLevel::Type());
-    const fs::path real = MORSELA_SOURCE_DIR "/content";
+    const fs::path source = MORSELA_SOURCE_DIR "/content";
     const fs::path root = tempDir("colour-content");
     for (const char* item : {"sounds.json", "materials.json", "materials", "game.json", "prefabs"})
-        fs::create_symlink(real / item, root / item);
+        fs::create_symlink(source / item, root / item);
     fs::create_directories(root / "scenes");
-    fs::create_symlink(real / "scenes" / "0.json", root / "scenes" / "0.json");
+    fs::create_symlink(source / "scenes" / "0.json", root / "scenes" / "0.json");
     for (int scene = 1; scene <= 15; ++scene) {
-        const fs::path file = root / "scenes" / (std::to_string(scene) + ".json");
-        if (scene == 3 || scene == 4) {
-            if (!patch) {
-                fs::create_symlink(real / "scenes" / file.filename(), file);
-                continue;
-            }
-            SceneJson doc = SceneJson::parse(std::ifstream(real / "scenes" / file.filename()));
+        const std::string name = std::to_string(scene) + ".json";
+        if (real.count(scene) && !patch) {
+            fs::create_symlink(source / "scenes" / name, root / "scenes" / name);
+        } else if (real.count(scene)) {
+            SceneJson doc = SceneJson::parse(std::ifstream(source / "scenes" / name));
             patch(scene, doc);
-            std::ofstream(file) << doc.dump(1);
-            continue;
+            std::ofstream(root / "scenes" / name) << doc.dump(1);
+        } else {
+            SceneJson level = {{"type", "TestLevel"}, {"index", scene}, {"next", scene % 15 + 1}, {"delay", 0.2f}};
+            SceneJson doc = {{"entities", {{{"prefab", "score_panel"}},
+                                           {{"name", "Level"}, {"behaviours", {level}}},
+                                           {{"name", "Camera"}, {"components", {{"Camera", SceneJson::object()}}}}}}};
+            std::ofstream(root / "scenes" / name) << doc.dump(1);
         }
-        SceneJson level = {{"type", "TestLevel"}, {"index", scene}, {"next", scene % 15 + 1}, {"delay", 0.2f}};
-        SceneJson doc = {{"entities", {{{"prefab", "score_panel"}},
-                                       {{"name", "Level"}, {"behaviours", {level}}},
-                                       {{"name", "Camera"}, {"components", {{"Camera", SceneJson::object()}}}}}}};
-        std::ofstream(file) << doc.dump(1);
     }
-    if (!patch) plain = root.string();
+    if (!patch) plain[real] = root.string();
     return root.string();
 }
 
-// One run from the loading screen on, with `settings` stored before it.
+// One run from the loading screen on, with `settings` stored before it, playing the real
+// files of the scenes in `real`.
 struct ColourRun {
     std::string data;
     std::unique_ptr<GameRun> run;
 
-    ColourRun(const std::map<std::string, int>& settings, const std::string& script, uint64_t seed = 3,
-              const ScenePatch& patch = {}) {
+    ColourRun(const std::set<int>& real, const std::map<std::string, int>& settings, const std::string& script = "",
+              uint64_t seed = 3, const ScenePatch& patch = {}) {
         data = tempDir("colour");
         seedSettings(data, settings);
-        run = std::make_unique<GameRun>(GameRunOptions{.content = colourContent(patch), .dataDir = data,
-                                                       .script = script, .seed = seed});
+        run = std::make_unique<GameRun>(
+            GameRunOptions{.content = colourContent(real, patch), .dataDir = data, .script = script, .seed = seed});
     }
     GameRun* operator->() { return run.get(); }
     int stored(const std::string& key) const { return std::get<int>(storedValue(data, key)); }
     template <class H> H* handler() { return run->world().findBehaviour<H>(); }
+
+    // A pick made as a player's mouse makes it: the pointer pressed and released over a UI
+    // element's centre, one frame each.
+    void click(const engine::Entity& e) {
+        const engine::UiNode* node = run->runtime().uiLayout().find(e.id());
+        ASSERT_TRUE(node) << e.path() << " is not on screen";
+        const glm::vec2 at = node->rect.center();
+        run->runtime().pointerFromDevice(at, true);
+        run->frame();
+        run->runtime().pointerFromDevice(at, false);
+        run->frame();
+    }
 };
 
 inline bool shown(const engine::Entity* e) { return e && !e->isDestroyed() && e->activeInHierarchy(); }
@@ -91,6 +109,38 @@ inline std::string clickAnyBut(const std::string& colour) {
 }
 
 inline std::string clickAnyColour() { return clickAnyBut(""); }
+
+// A script line that clicks whichever of these options is shown now, by their paths under
+// either slot (the option names are also the names of world objects in some of the scenes).
+inline std::string clickAnyOption(const std::vector<std::string>& names) {
+    std::string line = "click-any";
+    for (const std::string& name : names)
+        for (const char* slot : {"/Canvas/LeftButton/", "/Canvas/RightButton/"}) line += std::string(" ") + slot + name;
+    return line + "\n";
+}
+
+// The option of a laid-out round: the right one, or the wrong one beside it.
+template <class H>
+engine::Entity* optionOf(H& h, bool right) {
+    const bool rightOnRight = h.rand == 1;
+    return (right == rightOnRight ? h.right : h.left).get();
+}
+
+// Walks a scene document's entities, depth first, with each one's path.
+inline void forEachSceneEntity(SceneJson& list, const std::string& parent,
+                               const std::function<void(SceneJson&, const std::string&)>& fn) {
+    for (SceneJson& e : list) {
+        const std::string path = parent + "/" + e.value("name", e.value("prefab", ""));
+        fn(e, path);
+        if (e.contains("children")) forEachSceneEntity(e["children"], path, fn);
+    }
+}
+
+inline SceneJson& roundBehaviour(SceneJson& doc) {
+    for (SceneJson& e : doc["entities"])
+        if (e.value("name", "") == "Round") return e["behaviours"][0];
+    throw std::runtime_error("no Round entity");
+}
 
 }  // namespace morsela::testing
 

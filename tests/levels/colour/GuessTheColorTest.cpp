@@ -20,7 +20,7 @@ const std::string kPickThenPress = "wait-scene 3\nwait 1\n" + clickAnyColour() +
 }  // namespace
 
 TEST(GuessTheColor, ThePressDeformsTheEggTwoAFrameAndJudgesInItsFiftiethFrame) {
-    ColourRun r({{"Scene", 3}}, kPickThenPress);
+    ColourRun r({3, 4}, {{"Scene", 3}}, kPickThenPress);
     ASSERT_TRUE(r->untilScene("3", 10.0));
     r->frame();
     GuessTheColorHandler* h = r.handler<GuessTheColorHandler>();
@@ -75,7 +75,7 @@ class GuessVariant : public ::testing::TestWithParam<VariantCase> {};
 
 TEST_P(GuessVariant, PlaysTheStoredVariantAndStoresTheNext) {
     const VariantCase c = GetParam();
-    ColourRun r({{"Scene", 3}, {"GuessTheColor", c.stored}}, kPickThenPress);
+    ColourRun r({3, 4}, {{"Scene", 3}, {"GuessTheColor", c.stored}}, kPickThenPress);
     ASSERT_TRUE(r->untilScene("3", 10.0));
     r->frame();
     GuessTheColorHandler* h = r.handler<GuessTheColorHandler>();

@@ -8,7 +8,7 @@
 #include "levels/colour/Colour3Parts.h"
 #include "levels/colour/HoneyBallHandler.h"
 #include "platform/runtime/Runtime.h"
-#include "tests/levels/colour/Colour3Run.h"
+#include "tests/levels/colour/ColourRun.h"
 
 using namespace morsela;
 using namespace morsela::testing;
@@ -25,7 +25,7 @@ bool markLit(HoneyBallHandler& h, int i) {
 }
 
 // The pointer held on each ball in `order` for a frame, then let go.
-void sweep(Colour3Run& r, HoneyBallHandler& h, const std::vector<int>& order) {
+void sweep(ColourRun& r, HoneyBallHandler& h, const std::vector<int>& order) {
     for (int i : order) {
         r->runtime().pointerFromDevice(onScreen(*r.run, *h.Balls[size_t(i)]), true);
         r->frame();
@@ -34,7 +34,7 @@ void sweep(Colour3Run& r, HoneyBallHandler& h, const std::vector<int>& order) {
     r->frame();
 }
 
-HoneyBallHandler* laidOut(Colour3Run& r) {
+HoneyBallHandler* laidOut(ColourRun& r) {
     if (!r->untilScene("11", 10.0)) return nullptr;
     r->seconds(1.0);
     return r.handler<HoneyBallHandler>();
@@ -46,7 +46,7 @@ class HoneyPick : public ::testing::TestWithParam<bool> {};
 
 TEST_P(HoneyPick, EveryBallTakenOnceDrivesItsMarkAndBlobAndTheLastOneJudges) {
     const bool right = GetParam();
-    Colour3Run r({11}, {{"Scene", 11}});
+    ColourRun r({11}, {{"Scene", 11}});
     HoneyBallHandler* h = laidOut(r);
     ASSERT_TRUE(h);
     ASSERT_EQ(h->limit, 5);
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Pick, HoneyPick, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "Right" : "Wrong"); });
 
 TEST(HoneyBall, NothingIsTakenBeforeThePickAndABallHeldStillIsTakenOnce) {
-    Colour3Run r({11}, {{"Scene", 11}});
+    ColourRun r({11}, {{"Scene", 11}});
     HoneyBallHandler* h = laidOut(r);
     ASSERT_TRUE(h);
     const glm::vec2 ball = onScreen(*r.run, *h->Balls[0]);
@@ -144,7 +144,7 @@ TEST(HoneyBall, NothingIsTakenBeforeThePickAndABallHeldStillIsTakenOnce) {
 }
 
 TEST(HoneyBall, BallsCanBeTakenInAnyOrderEachDrivingItsOwnMarkAndBlob) {
-    Colour3Run r({11}, {{"Scene", 11}});
+    ColourRun r({11}, {{"Scene", 11}});
     HoneyBallHandler* h = laidOut(r);
     ASSERT_TRUE(h);
     r.click(*optionOf(*h, true));
@@ -166,7 +166,7 @@ TEST(HoneyBall, BallsCanBeTakenInAnyOrderEachDrivingItsOwnMarkAndBlob) {
 }
 
 TEST(HoneyBall, TheCanKnockedOffItsCrateEndsThePlayAsALossAndTheBallsNoLongerCount) {
-    Colour3Run r({11}, {{"Scene", 11}});
+    ColourRun r({11}, {{"Scene", 11}});
     HoneyBallHandler* h = laidOut(r);
     ASSERT_TRUE(h);
     r.click(*optionOf(*h, true));
@@ -191,7 +191,7 @@ TEST(HoneyBall, TheCanKnockedOffItsCrateEndsThePlayAsALossAndTheBallsNoLongerCou
 }
 
 TEST(HoneyBall, AfterTheVerdictTheCanStaysPut) {
-    Colour3Run r({11}, {{"Scene", 11}});
+    ColourRun r({11}, {{"Scene", 11}});
     HoneyBallHandler* h = laidOut(r);
     ASSERT_TRUE(h);
     r.click(*optionOf(*h, true));
@@ -207,7 +207,7 @@ TEST(HoneyBall, AfterTheVerdictTheCanStaysPut) {
 TEST(HoneyBall, TheColourIsDrawnOnEveryVisit) {
     std::set<int> colours;
     for (uint64_t seed = 1; seed <= 10; ++seed) {
-        Colour3Run r({11}, {{"Scene", 11}}, "", seed);
+        ColourRun r({11}, {{"Scene", 11}}, "", seed);
         ASSERT_TRUE(r->untilScene("11", 10.0));
         r->frame();
         colours.insert(r.handler<HoneyBallHandler>()->mainMat);
@@ -218,7 +218,7 @@ TEST(HoneyBall, TheColourIsDrawnOnEveryVisit) {
 TEST(HoneyBall, TheThirdHandOffOfARunGoesThroughTheLoadingScreen) {
     std::ifstream autoplay(MORSELA_SOURCE_DIR "/content/autoplay/11.script");
     const std::string script((std::istreambuf_iterator<char>(autoplay)), std::istreambuf_iterator<char>());
-    Colour3Run r({11}, {{"Scene", 9}}, "wait-scene 11\n" + script);
+    ColourRun r({11}, {{"Scene", 9}}, "wait-scene 11\n" + script);
     ASSERT_TRUE(r->untilScene("11", 10.0));
     ASSERT_TRUE(r->untilScene("0", 10.0));
     r->frame();

@@ -6,7 +6,7 @@
 
 #include "levels/colour/MergeColorSceneHandler.h"
 #include "platform/runtime/Runtime.h"
-#include "tests/levels/colour/Colour2Run.h"
+#include "tests/levels/colour/ColourRun.h"
 
 using namespace morsela;
 using namespace morsela::testing;
@@ -60,7 +60,7 @@ class MergePick : public ::testing::TestWithParam<MergeCase> {};
 
 TEST_P(MergePick, TheMergeTimelineFromTheFirstContactToTheHandOff) {
     const MergeCase c = GetParam();
-    Colour2Run r({6}, {{"Scene", 6}}, pickThenMerge(c.right ? clickAnyOption({"Orange"}) : pickAllBut("Orange"),
+    ColourRun r({6}, {{"Scene", 6}}, pickThenMerge(c.right ? clickAnyOption({"Orange"}) : pickAllBut("Orange"),
                                                     c.fromLeft));
     ASSERT_TRUE(r->ok());
     ASSERT_TRUE(r->untilScene("6", 10.0));
@@ -173,7 +173,7 @@ TEST(Merge, ABallHeldOutsideItsBoundsStopsOnThemAndSpringsBackWhenLetGo) {
     const std::string script = "wait-scene 6\nwait 0.5\ndrag " + at(kLeftBall) + " 700 1206 0.5\nwait 0.3\n" +
                                pickAllBut("") + "wait 1\npress " + at(kLeftBall) + "\nmove 20 1800 0.4\nwait 0.5\n" +
                                "release\n";
-    Colour2Run r({6}, {{"Scene", 6}}, script);
+    ColourRun r({6}, {{"Scene", 6}}, script);
     ASSERT_TRUE(r->untilScene("6", 10.0));
     r->frame();
     MergeColorSceneHandler* h = r.handler<MergeColorSceneHandler>();
@@ -229,7 +229,7 @@ class MergeVariant : public ::testing::TestWithParam<MergeVariantCase> {};
 
 TEST_P(MergeVariant, PlaysTheStoredMixAndStoresTheNext) {
     const MergeVariantCase c = GetParam();
-    Colour2Run r({6}, {{"Scene", 6}, {"ColorMerge", c.stored}}, pickThenMerge(pickAllBut("")));
+    ColourRun r({6}, {{"Scene", 6}, {"ColorMerge", c.stored}}, pickThenMerge(pickAllBut("")));
     ASSERT_TRUE(r->untilScene("6", 10.0));
     r->frame();
     MergeColorSceneHandler* h = r.handler<MergeColorSceneHandler>();
@@ -260,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(Cycle, MergeVariant,
 
 TEST(Merge, TheThirdHandOffOfARunGoesThroughTheLoadingScreenToScene7) {
     // Stand-ins for scenes 4 and 5 hand off first, so scene 6's is the third.
-    Colour2Run r({6}, {{"Scene", 4}}, pickThenMerge(pickAllBut("")) + "wait-scene 0\nwait 1\nclick NextButton\n");
+    ColourRun r({6}, {{"Scene", 4}}, pickThenMerge(pickAllBut("")) + "wait-scene 0\nwait 1\nclick NextButton\n");
     ASSERT_TRUE(r->untilScene("6", 15.0));
     ASSERT_TRUE(r->untilScene("0", 20.0));
     r->frame();

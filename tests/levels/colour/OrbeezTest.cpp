@@ -6,7 +6,7 @@
 #include <regex>
 
 #include "levels/colour/OrbeezHandler.h"
-#include "tests/levels/colour/Colour3Run.h"
+#include "tests/levels/colour/ColourRun.h"
 
 using namespace morsela;
 using namespace morsela::testing;
@@ -33,7 +33,7 @@ class OrbeezPick : public ::testing::TestWithParam<bool> {};
 TEST_P(OrbeezPick, PopsFiveAFrameFreesTheBallsAndJudgesOneSecondLater) {
     const bool right = GetParam();
     const std::string colour = kColours[2];
-    Colour3Run r({10}, {{"Scene", 10}, {"Orbeez", 2}},
+    ColourRun r({10}, {{"Scene", 10}, {"Orbeez", 2}},
                  pickThenPop(right ? "click " + colour + "\n" : clickAnyBut(colour)));
     ASSERT_TRUE(r->untilScene("10", 10.0));
     r->frame();
@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Pick, OrbeezPick, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "Right" : "Wrong"); });
 
 TEST(Orbeez, TheVerdictShowsItsMarkConfettiAndSound) {
-    Colour3Run r({10}, {{"Scene", 10}}, pickThenPop("click " + kColours[0] + "\n"));
+    ColourRun r({10}, {{"Scene", 10}}, pickThenPop("click " + kColours[0] + "\n"));
     ASSERT_TRUE(r->untilScene("10", 10.0));
     OrbeezHandler* h = nullptr;
     ASSERT_TRUE(r->until([&] { return (h = r.handler<OrbeezHandler>()) && GameManager::i->winCounter == 1; }, 8.0));
@@ -108,7 +108,7 @@ TEST_P(BallSound, OnlyContactsWithABallSound) {
         // The names, and every reference to them.
         doc = SceneJson::parse(std::regex_replace(doc.dump(), std::regex("\"(Ball|(/Balls/B[0-9]+/)Ball)\""), "\"$2Bead\""));
     };
-    Colour3Run r({10}, {{"Scene", 10}}, pickThenPop(clickAnyColour()), 3, named ? ScenePatch{} : rename);
+    ColourRun r({10}, {{"Scene", 10}}, pickThenPop(clickAnyColour()), 3, named ? ScenePatch{} : rename);
     ASSERT_TRUE(r->untilScene("10", 10.0));
     OrbeezHandler* h = nullptr;
     ASSERT_TRUE(r->until([&] { return (h = r.handler<OrbeezHandler>()) && !anyKinematic(*h); }, 6.0));
@@ -143,7 +143,7 @@ class OrbeezVariant : public ::testing::TestWithParam<OrbeezVariantCase> {};
 
 TEST_P(OrbeezVariant, PlaysTheStoredColourAndStoresTheNextOfSeven) {
     const OrbeezVariantCase c = GetParam();
-    Colour3Run r({10}, {{"Scene", 10}, {"Orbeez", c.stored}}, pickThenPop(clickAnyColour()));
+    ColourRun r({10}, {{"Scene", 10}, {"Orbeez", c.stored}}, pickThenPop(clickAnyColour()));
     ASSERT_TRUE(r->untilScene("10", 10.0));
     r->frame();
     OrbeezHandler* h = r.handler<OrbeezHandler>();
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Cycle, OrbeezVariant,
 
 TEST(Orbeez, TheThirdHandOffOfARunGoesThroughTheLoadingScreen) {
     // Stand-ins for scenes 8 and 9 make this level's hand-off the third of the run.
-    Colour3Run r({10}, {{"Scene", 8}}, pickThenPop(clickAnyColour()) + "wait-scene 0\nwait 1\nclick NextButton\n");
+    ColourRun r({10}, {{"Scene", 8}}, pickThenPop(clickAnyColour()) + "wait-scene 0\nwait 1\nclick NextButton\n");
     ASSERT_TRUE(r->untilScene("10", 10.0));
     ASSERT_TRUE(r->untilScene("0", 10.0));
     r->frame();

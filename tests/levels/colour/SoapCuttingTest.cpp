@@ -6,7 +6,7 @@
 
 #include "levels/colour/SoapCuttingHandler.h"
 #include "platform/core/EntityTweens.h"
-#include "tests/levels/colour/Colour3Run.h"
+#include "tests/levels/colour/ColourRun.h"
 
 using namespace morsela;
 using namespace morsela::testing;
@@ -28,7 +28,7 @@ int freed(SoapCuttingHandler& h) {
 }
 
 // Laid out, then picked by the player's pointer and cut.
-SoapCuttingHandler* pickAndCut(Colour3Run& r, bool right) {
+SoapCuttingHandler* pickAndCut(ColourRun& r, bool right) {
     if (!r->untilScene("12", 10.0)) return nullptr;
     r->seconds(1.0);
     SoapCuttingHandler* h = r.handler<SoapCuttingHandler>();
@@ -45,7 +45,7 @@ class SoapPick : public ::testing::TestWithParam<bool> {};
 
 TEST_P(SoapPick, TheWireCutsTheTopAwayAndTheVerdictComesSixSecondsAfterThePress) {
     const bool right = GetParam();
-    Colour3Run r({12}, {{"Scene", 12}});
+    ColourRun r({12}, {{"Scene", 12}});
     ASSERT_TRUE(r->untilScene("12", 10.0));
     r->frame();
     SoapCuttingHandler* h = r.handler<SoapCuttingHandler>();
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Pick, SoapPick, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "Right" : "Wrong"); });
 
 TEST(SoapCutting, TheVerdictShowsItsMarkConfettiAndSound) {
-    Colour3Run r({12}, {{"Scene", 12}});
+    ColourRun r({12}, {{"Scene", 12}});
     SoapCuttingHandler* h = pickAndCut(r, true);
     ASSERT_TRUE(h);
     ASSERT_TRUE(r->until([&] { return GameManager::i->winCounter == 1; }, 8.0));
@@ -123,7 +123,7 @@ class SoapBar : public ::testing::TestWithParam<BarCase> {};
 TEST_P(SoapBar, ShowsTheStoredBarWithItsColourSlotAndStoresTheNext) {
     const BarCase c = GetParam();
     const std::string script = "wait-scene 12\nwait 1\n" + clickAnyColour() + "wait 0.6\nclick MainButton\n";
-    Colour3Run r({12}, {{"Scene", 12}, {"SoapCutting", c.stored}}, script);
+    ColourRun r({12}, {{"Scene", 12}, {"SoapCutting", c.stored}}, script);
     ASSERT_TRUE(r->untilScene("12", 10.0));
     r->frame();
     SoapCuttingHandler* h = r.handler<SoapCuttingHandler>();
@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Cycle, SoapBar,
 TEST(SoapCutting, TheColourIsDrawnAfreshOnEveryVisit) {
     std::set<int> colours;
     for (uint64_t seed = 1; seed <= 10; ++seed) {
-        Colour3Run r({12}, {{"Scene", 12}}, "", seed);
+        ColourRun r({12}, {{"Scene", 12}}, "", seed);
         ASSERT_TRUE(r->untilScene("12", 10.0));
         r->frame();
         colours.insert(r.handler<SoapCuttingHandler>()->mainMat);
@@ -169,7 +169,7 @@ TEST(SoapCutting, TheColourIsDrawnAfreshOnEveryVisit) {
 }
 
 TEST(SoapCutting, APieceTouchedTwiceIsFreedOnceFadesAndGoes) {
-    Colour3Run r({12}, {{"Scene", 12}});
+    ColourRun r({12}, {{"Scene", 12}});
     SoapCuttingHandler* h = pickAndCut(r, true);
     ASSERT_TRUE(h);
     ASSERT_TRUE(r->until([&] { return freed(*h) > 0; }, 3.0));
@@ -200,7 +200,7 @@ TEST(SoapCutting, APieceTouchedTwiceIsFreedOnceFadesAndGoes) {
 }
 
 TEST(SoapCutting, TheThirdHandOffOfARunGoesThroughTheLoadingScreen) {
-    Colour3Run r({12}, {{"Scene", 10}});
+    ColourRun r({12}, {{"Scene", 10}});
     ASSERT_TRUE(pickAndCut(r, false));
     ASSERT_TRUE(r->untilScene("0", 12.0));
     r->frame();

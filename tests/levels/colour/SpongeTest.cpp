@@ -44,7 +44,7 @@ class Squeeze : public ::testing::TestWithParam<ColumnCase> {};
 
 TEST_P(Squeeze, SprayAtFiftyColumnPastSixtyAndTheVerdictAtAHundred) {
     const ColumnCase c = GetParam();
-    ColourRun r({{"Scene", 4}}, kPickThenPress);
+    ColourRun r({3, 4}, {{"Scene", 4}}, kPickThenPress);
     ASSERT_TRUE(r->untilScene("4", 10.0));
     r->frame();
     SpongeSceneHandler* h = r.handler<SpongeSceneHandler>();
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Column, Squeeze,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Sponge, TheSqueezeRunsOnePhysicsStepAtATime) {
-    ColourRun r({{"Scene", 4}}, kPickThenPress);
+    ColourRun r({3, 4}, {{"Scene", 4}}, kPickThenPress);
     ASSERT_TRUE(r->untilScene("4", 10.0));
     SpongeSceneHandler* h = nullptr;
     ASSERT_TRUE(r->until([&] { return (h = r.handler<SpongeSceneHandler>()) && h->isPressed; }, 5.0));
@@ -133,7 +133,7 @@ class SpongeVariant : public ::testing::TestWithParam<SpongeVariantCase> {};
 
 TEST_P(SpongeVariant, LogsAndPlaysTheStoredVariantAndStoresTheNextOfSix) {
     const SpongeVariantCase c = GetParam();
-    ColourRun r({{"Scene", 4}, {"SpongeColor", c.stored}}, kPickThenPress);
+    ColourRun r({3, 4}, {{"Scene", 4}, {"SpongeColor", c.stored}}, kPickThenPress);
     ASSERT_TRUE(r->untilScene("4", 10.0));
     r->frame();
     SpongeSceneHandler* h = r.handler<SpongeSceneHandler>();
