@@ -182,14 +182,10 @@ TEST(Clay, PressesBeforeThePickDoNothingAndWithoutAPressAfterItTheRoundWaits) {
 
 // ---- the variant cycle -----------------------------------------------------------------------
 
-struct ClayVariantCase {
-    int stored, played, after;
-};
-
-class ClayVariant : public ::testing::TestWithParam<ClayVariantCase> {};
+class ClayVariant : public ::testing::TestWithParam<VariantCase> {};
 
 TEST_P(ClayVariant, PlaysTheStoredColourAndStoresTheNext) {
-    const ClayVariantCase c = GetParam();
+    const VariantCase c = GetParam();
     ColourRun r({7}, {{"Scene", 7}, {"Clay", c.stored}}, pickThen(clickAnyColour(), "hold PressButton 1.2\n"));
     ASSERT_TRUE(r->untilScene("7", 10.0));
     r->frame();
@@ -207,14 +203,11 @@ TEST_P(ClayVariant, PlaysTheStoredColourAndStoresTheNext) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cycle, ClayVariant,
-                         ::testing::Values(ClayVariantCase{0, 0, 1}, ClayVariantCase{2, 2, 3},
-                                           ClayVariantCase{4, 4, 0},
+                         ::testing::Values(VariantCase{0, 0, 1}, VariantCase{2, 2, 3},
+                                           VariantCase{4, 4, 0},
                                            // Stored indexes that do not fit read as the first colour.
-                                           ClayVariantCase{5, 0, 1}, ClayVariantCase{-1, 0, 1}),
-                         [](const auto& info) {
-                             const int stored = info.param.stored;
-                             return "Stored" + std::string(stored < 0 ? "Minus" : "") + std::to_string(std::abs(stored));
-                         });
+                                           VariantCase{5, 0, 1}, VariantCase{-1, 0, 1}),
+                         storedName);
 
 // ---- the third hand-off of a run -------------------------------------------------------------
 
@@ -224,10 +217,7 @@ TEST(Clay, TheThirdHandOffOfARunGoesThroughTheLoadingScreenToScene8) {
                  pickThen(clickAnyColour(), "hold PressButton 1.2\n") + "wait-scene 0\nwait 1\nclick NextButton\n");
     ASSERT_TRUE(r->untilScene("7", 15.0));
     ASSERT_TRUE(r->untilScene("0", 10.0));
-    r->frame();
-    EXPECT_EQ(GameManager::i->counter, 3);
-    EXPECT_EQ(GameManager::i->sceneName, 8);
-    EXPECT_FALSE(shown(r->find("/GameManager/ScorePanel")));
+    r.checkThirdHandOff(8);
     EXPECT_EQ(r.stored("Clay"), 1);
     ASSERT_TRUE(r->untilScene("8", 10.0));
     EXPECT_TRUE(shown(r->find("/GameManager/ScorePanel")));

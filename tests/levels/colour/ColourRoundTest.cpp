@@ -264,10 +264,7 @@ TEST_P(ThirdHandOff, HidesThePanelAndLoadsTheNextLevelAfterTheLoadingScreen) {
     ColourRun r({3, 4}, {{"Scene", start}}, script);
     ASSERT_TRUE(r->untilScene(std::to_string(l.scene), 15.0));
     ASSERT_TRUE(r->untilScene("0", 8.0));
-    r->frame();
-    EXPECT_EQ(GameManager::i->counter, 3);
-    EXPECT_EQ(GameManager::i->sceneName, l.next);
-    EXPECT_FALSE(shown(r->find("/GameManager/ScorePanel")));
+    r.checkThirdHandOff(l.next);
     EXPECT_EQ(r.stored(l.key), 1);
     ASSERT_TRUE(r->untilScene(std::to_string(l.next), 10.0));
     EXPECT_TRUE(shown(r->find("/GameManager/ScorePanel")));

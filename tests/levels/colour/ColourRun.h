@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -57,6 +58,8 @@ inline std::string colourContent(const std::set<int>& real, const ScenePatch& pa
     return root.string();
 }
 
+inline bool shown(const engine::Entity* e) { return e && !e->isDestroyed() && e->activeInHierarchy(); }
+
 // One run from the loading screen on, with `settings` stored before it, playing the real
 // files of the scenes in `real`.
 struct ColourRun {
@@ -74,6 +77,16 @@ struct ColourRun {
     int stored(const std::string& key) const { return std::get<int>(storedValue(data, key)); }
     template <class H> H* handler() { return run->world().findBehaviour<H>(); }
 
+    // Plays the frame after the loading screen has come up for the run's third hand-off and
+    // checks it: three hand-offs counted, `nextScene` named, the score panel hidden till it loads.
+    void checkThirdHandOff(int nextScene) {
+        SCOPED_TRACE("the third hand-off, towards scene " + std::to_string(nextScene));
+        run->frame();
+        EXPECT_EQ(GameManager::i->counter, 3);
+        EXPECT_EQ(GameManager::i->sceneName, nextScene);
+        EXPECT_FALSE(shown(run->find("/GameManager/ScorePanel")));
+    }
+
     // A pick made as a player's mouse makes it: the pointer pressed and released over a UI
     // element's centre, one frame each.
     void click(const engine::Entity& e) {
@@ -87,7 +100,17 @@ struct ColourRun {
     }
 };
 
-inline bool shown(const engine::Entity* e) { return e && !e->isDestroyed() && e->activeInHierarchy(); }
+// A visit to a level with a progress key: the index stored before it, the variant the visit
+// plays, and the index stored once it hands off.
+struct VariantCase {
+    int stored, played, after;
+};
+
+// "Stored4", "StoredMinus1": a variant case named by the index stored before the visit.
+inline std::string storedName(const ::testing::TestParamInfo<VariantCase>& info) {
+    const int stored = info.param.stored;
+    return "Stored" + std::string(stored < 0 ? "Minus" : "") + std::to_string(std::abs(stored));
+}
 
 inline float fill(const engine::Entity* mark) {
     const engine::UIImage* image = mark ? mark->get<engine::UIImage>() : nullptr;

@@ -65,12 +65,6 @@ TEST(GuessTheColor, ThePressDeformsTheEggTwoAFrameAndJudgesInItsFiftiethFrame) {
     EXPECT_EQ(GameManager::i->winCounter + GameManager::i->loseCounter, 1) << "judged once";
 }
 
-struct VariantCase {
-    int stored;   // under "GuessTheColor" before the visit
-    int played;   // the variant the visit plays
-    int after;    // stored once it hands off
-};
-
 class GuessVariant : public ::testing::TestWithParam<VariantCase> {};
 
 TEST_P(GuessVariant, PlaysTheStoredVariantAndStoresTheNext) {
@@ -95,4 +89,5 @@ INSTANTIATE_TEST_SUITE_P(Cycle, GuessVariant,
                          ::testing::Values(VariantCase{0, 0, 1}, VariantCase{1, 1, 2}, VariantCase{2, 2, 3},
                                            VariantCase{3, 3, 4}, VariantCase{4, 4, 0},
                                            // Stored indexes that do not fit read as the first variant.
-                                           VariantCase{5, 0, 1}, VariantCase{-3, 0, 1}));
+                                           VariantCase{5, 0, 1}, VariantCase{-3, 0, 1}),
+                         storedName);

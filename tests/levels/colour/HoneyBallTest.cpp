@@ -221,9 +221,6 @@ TEST(HoneyBall, TheThirdHandOffOfARunGoesThroughTheLoadingScreen) {
     ColourRun r({11}, {{"Scene", 9}}, "wait-scene 11\n" + script);
     ASSERT_TRUE(r->untilScene("11", 10.0));
     ASSERT_TRUE(r->untilScene("0", 10.0));
-    r->frame();
-    EXPECT_EQ(GameManager::i->counter, 3);
-    EXPECT_EQ(GameManager::i->sceneName, 12);
-    EXPECT_FALSE(shown(r->find("/GameManager/ScorePanel")));
+    r.checkThirdHandOff(12);
     EXPECT_EQ(r.stored("Win") + r.stored("Lose"), 3) << "two stand-ins and this round, the autoplay's sweep";
 }

@@ -221,14 +221,10 @@ TEST(Merge, ABallHeldOutsideItsBoundsStopsOnThemAndSpringsBackWhenLetGo) {
 
 // ---- the variant cycle -----------------------------------------------------------------------
 
-struct MergeVariantCase {
-    int stored, played, after;
-};
-
-class MergeVariant : public ::testing::TestWithParam<MergeVariantCase> {};
+class MergeVariant : public ::testing::TestWithParam<VariantCase> {};
 
 TEST_P(MergeVariant, PlaysTheStoredMixAndStoresTheNext) {
-    const MergeVariantCase c = GetParam();
+    const VariantCase c = GetParam();
     ColourRun r({6}, {{"Scene", 6}, {"ColorMerge", c.stored}}, pickThenMerge(pickAllBut("")));
     ASSERT_TRUE(r->untilScene("6", 10.0));
     r->frame();
@@ -247,14 +243,11 @@ TEST_P(MergeVariant, PlaysTheStoredMixAndStoresTheNext) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cycle, MergeVariant,
-                         ::testing::Values(MergeVariantCase{0, 0, 1}, MergeVariantCase{3, 3, 4},
-                                           MergeVariantCase{6, 6, 0},
+                         ::testing::Values(VariantCase{0, 0, 1}, VariantCase{3, 3, 4},
+                                           VariantCase{6, 6, 0},
                                            // Stored indexes that do not fit read as the first mix.
-                                           MergeVariantCase{7, 0, 1}, MergeVariantCase{-2, 0, 1}),
-                         [](const auto& info) {
-                             const int stored = info.param.stored;
-                             return "Stored" + std::string(stored < 0 ? "Minus" : "") + std::to_string(std::abs(stored));
-                         });
+                                           VariantCase{7, 0, 1}, VariantCase{-2, 0, 1}),
+                         storedName);
 
 // ---- the third hand-off of a run -------------------------------------------------------------
 
@@ -263,10 +256,7 @@ TEST(Merge, TheThirdHandOffOfARunGoesThroughTheLoadingScreenToScene7) {
     ColourRun r({6}, {{"Scene", 4}}, pickThenMerge(pickAllBut("")) + "wait-scene 0\nwait 1\nclick NextButton\n");
     ASSERT_TRUE(r->untilScene("6", 15.0));
     ASSERT_TRUE(r->untilScene("0", 20.0));
-    r->frame();
-    EXPECT_EQ(GameManager::i->counter, 3);
-    EXPECT_EQ(GameManager::i->sceneName, 7);
-    EXPECT_FALSE(shown(r->find("/GameManager/ScorePanel")));
+    r.checkThirdHandOff(7);
     EXPECT_EQ(r.stored("ColorMerge"), 1);
     ASSERT_TRUE(r->untilScene("7", 10.0));
     EXPECT_TRUE(shown(r->find("/GameManager/ScorePanel")));

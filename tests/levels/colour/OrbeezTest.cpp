@@ -135,14 +135,10 @@ TEST_P(BallSound, OnlyContactsWithABallSound) {
 INSTANTIATE_TEST_SUITE_P(Names, BallSound, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "Ball" : "Bead"); });
 
-struct OrbeezVariantCase {
-    int stored, played, after;
-};
-
-class OrbeezVariant : public ::testing::TestWithParam<OrbeezVariantCase> {};
+class OrbeezVariant : public ::testing::TestWithParam<VariantCase> {};
 
 TEST_P(OrbeezVariant, PlaysTheStoredColourAndStoresTheNextOfSeven) {
-    const OrbeezVariantCase c = GetParam();
+    const VariantCase c = GetParam();
     ColourRun r({10}, {{"Scene", 10}, {"Orbeez", c.stored}}, pickThenPop(clickAnyColour()));
     ASSERT_TRUE(r->untilScene("10", 10.0));
     r->frame();
@@ -156,18 +152,16 @@ TEST_P(OrbeezVariant, PlaysTheStoredColourAndStoresTheNextOfSeven) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cycle, OrbeezVariant,
-                         ::testing::Values(OrbeezVariantCase{0, 0, 1}, OrbeezVariantCase{5, 5, 6},
-                                           OrbeezVariantCase{6, 6, 0}, OrbeezVariantCase{9, 0, 1}));
+                         ::testing::Values(VariantCase{0, 0, 1}, VariantCase{5, 5, 6},
+                                           VariantCase{6, 6, 0}, VariantCase{9, 0, 1}),
+                         storedName);
 
 TEST(Orbeez, TheThirdHandOffOfARunGoesThroughTheLoadingScreen) {
     // Stand-ins for scenes 8 and 9 make this level's hand-off the third of the run.
     ColourRun r({10}, {{"Scene", 8}}, pickThenPop(clickAnyColour()) + "wait-scene 0\nwait 1\nclick NextButton\n");
     ASSERT_TRUE(r->untilScene("10", 10.0));
     ASSERT_TRUE(r->untilScene("0", 10.0));
-    r->frame();
-    EXPECT_EQ(GameManager::i->counter, 3);
-    EXPECT_EQ(GameManager::i->sceneName, 11);
-    EXPECT_FALSE(shown(r->find("/GameManager/ScorePanel")));
+    r.checkThirdHandOff(11);
     ASSERT_TRUE(r->untilScene("11", 10.0));
     EXPECT_EQ(scenesLoaded(r->finish()), (std::vector<std::string>{"0", "8", "9", "10", "0", "11"}));
     EXPECT_EQ(r.stored("Orbeez"), 1);

@@ -203,10 +203,7 @@ TEST(SoapCutting, TheThirdHandOffOfARunGoesThroughTheLoadingScreen) {
     ColourRun r({12}, {{"Scene", 10}});
     ASSERT_TRUE(pickAndCut(r, false));
     ASSERT_TRUE(r->untilScene("0", 12.0));
-    r->frame();
-    EXPECT_EQ(GameManager::i->counter, 3);
-    EXPECT_EQ(GameManager::i->sceneName, 13);
-    EXPECT_FALSE(shown(r->find("/GameManager/ScorePanel")));
+    r.checkThirdHandOff(13);
     EXPECT_EQ(r.stored("SoapCutting"), 1);
     EXPECT_EQ(scenesLoaded(r->finish()), (std::vector<std::string>{"0", "10", "11", "12", "0"}));
 }

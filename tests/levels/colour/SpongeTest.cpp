@@ -125,14 +125,10 @@ TEST(Sponge, TheSqueezeRunsOnePhysicsStepAtATime) {
     EXPECT_NEAR(r->time() - pressed, 50 * engine::Runtime::kFixedStep, 2 * kFrame);
 }
 
-struct SpongeVariantCase {
-    int stored, played, after;
-};
-
-class SpongeVariant : public ::testing::TestWithParam<SpongeVariantCase> {};
+class SpongeVariant : public ::testing::TestWithParam<VariantCase> {};
 
 TEST_P(SpongeVariant, LogsAndPlaysTheStoredVariantAndStoresTheNextOfSix) {
-    const SpongeVariantCase c = GetParam();
+    const VariantCase c = GetParam();
     ColourRun r({3, 4}, {{"Scene", 4}, {"SpongeColor", c.stored}}, kPickThenPress);
     ASSERT_TRUE(r->untilScene("4", 10.0));
     r->frame();
@@ -159,5 +155,6 @@ TEST_P(SpongeVariant, LogsAndPlaysTheStoredVariantAndStoresTheNextOfSix) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cycle, SpongeVariant,
-                         ::testing::Values(SpongeVariantCase{0, 0, 1}, SpongeVariantCase{4, 4, 5},
-                                           SpongeVariantCase{5, 5, 0}, SpongeVariantCase{6, 0, 1}));
+                         ::testing::Values(VariantCase{0, 0, 1}, VariantCase{4, 4, 5},
+                                           VariantCase{5, 5, 0}, VariantCase{6, 0, 1}),
+                         storedName);
