@@ -15,15 +15,25 @@ function(morsela_library name)
   target_compile_definitions(${name} PUBLIC MORSELA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endfunction()
 
-# morsela_tests(NAME [DEPS...]): every .cpp directly in this folder becomes one GoogleTest
-# executable NAME, registered with CTest test by test.
+# morsela_tests(NAME [GL] [DEPS...]): every .cpp directly in this folder becomes one GoogleTest
+# executable NAME, registered with CTest test by test. GL marks tests that draw with the real
+# GL driver: under the sanitizers their leak check is off, because Mesa leaves a few
+# allocations behind in driver modules it has unloaded, which no suppression can name.
 function(morsela_tests name)
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   if(NOT sources)
     return()  # a folder whose tests are still to be written
   endif()
+  set(deps ${ARGN})
+  set(environment "")
+  if("GL" IN_LIST deps)
+    list(REMOVE_ITEM deps GL)
+    if(MORSELA_ASAN)
+      set(environment ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+    endif()
+  endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${deps} GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name} WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}" DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300)
+                       PROPERTIES TIMEOUT 300 ${environment})
 endfunction()

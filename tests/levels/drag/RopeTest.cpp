@@ -53,9 +53,11 @@ TEST(Rope, WhicheverCordIsPulledTheDrawnPlateComesUpAndItsNumberComesOffTheLoseC
         EXPECT_EQ(h.platePos->localPosition, h.origin->localPosition);
         EXPECT_LE(h.ropeScale->localScale.y, 2.5f + 1e-4f);
         for (auto& rope : h.ropes) EXPECT_FALSE(rope->behaviour<StringDrag>());
+        // The prize settles on its final place; the scene load ends it and the handler with it.
+        Entity* finalPos = h.finalPos.get();
+        ASSERT_TRUE(level.run->until([&] { return gift->parent() == finalPos; }, 5.0)) << "the prize never settled";
         ASSERT_TRUE(level.untilHandOff(10.0));
         EXPECT_EQ(level.run->scene(), "15");
-        EXPECT_EQ(gift->parent(), h.finalPos.get());
         Trace trace = level.run->finish();
         // Jump 1 s, fade 0.25 s, four turns of 1 s, 2 s wait.
         EXPECT_NEAR(eventTimes(trace, "scene", "name", "15")[0] - completed, 7.25, 3 * kFrameSlack);
