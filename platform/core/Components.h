@@ -114,7 +114,7 @@ struct ParticleEffect {
     std::string effect = "confetti";  // confetti, splash, sparkle, explosion, glitter, puff
     Color startColor{1.0f};
     bool hasStartColor = false;  // confetti is multicoloured unless a start colour is set
-    float duration = 1.5f;       // seconds a burst stays visible
+    float duration = 1.5f;       // seconds a burst plays; its last pieces fade out a little later
     int count = 60;
     bool screenSpace = false;    // drawn over the UI, positioned by the entity's UI rect
     bool playOnAwake = false;
