@@ -39,13 +39,12 @@ public:
 
     T* get() const {
         if constexpr (std::is_same_v<T, Entity>) {
-            Entity* e = lookupEntity(id_);
-            return e && !e->isDestroyed() ? e : nullptr;
+            return entity();
         } else if constexpr (std::is_base_of_v<Behaviour, T>) {
             return dynamic_cast<T*>(lookupBehaviour(id_, serial_));
         } else {
-            Entity* e = lookupEntity(id_);
-            return e && !e->isDestroyed() ? e->template get<T>() : nullptr;
+            Entity* e = entity();
+            return e ? e->template get<T>() : nullptr;
         }
     }
     T* operator->() const {

@@ -35,11 +35,7 @@ World& World::active() {
 
 bool World::hasActive() { return gActive != nullptr; }
 
-Entity* lookupEntity(EntityId id) {
-    if (!gActive || !id || id.index >= gActive->slots_.size()) return nullptr;
-    auto& slot = gActive->slots_[id.index];
-    return slot.generation == id.generation ? slot.entity.get() : nullptr;
-}
+Entity* lookupEntity(EntityId id) { return gActive ? gActive->get(id) : nullptr; }
 
 Behaviour* lookupBehaviour(EntityId id, uint32_t serial) {
     Entity* e = lookupEntity(id);

@@ -149,7 +149,6 @@ public:
 private:
     friend class Entity;
     friend class Behaviour;
-    friend Entity* lookupEntity(EntityId id);
     friend Behaviour* lookupBehaviour(EntityId id, uint32_t serial);
 
     struct Slot {
