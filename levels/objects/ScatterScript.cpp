@@ -16,11 +16,11 @@ void ScatterScript::collect(Entity& e, int level, std::vector<Entity*>& out) con
 
 // Before the physics step: the pieces let go since the last step get their throw.
 void ScatterScript::fixedUpdate() {
-    std::vector<Entity*> pieces;
-    collect(entity(), 1, pieces);
+    pieces_.clear();
+    collect(entity(), 1, pieces_);
     const glm::vec3 from = glm::vec3(entity().worldMatrix() * glm::vec4(centre, 1.0f));
     Random& random = world().random();
-    for (Entity* piece : pieces) {
+    for (Entity* piece : pieces_) {
         RigidBody* body = piece->get<RigidBody>();
         if (!body || body->isKinematic) continue;
         if (std::find(thrown_.begin(), thrown_.end(), piece->id()) != thrown_.end()) continue;

@@ -29,6 +29,7 @@ public:
 private:
     void collect(engine::Entity& e, int level, std::vector<engine::Entity*>& out) const;
     std::vector<engine::EntityId> thrown_;
+    std::vector<engine::Entity*> pieces_;  // this step's walk of the pieces, kept for its storage
 };
 
 }  // namespace morsela
