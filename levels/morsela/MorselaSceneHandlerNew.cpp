@@ -25,12 +25,9 @@ void MorselaSceneHandlerNew::start() {
 
     temp = round::showCandidate(world(), *parent, rand);
     blend = Ref<DeformableMesh>(temp->child(0)->id());
-    blendValue = 100.0f / knifeMax();
-}
-
-float MorselaSceneHandlerNew::knifeMax() const {
-    const MaxValue* m = Knife ? Knife->behaviour<MaxValue>() : nullptr;
-    return m ? m->blendMaxValue : 100.0f;
+    const MaxValue* m = Knife->behaviour<MaxValue>();
+    knifeMax = m ? m->blendMaxValue : 100.0f;
+    blendValue = 100.0f / knifeMax;
 }
 
 void MorselaSceneHandlerNew::fixedUpdate() {
@@ -38,7 +35,7 @@ void MorselaSceneHandlerNew::fixedUpdate() {
     if (blend->blendWeight >= 100.0f) {
         // The step after the one that reached 100 finishes the cut.
         blend->blendWeight = 100.0f;
-        knife->blendWeight = knifeMax();
+        knife->blendWeight = knifeMax;
         isPressed = false;
         Button->setActive(false);
         if (cutSfx) cutSfx->stop();
@@ -46,7 +43,7 @@ void MorselaSceneHandlerNew::fixedUpdate() {
         return;
     }
     blend->blendWeight += multiplier;
-    if (knife->blendWeight < knifeMax()) knife->blendWeight += blendValue * multiplier;
+    if (knife->blendWeight < knifeMax) knife->blendWeight += blendValue * multiplier;
 }
 
 void MorselaSceneHandlerNew::OnCakeButtonClicked() { round::pick(*this, "Cake", CakeButton, FakeButton); }

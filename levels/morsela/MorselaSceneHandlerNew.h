@@ -55,11 +55,10 @@ public:
     const engine::BehaviourType& type() const override { return Type(); }
 
 private:
-    float knifeMax() const;
-
     int mainCounter = 0;  // index into mainObjects; progress key "morselaNew"
     engine::Ref<engine::DeformableMesh> blend;  // the revealed candidate's split
     engine::Ref<engine::DeformableMesh> knife;
+    float knifeMax = 100.0f;  // the knife's MaxValue: its weight once fully closed
     int rand = 0;
 };
 
