@@ -38,12 +38,17 @@ void KnifeScript::update() {
     glm::vec3& p = entity().localPosition;
     p = glm::clamp(p, glm::vec3(xMin, yMin, zMin), glm::vec3(xMax, yMax, zMax));
     if (!h || !h->isPressed || !h->parent) return;
-    const std::string& object = h->parent->name;
-    for (const KnifeRoutine& r : kRoutines)
-        if (object == r.objectName) {
-            (this->*r.step)();
-            return;
-        }
+    if (h->parent.entityId() != routineFor) {
+        // The object's name picks the routine once; the object stays the same all visit.
+        routineFor = h->parent.entityId();
+        routine = nullptr;
+        for (const KnifeRoutine& r : kRoutines)
+            if (h->parent->name == r.objectName) {
+                routine = r.step;
+                break;
+            }
+    }
+    if (routine) (this->*routine)();
 }
 
 void KnifeScript::cutDown() {
