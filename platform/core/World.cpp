@@ -279,20 +279,23 @@ void World::runPendingStarts() {
     }
 }
 
-void World::destroyNow(Entity& e) {
-    for (auto& b : e.behaviours_) {
-        if (b->enabledCalled_) {
-            b->enabledCalled_ = false;
-            CallScope scope(*this, b.get());
-            b->onDisable();
-        }
-        if (b->created_) {
-            CallScope scope(*this, b.get());
-            b->onDestroy();
-        }
-        scheduler_.endOwner(b->serial_);
-        owners_.erase(b->serial_);
+// The last hooks of a behaviour that is going, and the end of what it scheduled.
+void World::retireBehaviour(Behaviour& b) {
+    if (b.enabledCalled_) {
+        b.enabledCalled_ = false;
+        CallScope scope(*this, &b);
+        b.onDisable();
     }
+    if (b.created_) {
+        CallScope scope(*this, &b);
+        b.onDestroy();
+    }
+    scheduler_.endOwner(b.serial_);
+    owners_.erase(b.serial_);
+}
+
+void World::destroyNow(Entity& e) {
+    for (auto& b : e.behaviours_) retireBehaviour(*b);
     if (Entity* p = get(e.parent_)) std::erase(p->children_, e.id());
     else std::erase(roots_, e.id());
     Slot& slot = slots_[e.id().index];
@@ -311,18 +314,7 @@ void World::flushDestroyed() {
             auto it = std::find_if(e->behaviours_.begin(), e->behaviours_.end(),
                                    [serial](auto& b) { return b->serial_ == serial; });
             if (it == e->behaviours_.end()) continue;
-            Behaviour& b = **it;
-            if (b.enabledCalled_) {
-                b.enabledCalled_ = false;
-                CallScope scope(*this, &b);
-                b.onDisable();
-            }
-            if (b.created_) {
-                CallScope scope(*this, &b);
-                b.onDestroy();
-            }
-            scheduler_.endOwner(serial);
-            owners_.erase(serial);
+            retireBehaviour(**it);
             e->behaviours_.erase(std::find_if(e->behaviours_.begin(), e->behaviours_.end(),
                                               [serial](auto& x) { return x->serial_ == serial; }));
         }

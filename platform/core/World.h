@@ -156,6 +156,7 @@ private:
         uint32_t generation = 1;
     };
     void destroyNow(Entity& e);
+    void retireBehaviour(Behaviour& b);
     void detachFromParent(Entity& e);
     void updateEnabledState(Behaviour& b);
     void forEachInTree(Entity& e, const std::function<void(Entity&)>& fn) const;
