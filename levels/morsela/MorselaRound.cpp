@@ -1,5 +1,6 @@
 #include "levels/morsela/MorselaRound.h"
 
+#include "game/LevelFlow.h"
 #include "platform/core/EntityTweens.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/tween/Tween.h"
@@ -31,13 +32,10 @@ void fillMark(Behaviour& owner, Entity& mark) {
     tweenFill(mark, 1.0f, 0.5f).onComplete([self] { self->invoke("SceneReload", 2.0f); });
 }
 
-void reload(World& world, int& mainCounter, int objects, const std::string& key, int nextVariant,
-            const std::string& nextScene) {
-    SettingsStore& store = *World::active().services.settings;
-    mainCounter = mainCounter + 1 < objects ? mainCounter + 1 : 0;
-    store.setInt(key, mainCounter);
+void reload(World& world, int objects, const std::string& key, int nextVariant, const std::string& nextScene) {
+    advanceProgress(key, objects);
     GameManager::i->LevelInc();
-    store.setInt("New", nextVariant);
+    world.services.settings->setInt("New", nextVariant);
     world.requestScene(nextScene);
 }
 

@@ -38,8 +38,7 @@ void fillMark(engine::Behaviour& owner, engine::Entity& mark);
 // The end of a visit: the next object root is stored under `key` (0 after the last), a level
 // is finished, `nextVariant` is stored under "New" for the next visit of scene "1", and
 // `nextScene` loads.
-void reload(engine::World& world, int& mainCounter, int objects, const std::string& key, int nextVariant,
-            const std::string& nextScene);
+void reload(engine::World& world, int objects, const std::string& key, int nextVariant, const std::string& nextScene);
 
 // The answer given; the picked button's children 0 and 1 are its tick and cross.
 template <class H>

@@ -47,7 +47,7 @@ void MorselaSceneHandler::Win() { round::Win(*this); }
 void MorselaSceneHandler::Lose() { round::Lose(*this); }
 
 void MorselaSceneHandler::SceneReload() {
-    round::reload(world(), mainCounter, int(mainObjects.size()), "morsela", 0, "2");
+    round::reload(world(), int(mainObjects.size()), "morsela", 0, "2");
 }
 
 const BehaviourType& MorselaSceneHandler::Type() {

@@ -55,7 +55,7 @@ void MorselaSceneHandlerNew::Win() { round::Win(*this); }
 void MorselaSceneHandlerNew::Lose() { round::Lose(*this); }
 
 void MorselaSceneHandlerNew::SceneReload() {
-    round::reload(world(), mainCounter, int(mainObjects.size()), "morselaNew", 1, "1");
+    round::reload(world(), int(mainObjects.size()), "morselaNew", 1, "1");
 }
 
 const BehaviourType& MorselaSceneHandlerNew::Type() {
