@@ -255,6 +255,18 @@ std::optional<glm::vec2> Runtime::locate(const std::string& target) {
 }
 
 void Runtime::dispatchPointer() {
+    // The pressed collider's behaviours hear each pointer hook; a hook may destroy any of them.
+    auto toCollider = [&](void (Behaviour::*hook)()) {
+        Entity* e = world_->get(pressedCollider_);
+        if (!e || e->isDestroyed()) return;
+        std::vector<Ref<Behaviour>> v;
+        for (auto& b : e->behaviours()) v.push_back(Ref<Behaviour>::to(*b));
+        for (auto& r : v)
+            if (Behaviour* b = r.get(); b && b->isActiveAndEnabled()) {
+                World::CallScope scope(*world_, b);
+                (b->*hook)();
+            }
+    };
     // Presses go to an ad on screen first, then the UI, then the colliders of the world.
     if (pointer_.pressed) {
         pointerOnAd_ = ads_->isShowingFullscreenAd();
@@ -269,32 +281,12 @@ void Runtime::dispatchPointer() {
                     cam.screenRay(pointer_.position, origin, dir);
                     if (auto hit = physics_->raycast(origin, dir)) {
                         pressedCollider_ = *hit;
-                        if (Entity* e = world_->get(*hit))
-                            for (auto& r : std::vector<Ref<Behaviour>>([&] {
-                                     std::vector<Ref<Behaviour>> v;
-                                     for (auto& b : e->behaviours()) v.push_back(Ref<Behaviour>::to(*b));
-                                     return v;
-                                 }()))
-                                if (Behaviour* b = r.get(); b && b->isActiveAndEnabled()) {
-                                    World::CallScope scope(*world_, b);
-                                    b->onPointerDown();
-                                }
+                        toCollider(&Behaviour::onPointerDown);
                     }
                 }
             }
         }
     }
-    auto toCollider = [&](void (Behaviour::*hook)()) {
-        Entity* e = world_->get(pressedCollider_);
-        if (!e || e->isDestroyed()) return;
-        std::vector<Ref<Behaviour>> v;
-        for (auto& b : e->behaviours()) v.push_back(Ref<Behaviour>::to(*b));
-        for (auto& r : v)
-            if (Behaviour* b = r.get(); b && b->isActiveAndEnabled()) {
-                World::CallScope scope(*world_, b);
-                (b->*hook)();
-            }
-    };
     if (pointer_.held && !pointer_.pressed && pressedCollider_) toCollider(&Behaviour::onPointerDrag);
     if (pointer_.released) {
         if (pointerOnUi_) uiPointer_.release(*world_, layout_, pointer_.position);
