@@ -24,6 +24,9 @@ ShapeDesc shapeOf(const Collider& c, glm::vec3 scale) {
     return s;
 }
 
+// A body's user id is its entity's EntityId::key().
+EntityId entityOf(uint64_t key) { return EntityId{uint32_t(key & 0xffffffffu), uint32_t(key >> 32)}; }
+
 bool sameShape(const ShapeDesc& x, const ShapeDesc& y) {
     return x.kind == y.kind && x.size == y.size && x.radius == y.radius && x.height == y.height && x.center == y.center;
 }
@@ -133,8 +136,7 @@ void PhysicsBridge::step(float dt) {
 }
 
 void PhysicsBridge::dispatch(const ContactEvent& ev) {
-    auto idOf = [&](uint64_t user) { return EntityId{uint32_t(user & 0xffffffffu), uint32_t(user >> 32)}; };
-    EntityId a = idOf(ev.userA), b = idOf(ev.userB);
+    EntityId a = entityOf(ev.userA), b = entityOf(ev.userB);
     auto deliver = [&](EntityId self, EntityId other) {
         Entity* me = world_.get(self);
         Entity* them = world_.get(other);
@@ -162,7 +164,7 @@ std::optional<EntityId> PhysicsBridge::raycast(glm::vec3 origin, glm::vec3 direc
     sync();
     auto hit = physics_.raycast(origin, direction, maxDistance, true);
     if (!hit) return std::nullopt;
-    return EntityId{uint32_t(hit->userId & 0xffffffffu), uint32_t(hit->userId >> 32)};
+    return entityOf(hit->userId);
 }
 
 }  // namespace engine
