@@ -47,7 +47,24 @@ void StringDrag::onPointerDrag() {
     ++dragCounter;
     if (dragCounter <= kWarmUpFrames || !isDrag || !h) return;
 
-    // This cord claims the pull: the others can no longer be pressed or picked.
+    if (!claimed_) claimPull();
+
+    const CameraView cam = CameraView::of(world());
+    glm::vec3 p = cam.screenToWorld(pointerPosition(world()), screenPoint.z) + offset;
+    p = glm::clamp(p, glm::vec3(minX, minY, minZ), glm::vec3(maxX, maxY, maxZ));
+    pos = p;
+    entity().localPosition = p;
+
+    const float d = glm::distance(startPos, p);
+    if (d <= oldDist) return;
+    oldDist = d;
+    pullStep();
+}
+
+// This cord claims the pull, in its first drag frame that counts: the others can no longer be
+// pressed or picked, so nothing of this changes again and it is done once.
+void StringDrag::claimPull() {
+    claimed_ = true;
     for (const Ref<Entity>& rope : h->ropes) {
         Entity* e = rope.get();
         if (!e) continue;
@@ -60,17 +77,6 @@ void StringDrag::onPointerDrag() {
             if (e->get<Collider>()) e->remove<Collider>();
         }
     }
-
-    const CameraView cam = CameraView::of(world());
-    glm::vec3 p = cam.screenToWorld(pointerPosition(world()), screenPoint.z) + offset;
-    p = glm::clamp(p, glm::vec3(minX, minY, minZ), glm::vec3(maxX, maxY, maxZ));
-    pos = p;
-    entity().localPosition = p;
-
-    const float d = glm::distance(startPos, p);
-    if (d <= oldDist) return;
-    oldDist = d;
-    pullStep();
 }
 
 // One step of the pull, made by each new furthest point of a hold.

@@ -34,7 +34,9 @@ public:
     const engine::BehaviourType& type() const override { return Type(); }
 
 private:
+    void claimPull();
     void pullStep();
+    bool claimed_ = false;
 };
 
 }  // namespace morsela
