@@ -154,11 +154,14 @@ void UiDrawList::addImage(const UiDrawAssets& assets, const UiImage& image) {
 }
 
 void UiDrawList::addText(const UiDrawAssets& assets, const UiText& text) {
-    const TextStyle& style = text.style;
-    std::vector<GlyphQuad> quads = layoutText(assets.fonts, text.text, style, text.rect);
-    if (quads.empty()) return;
     const FontAtlas& fonts = assets.fonts;
-    float size = fittedTextSize(fonts, text.text, style, text.rect);
+    // The fit is searched once; the layout then takes the size it found as given.
+    TextStyle style = text.style;
+    const float size = fittedTextSize(fonts, text.text, style, text.rect);
+    style.size = size;
+    style.shrinkToFit = false;
+    std::vector<GlyphQuad> quads = layoutText(fonts, text.text, style, text.rect);
+    if (quads.empty()) return;
     // The field falls by fieldPerPixel per baked pixel; an outline of w screen pixels spans
     // w * bakeSize / size baked pixels. The lowest edge stays clear of the padding's end.
     float outlineField = std::max(style.outlineWidth, 0.0f) * fonts.bakeSize / size * fonts.fieldPerPixel;
