@@ -47,6 +47,7 @@ struct Presenter::State {
     double lastTime = -1.0;                             // world time at the last update
     std::unordered_map<std::uint64_t, Spring> springs;  // buttons squashed or springing back
     std::vector<present::EmitterItem> emitters;
+    present::Snapshot snapshot;  // refilled every draw; kept so its lists keep their storage
 };
 
 // ---- Presenter -------------------------------------------------------------------------------
@@ -281,7 +282,10 @@ void Presenter::update(Runtime& runtime) {
 void Presenter::draw(Runtime& runtime, glm::ivec2 drawable) {
     if (!state) return;
     World& world = runtime.world();
-    present::Snapshot snap;
+    present::Snapshot& snap = state->snapshot;
+    snap.meshes.clear();
+    snap.ui.clear();
+    snap.ads = {};
     snap.drawable = drawable;
     const Letterbox box = Letterbox::fit(drawable.x, drawable.y);
     // Whole pixels: the view's size rounds to the nearest, its corner as Letterbox centres it.
