@@ -94,6 +94,8 @@ public:
     Entity* findByPath(std::string_view path) const;       // "/Canvas/LeftButton"
     template <class B> B* findBehaviour() const;           // first, on an active entity
     void forEachEntity(const std::function<void(Entity&)>& fn) const;  // depth first, scene order
+    // Walks the tree in the same order, skipping destroyed entities, until `fn` returns true.
+    bool visitFirst(const std::function<bool(Entity&)>& fn) const;
     size_t entityCount() const;
 
     // ---- behaviours and operations
@@ -160,7 +162,6 @@ private:
     void detachFromParent(Entity& e);
     void updateEnabledState(Behaviour& b);
     void forEachInTree(Entity& e, const std::function<void(Entity&)>& fn) const;
-    bool visitFirst(const std::function<bool(Entity&)>& fn) const;
 
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;

@@ -54,8 +54,11 @@ private:
 CameraView CameraView::of(const World& world) {
     CameraView v;
     const Entity* cam = nullptr;
-    world.forEachEntity([&](Entity& e) {
-        if (!cam && e.get<Camera>() && e.activeInHierarchy() && !e.isDestroyed()) cam = &e;
+    // The first active camera in tree order; the walk stops there.
+    world.visitFirst([&](Entity& e) {
+        if (!e.get<Camera>() || !e.activeInHierarchy()) return false;
+        cam = &e;
+        return true;
     });
     if (!cam) return v;
     const Camera& c = *cam->get<Camera>();
