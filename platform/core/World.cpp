@@ -308,8 +308,10 @@ void World::flushDestroyed() {
     // Hooks run here may destroy more; keep going until nothing is left.
     while (!pendingDestroy_.empty() || !pendingBehaviourDestroy_.empty()) {
         auto behaviours = std::exchange(pendingBehaviourDestroy_, {});
-        for (auto [id, serial] : behaviours) {
-            Entity* e = get(id);
+        for (const auto& pending : behaviours) {
+            // A plain copy, not a structured binding: clang 14 cannot capture those in a lambda.
+            const uint32_t serial = pending.second;
+            Entity* e = get(pending.first);
             if (!e) continue;
             auto it = std::find_if(e->behaviours_.begin(), e->behaviours_.end(),
                                    [serial](auto& b) { return b->serial_ == serial; });

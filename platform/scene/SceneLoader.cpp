@@ -118,7 +118,10 @@ public:
                 materialFault(fault->name, fault->key, fault->message);
         };
         if (own.is_object()) {
-            for (auto& [name, patch] : own.items()) {
+            for (auto& item : own.items()) {
+                // Plain references, not a structured binding: clang 14 cannot capture those.
+                const std::string& name = item.key();
+                const json& patch = item.value();
                 reportShared(&name);
                 while (fault != faultsEnd && fault->name == name) ++fault;  // checked again below, patched
                 if (patch.is_null()) {  // a null takes the shared one away
@@ -313,7 +316,9 @@ public:
     bool readRecord(void* record, const std::vector<FieldInfo>& fields, const json& j) override {
         bool ok = true;
         const size_t outer = key_.size();  // key_ is "outer" and gets ".k" while k is read
-        for (auto& [k, v] : j.items()) {
+        for (auto& item : j.items()) {
+            const std::string& k = item.key();  // captured below: no structured binding (clang 14)
+            const json& v = item.value();
             key_.resize(outer);
             key_ += '.';
             key_ += k;
@@ -547,7 +552,9 @@ std::shared_ptr<const SceneLoader::SharedMaterials> SceneLoader::loadMaterials(s
     }
     // Each is read and checked once here; a load reports the faults again and makes the
     // materials its renderers name from these.
-    for (auto& [name, m] : gathered->table.items()) {
+    for (auto& item : gathered->table.items()) {
+        const std::string& name = item.key();  // captured below: no structured binding (clang 14)
+        const json& m = item.value();
         Material made;
         auto fault = [&](const std::string& key, const std::string& message) { gathered->faults.push_back({name, key, message}); };
         if (readMaterial(name, m, made, fault)) gathered->made.emplace(name, std::move(made));
