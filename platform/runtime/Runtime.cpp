@@ -307,6 +307,7 @@ void Runtime::frame(float dt) {
     w.time += dt;
     ++w.frame;
     w.scheduler().setClock(w.time, w.frame);
+    w.tweens().setClock(w.time);  // a tween started from here on starts at this frame's time
     gameTrace().setClock(w.time, w.frame);
 
     // 2. Behaviours that arrived since the last frame are created and started.
@@ -338,8 +339,8 @@ void Runtime::frame(float dt) {
     // 6. Timed calls and routines that are due.
     w.scheduler().runDue();
 
-    // 7. Tweens.
-    w.tweens().update(dt);
+    // 7. Tweens, brought to the frame's time.
+    w.tweens().update();
     advanceEffects(w, dt);  // animation clips and particle clocks, the same on every backend
 
     // 8. Deferred destruction, then a scene load asked for this frame.

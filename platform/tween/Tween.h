@@ -17,7 +17,18 @@
 //                                    .onComplete([] { /* called once, after the last write */ });
 //   every frame:  tweens.update(frameSeconds);
 //
+// or, in a frame loop that starts tweens between moving its clock and updating them:
+//
+//   tweens.setClock(gameSeconds);   // at the start of the frame
+//   ...                             // frame hooks, input: tweens started here start now
+//   tweens.update();                // brings every tween to that time
+//
 // Rules worth knowing
+// - Time is exact: a tween of length d (after its delay) started at clock time t ends in the
+//   first update at or after t + d. A tween started from another's completion callback starts
+//   at that completion's exact time, so a chain keeps the remainder of the frame, and it
+//   advances in the same update. One started from anywhere else during update() (a setter, a
+//   getter) starts at the clock's time.
 // - The start value is read through `get` when the tween starts, i.e. in the first update
 //   after its delay. Options (ease, delay, loops, callback) are set before that first update.
 // - The default ease is OutQuad. Eases are exact at both ends, so the last value written is
@@ -27,10 +38,10 @@
 //   single step, so any frame time (even infinity) ends finite tweens on their last value.
 // - The completion callback runs only when a tween ends on its own, or is killed with
 //   complete = true. Killed tweens and tweens whose `alive` turned false end silently.
-// - Callbacks may start, kill and pause tweens; so may a channel's get, set and alive. A
-//   tween started during update() first advances in the next update and gets none of this
-//   update's leftover time. isActive() is already false for a tween inside its own
-//   completion callback. Calling update() from a callback is a mistake (it asserts).
+// - Callbacks may start, kill and pause tweens; so may a channel's get, set and alive.
+//   isActive() is already false for a tween inside its own completion callback. Calling
+//   update() from a callback is a mistake (it asserts).
+// - A paused tween's clock stands still: it goes on from where it was when played again.
 // - Tweens update in the order they were started, so of two tweens writing one value the
 //   later one wins.
 // - Rotations: targets are Euler angles in degrees, XYZ as in glm::quat(glm::radians(euler)).
@@ -155,6 +166,13 @@ public:
     TweenBuilder jump(Vec3Channel channel, glm::vec3 end, float jumpPower, int jumpCount,
                       float duration);
 
+    // The clock, in seconds; it only moves forward. Tweens started after this call start at
+    // this time.
+    void setClock(double seconds);
+    double clock() const { return now_; }
+    // Brings every tween to the clock's time.
+    void update();
+    // Moves the clock on by dt seconds, then updates.
     void update(float dt);
 
     // complete = true writes the end value (of the last loop; of the current loop for a
@@ -183,8 +201,8 @@ private:
     TweenRecord* find(TweenHandle handle);
     const TweenRecord* find(TweenHandle handle) const;
     void retire(std::uint32_t index);
-    void finish(std::uint32_t index);
-    void advance(std::uint32_t index, double dt);
+    void finish(std::uint32_t index, double endedAt);
+    void advance(std::uint32_t index);
     void complete(std::uint32_t index);
     void removeRetired();
 
@@ -194,6 +212,8 @@ private:
     std::vector<std::uint32_t> freeSlots_;
     int liveCount_ = 0;
     int busy_ = 0;    // nesting depth of engine calls that run user code
+    double now_ = 0.0;          // the clock
+    double startTime_ = 0.0;    // when a tween started now starts: the clock, or a completion's time
 };
 
 }  // namespace engine

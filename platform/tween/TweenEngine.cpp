@@ -5,7 +5,12 @@
 // handle goes stale at once); retired records are squeezed out once no engine call that runs
 // user code is under way. That way callbacks may start and kill tweens in the middle of a
 // pass: records are boxed, so nothing moves under a reference, and new tweens sit past the
-// end the pass captured.
+// end of the vector, where the same pass reaches them.
+//
+// Time: every record keeps the clock time up to which it has counted (`clock`), stamped when
+// it starts. An update moves each record from its own clock to the engine's, so a tween
+// started by a completion callback, stamped with that completion's time, carries the rest of
+// the frame into its first update.
 #include "platform/tween/TweenRecord.h"
 
 #include <algorithm>
@@ -22,6 +27,11 @@ constexpr double kTimeEpsilon = 1e-6;
 // A frame longer than this (seconds, about thirty years) is taken as this long, so that even
 // an infinite frame time finishes every finite tween and leaves looping ones well defined.
 constexpr double kLongestFrame = 1e9;
+
+// Tweens started by completion callbacks run in the update that started them; past this many
+// in one update (a chain of empty tweens that restarts itself for ever) the rest wait for the
+// next update, so one update always ends.
+constexpr std::size_t kMostStartedPerUpdate = 100000;
 
 }  // namespace
 
@@ -56,6 +66,7 @@ TweenHandle TweenEngine::add(TweenRecord&& record) {
     }
     slots_[slot].index = static_cast<std::uint32_t>(tweens_.size());
     record.slot = slot;
+    record.clock = startTime_;
     tweens_.push_back(std::make_unique<TweenRecord>(std::move(record)));
     ++liveCount_;
     return TweenHandle{slot, slots_[slot].generation};
@@ -98,13 +109,27 @@ void TweenEngine::removeRetired() {
 
 // ---- Update ---------------------------------------------------------------------------------
 
+void TweenEngine::setClock(double seconds) {
+    assert(busy_ == 0 && "TweenEngine::setClock was called from inside a tween callback.");
+    if (seconds > now_) now_ = seconds;    // NaN and going back leave the clock where it is
+    startTime_ = now_;
+}
+
 void TweenEngine::update(float dt) {
-    assert(busy_ == 0 && "TweenEngine::update was called from inside a tween callback.");
     assert(dt >= 0.0f && "TweenEngine::update needs a frame time of zero or more seconds.");
-    Busy busy(*this);
     double step = dt > 0.0f ? std::min(static_cast<double>(dt), kLongestFrame) : 0.0;    // NaN too
-    std::size_t count = tweens_.size();    // tweens started by callbacks wait for the next update
-    for (std::size_t i = 0; i < count; ++i) advance(static_cast<std::uint32_t>(i), step);
+    setClock(now_ + step);
+    update();
+}
+
+void TweenEngine::update() {
+    assert(busy_ == 0 && "TweenEngine::update was called from inside a tween callback.");
+    Busy busy(*this);
+    const std::size_t before = tweens_.size();
+    for (std::size_t i = 0; i < tweens_.size(); ++i) {
+        if (i >= before + kMostStartedPerUpdate) break;
+        advance(static_cast<std::uint32_t>(i));
+    }
 }
 
 namespace {
@@ -120,14 +145,17 @@ void skipLoops(TweenRecord& record, std::int64_t loops) {
 
 // The record is boxed and nothing is squeezed out while busy, so `record` stays valid across
 // the user code called here; user code may still retire it, hence the checks after each call.
-void TweenEngine::advance(std::uint32_t index, double dt) {
+void TweenEngine::advance(std::uint32_t index) {
     TweenRecord& record = *tweens_[index];
     if (record.retired) return;
     if (!isTargetAlive(record)) {
         retire(index);
         return;
     }
-    if (record.retired || record.paused) return;
+    if (record.retired) return;
+    double dt = std::max(0.0, now_ - record.clock);
+    record.clock = now_;
+    if (record.paused) return;
     if (!record.started) {
         if (record.delayLeft > dt + kTimeEpsilon) {
             record.delayLeft -= dt;
@@ -142,7 +170,9 @@ void TweenEngine::advance(std::uint32_t index, double dt) {
     while (record.elapsed >= record.duration - kTimeEpsilon) {
         std::int64_t loopsLeft = record.loops - 1 - record.loopsDone;    // after this one
         if (record.loops >= 0 && loopsLeft <= 0) {
-            finish(index);
+            // It ended this long before the clock's time; what follows from it starts there.
+            double overshoot = std::max(0.0, record.elapsed - record.duration);
+            finish(index, now_ - overshoot);
             return;
         }
         if (record.duration <= kTimeEpsilon) {    // endless empty loops: one per update
@@ -167,14 +197,19 @@ void TweenEngine::advance(std::uint32_t index, double dt) {
 }
 
 // Writes the end of the current loop, retires the tween, then runs its callback: by then
-// the tween is gone, so the callback may kill, restart or replace it freely.
-void TweenEngine::finish(std::uint32_t index) {
+// the tween is gone, so the callback may kill, restart or replace it freely. Tweens the
+// callback starts start at `endedAt`.
+void TweenEngine::finish(std::uint32_t index, double endedAt) {
     TweenRecord& record = *tweens_[index];
     writeRecord(record, sampleRecord(record, 1.0f));
     if (record.retired) return;    // its own setter killed it
     std::function<void()> callback = std::move(record.onComplete);
     retire(index);
-    if (callback) callback();
+    if (!callback) return;
+    double outer = startTime_;
+    startTime_ = endedAt;
+    callback();
+    startTime_ = outer;
 }
 
 void TweenEngine::complete(std::uint32_t index) {
@@ -187,7 +222,7 @@ void TweenEngine::complete(std::uint32_t index) {
     if (!record.started) startRecord(record);
     if (record.retired) return;
     if (record.loops >= 0) skipLoops(record, record.loops - 1 - record.loopsDone);
-    finish(index);
+    finish(index, startTime_);    // a kill ends it now
 }
 
 // ---- Kill and pause -------------------------------------------------------------------------

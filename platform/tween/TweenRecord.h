@@ -33,6 +33,7 @@ struct TweenRecord {
     float duration = 0.0f;    // seconds, one loop
     double delayLeft = 0.0;   // seconds; double so long tweens keep frame-exact timing
     double elapsed = 0.0;     // seconds into the current loop
+    double clock = 0.0;       // game time up to which this tween has counted its time
     int loops = 1;            // -1 = forever
     std::int64_t loopsDone = 0;    // wide, so a forever loop much shorter than a frame never wraps
     std::uint32_t slot = 0;

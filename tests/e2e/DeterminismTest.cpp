@@ -111,7 +111,8 @@ TEST(Determinism, SameSeedAndScriptGiveTheSameTraceByteForByte) {
 
     // The run went through every part of the fixture, so the comparison covers them all.
     std::vector<nlohmann::json> events = parse(first.trace);
-    EXPECT_EQ(count(events, {{"ev", "scene"}, {"name", "1"}, {"t", 5.5}}), 1) << "the loading tweens timed the load";
+    // 5.5 s after the loading sequence starts, in the first frame (1/60 s).
+    EXPECT_EQ(count(events, {{"ev", "scene"}, {"name", "1"}, {"t", 5.517}}), 1) << "the loading tweens timed the load";
     EXPECT_EQ(count(events, {{"ev", "url"}, {"url", "https://example.org/e2e/ad-1"}}), 1)
         << "the timed call's tweens moved the ad button under the click";
     EXPECT_EQ(count(events, {{"ev", "url"}, {"url", "https://example.org/e2e/privacy"}}), 1);

@@ -22,6 +22,8 @@ bool visible(GameRun& run, const std::string& path) {
 }
 
 const std::string kPanel = "/GameManager/ScorePanel";
+// The first loading sequence starts with the loading scene's first frame.
+constexpr double kSequenceStart = 1.0 / 60.0;
 
 }  // namespace
 
@@ -40,11 +42,11 @@ TEST(GameFlow, AFreshInstallShowsOneZeroZeroAndLoadsSceneOneAtFiveAndAHalfSecond
         EXPECT_TRUE(visible(run, kPanel));
         Trace trace = run.finish();
         ASSERT_EQ(eventTimes(trace, "scene", "name", "1").size(), 1u);
-        EXPECT_NEAR(eventTimes(trace, "scene", "name", "1")[0], 5.5, kFrameSlack);
+        EXPECT_NEAR(eventTimes(trace, "scene", "name", "1")[0], kSequenceStart + 5.5, kTraceRounding);
         EXPECT_TRUE(eventsOf(trace, "ad", "op", "interstitial").empty());
         EXPECT_TRUE(eventsOf(trace, "log", "text", "working well").empty());
         ASSERT_EQ(eventsOf(trace, "set", "key", "val").size(), 1u);
-        EXPECT_NEAR(eventTimes(trace, "set", "key", "val")[0], 3.0, kFrameSlack);
+        EXPECT_NEAR(eventTimes(trace, "set", "key", "val")[0], kSequenceStart + 3.0, kTraceRounding);
         EXPECT_EQ(eventsOf(trace, "log", "text", "LoadingComplete").size(), 1u);
         // Consent once, the package initialised, the banner asked for at the start.
         EXPECT_FALSE(eventsOf(trace, "ad", "op", "banner").empty());
@@ -57,7 +59,7 @@ TEST(GameFlow, AFreshInstallShowsOneZeroZeroAndLoadsSceneOneAtFiveAndAHalfSecond
     Trace trace = again.finish();
     EXPECT_EQ(eventsOf(trace, "log", "text", "working well").size(), 1u);
     EXPECT_TRUE(eventsOf(trace, "ad", "op", "interstitial").empty());
-    EXPECT_NEAR(eventTimes(trace, "scene", "name", "1")[0], 5.5, kFrameSlack);
+    EXPECT_NEAR(eventTimes(trace, "scene", "name", "1")[0], kSequenceStart + 5.5, kTraceRounding);
 }
 
 TEST(GameFlow, EveryThirdHandOffPassesThroughTheLoadingScreenWhichWaitsForNext) {

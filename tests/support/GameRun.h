@@ -35,6 +35,9 @@ namespace morsela::testing {
 
 // Events of the virtual clock land on frame boundaries: one frame of slack either way.
 inline constexpr double kFrameSlack = 1.0 / 60.0 + 1e-6;
+// Tweens, timed calls and routines end on the first frame at or after their time: a span
+// between two such events is exact up to the trace's rounding (3 decimals, each end).
+inline constexpr double kTraceRounding = 0.001 + 1e-6;
 
 // Writes settings into a data folder before a run, as an earlier run would have.
 inline void seedSettings(const std::string& dataDir, const std::map<std::string, int>& values,

@@ -58,14 +58,16 @@ TEST_P(SoapPick, TheWireCutsTheTopAwayAndTheVerdictComesSixSecondsAfterThePress)
 
     h = pickAndCut(r, right);
     ASSERT_TRUE(h);
-    const double pressed = r->time() - kFrame;  // the click landed a frame ago
+    const double pressed = r->time();  // the release of the click ran the button in the last frame
     EXPECT_EQ(h->userSelected, optionOf(*h, right)->name);
     EXPECT_FALSE(shown(h->mainButton.get()));
     EXPECT_TRUE(h->sandSfx->isPlaying());
     for (Entity* piece : piecesOf(*h)) EXPECT_TRUE(piece->get<engine::Collider>()->enabled);
+    EXPECT_EQ(h->Knife->localPosition.z, rest.z) << "no time into the cut in the frame of the press";
+    r->frame();
     EXPECT_LT(h->Knife->localPosition.z, rest.z);
 
-    r->seconds(2.0);
+    r->seconds(2.0 - kFrame);
     EXPECT_NEAR(h->Knife->localPosition.z, -2.4f, 0.02f);
     EXPECT_FALSE(h->sandSfx->isPlaying()) << "the sound stops when the wire is through";
     // The wire lifts the whole top layer, nothing below it.
@@ -90,7 +92,7 @@ TEST_P(SoapPick, TheWireCutsTheTopAwayAndTheVerdictComesSixSecondsAfterThePress)
     Trace trace = r->finish();
     const auto verdict = eventTimes(trace, "set", "key", right ? "Win" : "Lose");
     ASSERT_EQ(verdict.size(), 1u);
-    EXPECT_NEAR(verdict[0] - pressed, 6.0, 2 * kFrameSlack);
+    EXPECT_NEAR(verdict[0] - pressed, 6.0, kTraceRounding);
     EXPECT_NEAR(eventTimes(trace, "scene", "name", "13")[0] - verdict[0], 2.0, kFrameSlack)
         << "this level hands off 2 s after its verdict";
 }

@@ -144,7 +144,7 @@ TEST_P(Verdict, JudgedByTheRevealedTagFillsOneMarkDestroysTheOtherAndHandsOff) {
     ASSERT_EQ(verdicts.size(), 1u);
     EXPECT_TRUE(eventsOf(trace, "set", "key", c.right ? "Lose" : "Win").empty());
     const double handOff = eventTimes(trace, "scene")[2];
-    EXPECT_NEAR(handOff - verdicts[0]["t"].get<double>(), 2.5, 2 * kFrameSlack);
+    EXPECT_NEAR(handOff - verdicts[0]["t"].get<double>(), 2.5, kTraceRounding);
     EXPECT_EQ(stored(r.data, "New"), hold ? 1 : 0);
     EXPECT_EQ(stored(r.data, hold ? "morselaNew" : "morsela"), 3);
     EXPECT_EQ(stored(r.data, hold ? "morsela" : "morselaNew"), 2) << "the other variant's key is left alone";

@@ -98,7 +98,7 @@ TEST(CatchTheGlass, ADropOverTheGlassSplashesAndGlidesBothToTheCentreThenWins) {
     level.run->seconds(1.0);
     EXPECT_FLOAT_EQ(level.glass().localPosition.x, 0.0f) << "no sweep after the catch";
     Trace trace = level.run->finish();
-    EXPECT_NEAR(onlyTime(trace, "Win") - dropped, 0.4, 2 * kFrameSlack);
+    EXPECT_NEAR(onlyTime(trace, "Win") - dropped, 0.4, kTraceRounding);
     EXPECT_TRUE(eventsOf(trace, "set", "key", "Lose").empty());
 }
 
@@ -121,7 +121,7 @@ TEST(CatchTheGlass, ADropBesideTheGlassLosesWithTheGlassLeftWhereItStopped) {
     level.run->seconds(2.5);
     EXPECT_EQ(level.glass().localPosition.x, stoppedAt) << "paused where it stopped";
     Trace trace = level.run->finish();
-    EXPECT_NEAR(onlyTime(trace, "Lose") - dropped, 0.15, 2 * kFrameSlack);
+    EXPECT_NEAR(onlyTime(trace, "Lose") - dropped, 0.15, kTraceRounding);
     EXPECT_TRUE(eventsOf(trace, "set", "key", "Win").empty());
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -290,20 +291,59 @@ TEST(TweenEngine, LaterTweenWinsOnTheSameValue) {
 
 // ---- Callbacks that change the engine while it updates --------------------------------------
 
-// The chained tween starts in the next update and gets none of this update's leftover time.
-TEST(TweenCallbacks, CompletionStartsTheNextStep) {
+// The chained tween starts at the moment the first one ended and runs in the same update,
+// so the time left over from that update already moves it.
+TEST(TweenCallbacks, CompletionStartsTheNextStepAtItsEndWithTheTimeLeftOver) {
     TweenEngine tweens;
     Thing thing;
-    TweenHandle second;
+    TweenHandle second, third;
     tweens.to(test::valueOf(thing), 10.0f, 0.5f).ease(Ease::Linear).onComplete([&] {
-        second = tweens.to(test::valueOf(thing), 0.0f, 1.0f).ease(Ease::Linear);
+        second = tweens.to(test::valueOf(thing), 0.0f, 1.0f).ease(Ease::Linear).onComplete([&] {
+            third = tweens.to(test::valueOf(thing), 4.0f, 1.0f).ease(Ease::Linear).delay(0.5f);
+        });
         EXPECT_TRUE(tweens.isActive(second));
     });
-    tweens.update(0.75f);
-    EXPECT_EQ(thing.value, 10.0f);
-    EXPECT_TRUE(tweens.isActive(second));
-    tweens.update(0.25f);
+    tweens.update(0.75f);    // 0.25 s into the second
     EXPECT_FLOAT_EQ(thing.value, 7.5f);
+    EXPECT_TRUE(tweens.isActive(second));
+    tweens.update(1.0f);     // the second ends 0.75 s in, the third's delay runs 0.25 s of 0.5
+    EXPECT_EQ(thing.value, 0.0f);
+    EXPECT_TRUE(tweens.isActive(third));
+    tweens.update(0.5f);     // 0.25 s into the third
+    EXPECT_FLOAT_EQ(thing.value, 1.0f);
+}
+
+// A tween started by a setter or getter in the middle of an update starts at the clock's
+// time: it reads its start in the same pass and moves from the next update on.
+TEST(TweenCallbacks, ATweenStartedFromASetterStartsAtTheClock) {
+    TweenEngine tweens;
+    Thing thing, other;
+    other.key = 2;
+    FloatChannel channel = test::valueOf(thing);
+    auto baseSet = channel.set;
+    channel.set = [&, baseSet](const float& v) {
+        baseSet(v);
+        if (thing.writes == 1) tweens.to(test::valueOf(other), 1.0f, 1.0f).ease(Ease::Linear);
+    };
+    tweens.to(channel, 10.0f, 1.0f).ease(Ease::Linear);
+    tweens.update(0.25f);
+    EXPECT_EQ(other.writes, 1) << "read and written at its start";
+    EXPECT_EQ(other.value, 0.0f);
+    tweens.update(0.25f);
+    EXPECT_FLOAT_EQ(other.value, 0.25f);
+}
+
+// A chain of empty tweens that restarts itself for ever still lets an update end.
+TEST(TweenCallbacks, AnEndlessChainOfEmptyTweensStillEndsEachUpdate) {
+    TweenEngine tweens;
+    Thing thing;
+    std::function<void()> again = [&] {
+        tweens.to(test::valueOf(thing), thing.value + 1.0f, 0.0f).onComplete(again);
+    };
+    again();
+    tweens.update(kQuarter);
+    EXPECT_GT(thing.value, 1000.0f);
+    EXPECT_EQ(tweens.count(), 1);
 }
 
 TEST(TweenCallbacks, CompletionKillsTweensBeforeAndAfterIt) {
@@ -344,6 +384,7 @@ TEST(TweenCallbacks, KillAllAndRestartFromACallback) {
     tweens.update(0.25f);
     EXPECT_EQ(tweens.count(), 1);
     for (TweenHandle h : others) EXPECT_FALSE(tweens.isActive(h));
+    EXPECT_EQ(thing.value, 1.0f) << "the new tween starts as the first one ends, with no time left";
     tweens.update(0.25f);
     EXPECT_EQ(thing.value, 5.0f);
     EXPECT_EQ(tweens.count(), 0);
