@@ -53,7 +53,6 @@ std::string parseCommandLine(int argc, char** argv, CommandLine& out) {
         } else if (a == "--seed") {
             if (!value(v) || !toInt(v, n) || n < 0) return "--seed needs a whole number of 0 or more";
             out.runtime.seed = uint64_t(n);
-            out.seedGiven = true;
         } else if (a == "--script") {
             if (!value(out.runtime.scriptPath)) return "--script needs a file";
         } else if (a == "--autoplay") {

@@ -19,7 +19,6 @@ struct CommandLine {
     Backend backend = Backend::Window;
     bool backendChosen = false;
     engine::RuntimeOptions runtime;
-    bool seedGiven = false;
     bool adsChosen = false;      // --ads given (a window otherwise lets the player close ads)
     std::vector<Screenshot> screenshots;
     int fps = 60;

@@ -1,5 +1,6 @@
 #pragma once
-// Operating-system services: where the game keeps its files, and opening a link in the browser.
+// Operating-system services: where the game keeps its files, opening a link in the browser, and
+// a seed for a run that was given none.
 //
 //   engine::DataFolder data = engine::openDataFolder(commandLineDataDir);   // "" = the usual place
 //   if (!data.ok()) { print(data.error); return 1; }                       // the game cannot start
@@ -22,6 +23,7 @@
 // and recorded instead of opened.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -43,6 +45,11 @@ std::string usualDataFolder(const char* xdgDataHome, const char* home);
 // "" when the link may be opened, else why not ("only http and https links are opened").
 std::string checkLink(const std::string& url);
 inline bool isOpenableLink(const std::string& url) { return checkLink(url).empty(); }
+
+// A fresh seed from the operating system's entropy (getrandom, through std::random_device), so
+// that two launches play different draws. It is below 2^32, so it reads back exactly through
+// --seed and through any JSON reader.
+std::uint64_t seedFromSystem();
 
 struct LinkResult {
     bool opened = false; // true: handed to the opener, or recorded

@@ -103,12 +103,15 @@ void CameraView::screenRay(glm::vec2 s, glm::vec3& origin, glm::vec3& direction)
 // ---- runtime --------------------------------------------------------------------------------
 
 Runtime::Runtime(RuntimeOptions options)
-    : options_(std::move(options)), world_(std::make_unique<World>()), loader_(options_.contentRoot) {
+    : options_(std::move(options)),
+      seed_(options_.seed ? *options_.seed : seedFromSystem()),
+      world_(std::make_unique<World>()),
+      loader_(options_.contentRoot) {
     audio_ = std::make_unique<AudioEngine>();
     sound_ = std::make_unique<EngineSound>(*audio_);
     links_ = std::make_unique<LinkOpener>(options_.openLinks ? LinkOpener::Mode::open : LinkOpener::Mode::record);
     physics_ = std::make_unique<PhysicsBridge>(*world_);
-    world_->random().reseed(options_.seed);
+    world_->random().reseed(seed_);
     world_->services.sound = sound_.get();
     world_->services.openUrl = [this](const std::string& url) {
         LinkResult r = links_->open(url);
@@ -139,7 +142,9 @@ bool Runtime::start() {
         }
     }
     trace.setClock(0.0, 0);
+    trace.writeSeed(seed_);
     setLogSink([](const std::string& text) { debugLog(text); });
+    log("seed " + std::to_string(seed_));
 
     DataFolder data = openDataFolder(options_.dataDir);
     if (!data.ok()) {
@@ -212,7 +217,7 @@ bool Runtime::start() {
             for (auto& e : parsed.errors) std::fprintf(stderr, "morsela: %s\n", e.c_str());
             return false;
         }
-        script_.emplace(std::move(parsed.commands), options_.seed);
+        script_.emplace(std::move(parsed.commands), seed_);
     }
 
     SceneLoadReport first = loader_.load(*world_, options_.firstScene);
@@ -383,7 +388,7 @@ void Runtime::sceneLoaded(const std::string& name) {
         if (readText(path, text)) {
             ParsedScript parsed = parseInputScript(text, path);
             for (auto& e : parsed.errors) warn(e);
-            autoplay_.emplace(std::move(parsed.commands), options_.seed * 31 + uint64_t(++autoplayRuns_));
+            autoplay_.emplace(std::move(parsed.commands), seed_ * 31 + uint64_t(++autoplayRuns_));
         }
     }
 }

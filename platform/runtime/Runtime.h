@@ -34,7 +34,9 @@ class AdMediation;
 struct RuntimeOptions {
     std::string contentRoot = "content";
     std::string dataDir;           // "" = the usual data folder
-    uint64_t seed = 1;
+    // The seed of every game draw; none (no --seed) draws one from the operating system, and
+    // the trace's first line and the debug log tell it, so that the run can be played again.
+    std::optional<uint64_t> seed;
     std::string scriptPath;        // --script
     bool autoplay = false;         // --autoplay: content/autoplay/N.script for each scene
     std::string tracePath;         // --trace FILE or "-"
@@ -89,6 +91,8 @@ public:
     AdMediation& ads() { return *ads_; }
     PhysicsBridge& physics() { return *physics_; }
     const RuntimeOptions& options() const { return options_; }
+    // The seed in use: the one given, or the one drawn from the operating system.
+    uint64_t seed() const { return seed_; }
     int cyclesCompleted() const { return cycles_; }
     // Links recorded instead of opened (headless).
     std::vector<std::string> recordedLinks() const;
@@ -106,6 +110,7 @@ private:
     std::optional<glm::vec2> locate(const std::string& target);
 
     RuntimeOptions options_;
+    uint64_t seed_ = 0;
     std::unique_ptr<World> world_;
     SceneLoader loader_;
     std::unique_ptr<SettingsStore> store_;

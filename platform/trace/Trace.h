@@ -39,6 +39,8 @@ public:
     // Game time and frame number stamped on every following line.
     void setClock(double seconds, std::uint64_t frame);
 
+    // The seed of the game's draws; the first line of every game's trace.
+    void writeSeed(std::uint64_t seed);
     void writeScene(const std::string& name);
     void writeLog(const std::string& text);
     void writeSet(const std::string& key, std::int64_t value);

@@ -49,6 +49,10 @@ void TraceWriter::writeLine(const char* event, const std::string& fields) {
     std::fflush(file);
 }
 
+void TraceWriter::writeSeed(std::uint64_t seed) {
+    writeLine("seed", ",\"seed\":" + std::to_string(seed));
+}
+
 void TraceWriter::writeScene(const std::string& name) {
     writeLine("scene", ",\"name\":" + quoteTraceString(name));
 }

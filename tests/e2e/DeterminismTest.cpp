@@ -137,9 +137,29 @@ TEST(Determinism, TheAutoplayDemoOfTheRealContentRepeatsExactly) {
     ASSERT_FALSE(first.trace.empty());
     EXPECT_EQ(first.trace, second.trace);
     std::vector<nlohmann::json> events = parse(first.trace);
-    EXPECT_EQ(events.front()["ev"], "scene");
+    EXPECT_EQ(events.front()["ev"], "seed");
+    EXPECT_EQ(events.front()["seed"], 3);
     EXPECT_EQ(events.back()["ev"], "quit");
     EXPECT_EQ(events.back()["t"], 20.0);
+}
+
+// Without --seed every launch plays other draws, and the first line of its trace names the
+// seed it drew, with which the same game plays again exactly.
+TEST(Determinism, AnUnseededRunDrawsItsSeedFromTheSystemAndTellsItForAReplay) {
+    const std::vector<std::string> args = {"--autoplay", "--quit-after", "20"};
+    GameProcess first = runGame(args);
+    GameProcess second = runGame(args);
+    ASSERT_FALSE(first.trace.empty());
+    ASSERT_FALSE(second.trace.empty());
+    const std::vector<nlohmann::json> events = parse(first.trace);
+    ASSERT_EQ(events.front()["ev"], "seed");
+    const uint64_t seed = events.front()["seed"].get<uint64_t>();
+    EXPECT_NE(parse(second.trace).front()["seed"].get<uint64_t>(), seed) << "two launches, one seed";
+    EXPECT_EQ(count(events, {{"ev", "seed"}}), 1);
+    EXPECT_EQ(count(events, {{"ev", "log"}, {"text", "seed " + std::to_string(seed)}}), 1) << "the debug log says it once";
+
+    GameProcess replay = runGame({"--autoplay", "--quit-after", "20", "--seed", std::to_string(seed)});
+    EXPECT_EQ(replay.trace, first.trace);
 }
 
 // The whole game, as the autoplay demo plays it: every level in its order with the loading

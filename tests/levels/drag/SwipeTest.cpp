@@ -52,7 +52,7 @@ TEST(Swipe, WhereTheBallComesToRestDecidesAndTheLevelHandsOffAfterItsWait) {
         EXPECT_TRUE(eventsOf(trace, "set", "key", c.win ? "Lose" : "Win").empty());
         std::vector<std::string> lines;
         for (const auto& e : eventsOf(trace, "log"))
-            if (e["text"] != "LoadingComplete") lines.push_back(e["text"]);
+            if (e["text"] != "LoadingComplete" && e["text"] != "seed 1") lines.push_back(e["text"]);
         EXPECT_EQ(lines, c.logLine[0] ? std::vector<std::string>{c.logLine} : std::vector<std::string>{});
 
         // The verdict comes at the end of the sequence: at once for the cube, after the punches

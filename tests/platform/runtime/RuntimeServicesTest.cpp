@@ -31,7 +31,13 @@ TEST(RuntimeServices, SettingsWritesAppearInTheTraceAndTheSaveFile) {
                   R"({"t":0.017,"frame":1,"ev":"set","key":"Name","value":"Ada \"the\" first"})",
                   R"({"t":0.517,"frame":31,"ev":"set","key":"Win","value":5})",
               }));
-    EXPECT_EQ(trace.front(), R"({"t":0.000,"frame":0,"ev":"scene","name":"settings"})");
+    // The seed first, so a run can be played again; the debug log says it once too.
+    ASSERT_GE(trace.size(), 3u);
+    EXPECT_EQ(trace[0], R"({"t":0.000,"frame":0,"ev":"seed","seed":1})");
+    EXPECT_EQ(trace[1], R"({"t":0.000,"frame":0,"ev":"log","text":"seed 1"})");
+    EXPECT_EQ(trace[2], R"({"t":0.000,"frame":0,"ev":"scene","name":"settings"})");
+    EXPECT_EQ(linesWith(trace, "\"ev\":\"seed\"").size(), 1u);
+    EXPECT_EQ(linesWith(trace, "seed 1").size(), 1u);
     EXPECT_EQ(trace.back(), R"({"t":1.000,"frame":60,"ev":"quit"})");
 
     SettingsOpenResult saved = SettingsStore::open(data);

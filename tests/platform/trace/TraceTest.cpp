@@ -52,6 +52,8 @@ TEST_P(TraceEventTest, WritesExactLine) {
 INSTANTIATE_TEST_SUITE_P(
     Events, TraceEventTest,
     ::testing::Values(
+        EventCase{"Seed", [](TraceWriter& t) { t.writeSeed(18446744073709551615ull); },
+                  R"({"t":5.500,"frame":330,"ev":"seed","seed":18446744073709551615})"},
         EventCase{"Scene", [](TraceWriter& t) { t.writeScene("3"); },
                   R"({"t":5.500,"frame":330,"ev":"scene","name":"3"})"},
         EventCase{"Log", [](TraceWriter& t) { t.writeLog("LoadingComplete"); },
