@@ -16,8 +16,10 @@ void LocalAdsShuffler::LoadAD() {
     // A stored index past the end (the list was shortened) starts the list again.
     const int next = stored >= 0 && stored < count - 1 ? stored + 1 : 0;
     store.setInt("AdsNumber", next);
-    numberAD = store.getInt("AdsNumber");
-    if (UIImage* image = entity().get<UIImage>(); image && numberAD < count) image->sprite = AdsImages[size_t(numberAD)];
+    // The index just worked out, not a read-back: a failed write must not bring back the old one.
+    numberAD = next;
+    if (UIImage* image = entity().get<UIImage>(); image && numberAD >= 0 && numberAD < count)
+        image->sprite = AdsImages[size_t(numberAD)];
 }
 
 void LocalAdsShuffler::ClickADs() {

@@ -33,7 +33,9 @@ void RewardedVideoAdsSingle::CompleteMethod(bool result) {
         entity().setActive(false);
         return;
     }
-    world().services.settings->setString(rewardUniqID, "Watched");
+    // The reward holds for this run either way (reads return it); only a saved one lasts.
+    if (!world().services.settings->setString(rewardUniqID, "Watched"))
+        log("reward " + rewardUniqID + " is unlocked for this run only: it could not be saved");
     entity().setActive(false);
     if (IsNavigateToNextscene) world().requestScene(sceneName);
 }

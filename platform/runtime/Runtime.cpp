@@ -158,6 +158,11 @@ bool Runtime::start() {
         if (auto* i = std::get_if<int>(&value)) gameTrace().writeSet(key, *i);
         else gameTrace().writeSet(key, std::get<std::string>(value));
     });
+    // A write that did not get through: told where a developer and an outside check look.
+    store_->setProblemObserver([](const std::string& line) {
+        std::fprintf(stderr, "morsela: %s\n", line.c_str());
+        gameTrace().writeLog(line);
+    });
     world_->services.settings = store_.get();
 
     // The game's own settings (links, texts): a flat object of strings in content/game.json.

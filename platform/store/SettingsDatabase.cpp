@@ -1,9 +1,20 @@
 #include "platform/store/SettingsDatabase.h"
 
+// Opening settings.db, in the order that keeps other people's files safe:
+//   1. what is at the path, looked at without opening anything that could block (a FIFO);
+//   2. an existing database read and judged through a read-only connection, so a damaged or
+//      foreign file is moved aside exactly as it was (no WAL switch, no -wal or -shm made);
+//   3. only then a connection that writes: WAL, synchronous=NORMAL, the settings table.
+// A file that can be read but not written stays open through the reader of step 2.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -14,15 +25,62 @@ namespace fs = std::filesystem;
 
 const char* const createTableSql =
     "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, value NOT NULL)";
+const char* const companionSuffixes[] = {"-wal", "-shm", "-journal"};
+
+// --- 1. What is at the path -----------------------------------------------------------------
+
+enum class Shape { missing, empty, sqlite, notSqlite, directory, special, unreadable };
+
+struct Look {
+    Shape shape = Shape::missing;
+    std::string reason; // for unreadable
+};
+
+// stat first, then a non-blocking open whose fstat must still say "regular file", then the
+// 16-byte header: a FIFO or a device is never read.
+Look lookAt(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return errno == ENOENT ? Look{Shape::missing, ""} : Look{Shape::unreadable, std::strerror(errno)};
+    if (S_ISDIR(info.st_mode)) return Look{Shape::directory, ""};
+    if (!S_ISREG(info.st_mode)) return Look{Shape::special, ""};
+    if (info.st_size == 0) return Look{Shape::empty, ""};
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return Look{Shape::unreadable, std::strerror(errno)};
+    char header[16] = {};
+    ssize_t count = -1;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        do count = ::read(fd, header, sizeof header);
+        while (count < 0 && errno == EINTR);
+    }
+    bool regular = S_ISREG(info.st_mode);
+    ::close(fd);
+    if (!regular) return Look{Shape::special, ""};
+    bool sqlite = count == sizeof header && std::memcmp(header, "SQLite format 3", sizeof header) == 0;
+    return Look{sqlite ? Shape::sqlite : Shape::notSqlite, ""};
+}
+
+// A -wal, -shm or -journal that is a FIFO would block SQLite as the main file would.
+std::string oddCompanion(const std::string& path) {
+    for (const char* suffix : companionSuffixes) {
+        struct stat info {};
+        std::string companion = path + suffix;
+        if (::stat(companion.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return companion;
+    }
+    return "";
+}
+
+// --- 2 and 3. Connections -------------------------------------------------------------------
 
 // Why a file could not be used. Damaged files are moved aside; an unusable location (no such
-// folder, no permission) is left alone and the store lives in memory.
-enum class Problem { none, damaged, unusable };
+// folder, no permission) is left alone and the store lives in memory; a read-only file is read.
+enum class Problem { none, damaged, unusable, readOnly };
 
 struct Attempt {
     sqlite3* db = nullptr;
     Problem problem = Problem::none;
     std::string reason;
+    bool hasTable = false;
 };
 
 bool isDamageCode(int code) {
@@ -32,13 +90,16 @@ bool isDamageCode(int code) {
 
 Attempt fail(sqlite3* db, Problem problem, std::string reason) {
     sqlite3_close(db);
-    return Attempt{nullptr, problem, std::move(reason)};
+    return Attempt{nullptr, problem, std::move(reason), false};
 }
 
 Attempt failFromCode(sqlite3* db, const char* step) {
     int code = sqlite3_extended_errcode(db);
     std::string reason = std::string(step) + ": " + sqlite3_errmsg(db);
-    return fail(db, isDamageCode(code) ? Problem::damaged : Problem::unusable, reason);
+    Problem problem = isDamageCode(code) ? Problem::damaged
+                      : (code & 0xff) == SQLITE_READONLY ? Problem::readOnly
+                                                         : Problem::unusable;
+    return fail(db, problem, reason);
 }
 
 // Runs a statement whose first column of the first row is text; "" when there is no row.
@@ -89,56 +150,87 @@ bool hasOurShape(const std::vector<Column>& columns) {
            sameLetters(value.name, "value") && value.type.empty() && value.notNull && value.primaryKey == 0;
 }
 
-// Makes sure the settings table exists with our shape. An empty database gets one; a database
-// that holds other tables but no settings table belongs to something else.
-Attempt checkSchema(sqlite3* db) {
+// Ours: a settings table of our shape, or an empty database. A database that holds other
+// tables but no settings table belongs to something else.
+Attempt judge(sqlite3* db) {
+    std::string check;
+    if (!queryText(db, "PRAGMA quick_check", check)) return failFromCode(db, "checking");
+    if (check != "ok") return fail(db, Problem::damaged, "its integrity check failed (" + check + ")");
     std::vector<Column> columns;
     if (!readColumns(db, columns)) return failFromCode(db, "reading the settings table");
     if (!columns.empty()) {
         if (!hasOurShape(columns)) return fail(db, Problem::damaged, "its settings table has another shape");
-        return Attempt{db, Problem::none, ""};
+        return Attempt{db, Problem::none, "", true};
     }
     std::string otherTables;
     const char* countSql = "SELECT count(*) FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'";
     if (!queryText(db, countSql, otherTables)) return failFromCode(db, "reading the schema");
     if (otherTables != "0") return fail(db, Problem::damaged, "it holds other tables and no settings table");
-    if (sqlite3_exec(db, createTableSql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        return failFromCode(db, "creating the settings table");
-    return Attempt{db, Problem::none, ""};
+    return Attempt{db, Problem::none, "", false};
 }
 
-// Reads the header ourselves so that SQLite never touches (or removes the -wal of) a file
-// that is not a database. Missing and empty files are fine: SQLite makes them a database.
-bool looksLikeSqlite(const std::string& path) {
-    std::error_code error;
-    if (!fs::exists(path, error) || fs::file_size(path, error) == 0) return true;
-    char header[16] = {};
-    std::ifstream file(path, std::ios::binary);
-    file.read(header, sizeof header);
-    return file.gcount() == sizeof header && std::memcmp(header, "SQLite format 3", sizeof header) == 0;
-}
-
-Attempt tryOpen(const std::string& path) {
-    if (!looksLikeSqlite(path)) return Attempt{nullptr, Problem::damaged, "it is not a database"};
+Attempt openReader(const std::string& path, const char* query) {
     sqlite3* db = nullptr;
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) return failFromCode(db, "opening");
+    if (sqlite3_open_v2(fileUri(path, query).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
+        return failFromCode(db, "opening");
     sqlite3_extended_result_codes(db, 1);
-    // Until the file is known to be ours, closing must not fold its -wal into it.
-    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    // Another instance of the game may hold the write lock for a moment.
-    sqlite3_busy_timeout(db, 2000);
-    // The first statement reads the header, so a file that is not SQLite fails here.
+    sqlite3_busy_timeout(db, busyTimeoutMs);
+    return judge(db);
+}
+
+// Without a -wal there is nothing beyond the main file to see, and an immutable reader neither
+// locks nor makes a -shm. With one, a plain reader sees its commits; in a folder that cannot
+// take a -shm only the immutable reader opens at all.
+Attempt openInspector(const std::string& path) {
+    std::error_code error;
+    if (!fs::exists(path + "-wal", error)) return openReader(path, "mode=ro&immutable=1");
+    Attempt plain = openReader(path, "mode=ro");
+    if (plain.problem != Problem::readOnly) return plain;
+    return openReader(path, "mode=ro&immutable=1");
+}
+
+Attempt openWriter(const std::string& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+        return failFromCode(db, "opening");
+    sqlite3_extended_result_codes(db, 1);
+    // SQLite quietly opens a write-protected file for reading only.
+    if (sqlite3_db_readonly(db, "main") == 1) return fail(db, Problem::readOnly, "it is write-protected");
+    sqlite3_busy_timeout(db, busyTimeoutMs);
     std::string mode;
     if (!queryText(db, "PRAGMA journal_mode=WAL", mode)) return failFromCode(db, "setting the journal");
     if (sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK)
         return failFromCode(db, "setting synchronous");
-    std::string check;
-    if (!queryText(db, "PRAGMA quick_check", check)) return failFromCode(db, "checking");
-    if (check != "ok") return fail(db, Problem::damaged, "its integrity check failed (" + check + ")");
-    Attempt checked = checkSchema(db);
-    if (checked.db) sqlite3_db_config(checked.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-    return checked;
+    if (sqlite3_exec(db, createTableSql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return failFromCode(db, "creating the settings table");
+    return Attempt{db, Problem::none, "", true};
+}
+
+// Steps 1 to 3 for one path.
+Attempt tryOpen(const std::string& path) {
+    Look look = lookAt(path);
+    switch (look.shape) {
+        case Shape::directory: return Attempt{nullptr, Problem::damaged, "it is a directory"};
+        case Shape::notSqlite: return Attempt{nullptr, Problem::damaged, "it is not a database"};
+        case Shape::unreadable: return Attempt{nullptr, Problem::unusable, look.reason};
+        case Shape::special: return Attempt{nullptr, Problem::unusable, "not a regular file"};
+        case Shape::missing:
+        case Shape::empty: return openWriter(path);
+        case Shape::sqlite: break;
+    }
+    Attempt inspected = openInspector(path);
+    if (inspected.problem == Problem::readOnly) inspected.problem = Problem::unusable; // not even readable
+    if (inspected.problem != Problem::none) return inspected;
+    Attempt written = openWriter(path);
+    if (written.problem != Problem::readOnly) {
+        sqlite3_close(inspected.db);
+        return written;
+    }
+    if (!inspected.hasTable) {
+        sqlite3_close(inspected.db);
+        return Attempt{nullptr, Problem::unusable, written.reason + " and holds no settings"};
+    }
+    return Attempt{inspected.db, Problem::readOnly, written.reason, true};
 }
 
 sqlite3* openMemory() {
@@ -149,7 +241,7 @@ sqlite3* openMemory() {
     return db;
 }
 
-// Moves the file and its -wal and -shm companions; returns the new main file name or "" with why.
+// Moves the file and its companions; returns the new main file name or "" with why.
 std::string moveAside(const std::string& path, std::string& why) {
     std::string aside = asideName(path, static_cast<long long>(std::time(nullptr)));
     std::error_code error;
@@ -158,7 +250,7 @@ std::string moveAside(const std::string& path, std::string& why) {
         why = error.message();
         return "";
     }
-    for (const char* suffix : {"-wal", "-shm"}) {
+    for (const char* suffix : companionSuffixes) {
         std::error_code ignored;
         if (fs::exists(path + suffix, ignored)) fs::rename(path + suffix, aside + suffix, ignored);
     }
@@ -166,7 +258,7 @@ std::string moveAside(const std::string& path, std::string& why) {
 }
 
 OpenedDatabase inMemoryAfter(const std::string& message) {
-    return OpenedDatabase{openMemory(), true, message + "; settings will not be kept after this run"};
+    return OpenedDatabase{openMemory(), Kept::memoryOnly, "", message + "; settings will not be kept after this run"};
 }
 
 } // namespace
@@ -180,11 +272,27 @@ std::string asideName(const std::string& path, long long unixTime) {
     return name;
 }
 
+std::string fileUri(const std::string& path, const std::string& query) {
+    static const char* const hex = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
+                     c == '.' || c == '-' || c == '_' || c == '~';
+        if (plain) uri += char(c);
+        else uri += {'%', hex[c >> 4], hex[c & 15]};
+    }
+    return query.empty() ? uri : uri + "?" + query;
+}
+
 OpenedDatabase openDatabase(const std::string& folder) {
-    if (folder == ":memory:") return OpenedDatabase{openMemory(), true, ""};
+    if (folder == ":memory:") return OpenedDatabase{openMemory(), Kept::memoryAsked, "", ""};
     std::string path = (fs::path(folder) / "settings.db").string();
+    std::string odd = oddCompanion(path);
+    if (!odd.empty()) return inMemoryAfter("Settings: cannot use " + odd + " (not a regular file)");
     Attempt first = tryOpen(path);
-    if (first.problem == Problem::none) return OpenedDatabase{first.db, false, ""};
+    if (first.problem == Problem::none) return OpenedDatabase{first.db, Kept::inFile, path, ""};
+    // Its writes fail and are told one by one; until then it reads like any other.
+    if (first.problem == Problem::readOnly) return OpenedDatabase{first.db, Kept::readOnly, path, ""};
     if (first.problem == Problem::unusable)
         return inMemoryAfter("Settings: cannot use " + path + " (" + first.reason + ")");
 
@@ -197,7 +305,7 @@ OpenedDatabase openDatabase(const std::string& folder) {
                           " and started with empty settings";
     Attempt fresh = tryOpen(path);
     if (fresh.problem != Problem::none) return inMemoryAfter(message + ", but a new file failed too (" + fresh.reason + ")");
-    return OpenedDatabase{fresh.db, false, message};
+    return OpenedDatabase{fresh.db, Kept::inFile, path, message};
 }
 
 } // namespace engine::settings_db

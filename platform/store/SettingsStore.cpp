@@ -4,16 +4,24 @@
 
 #include <cassert>
 #include <climits>
+#include <utility>
+#include <vector>
 
 namespace engine {
+
+using settings_db::Kept;
 
 struct SettingsStore::Impl {
     sqlite3* db = nullptr;
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* select = nullptr;
-    bool inMemory = false;
+    Kept kept = Kept::inFile;
+    std::string path;
     SettingsWriteObserver observer;
+    SettingsProblemObserver problemObserver;
     mutable std::string lastError;
+    // Set this run but not in the file yet, in the order they first failed; reads see these first.
+    std::vector<std::pair<std::string, SettingValue>> held;
 
     ~Impl() {
         sqlite3_finalize(upsert);
@@ -29,6 +37,25 @@ struct SettingsStore::Impl {
         return statement;
     }
 
+    const SettingValue* heldValue(const std::string& key) const {
+        for (const auto& entry : held)
+            if (entry.first == key) return &entry.second;
+        return nullptr;
+    }
+
+    void hold(const std::string& key, const SettingValue& value) {
+        for (auto& entry : held)
+            if (entry.first == key) {
+                entry.second = value;
+                return;
+            }
+        held.emplace_back(key, value);
+    }
+
+    void tell(const std::string& line) const {
+        if (problemObserver) problemObserver(line);
+    }
+
     // Steps the select for key; the caller reads column 0 and then calls finishSelect().
     bool findRow(const std::string& key) const {
         sqlite3_bind_text(select, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
@@ -42,15 +69,72 @@ struct SettingsStore::Impl {
         sqlite3_clear_bindings(select);
     }
 
-    // The value is bound by the caller at index 2.
-    bool writeRow(const std::string& key) {
+    bool writeRow(const std::string& key, const SettingValue& value) {
         sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (const int* number = std::get_if<int>(&value)) {
+            sqlite3_bind_int(upsert, 2, *number);
+        } else {
+            const std::string& text = std::get<std::string>(value);
+            sqlite3_bind_text(upsert, 2, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+        }
         int code = sqlite3_step(upsert);
         bool written = code == SQLITE_DONE;
         if (!written) lastError = std::string("writing '") + key + "': " + sqlite3_errmsg(db);
         sqlite3_reset(upsert);
         sqlite3_clear_bindings(upsert);
         return written;
+    }
+
+    bool run(const char* sql) {
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+        lastError = std::string(sql) + ": " + sqlite3_errmsg(db);
+        return false;
+    }
+
+    // Every held value in one transaction: all of them reach the file, or none does.
+    bool writeHeld() {
+        if (!run("BEGIN IMMEDIATE")) return false;
+        for (const auto& entry : held)
+            if (!writeRow(entry.first, entry.second)) {
+                std::string why = lastError;
+                run("ROLLBACK");
+                lastError = why;
+                return false;
+            }
+        if (run("COMMIT")) return true;
+        std::string why = lastError;
+        run("ROLLBACK");
+        lastError = why;
+        return false;
+    }
+
+    bool set(const std::string& key, const SettingValue& value) {
+        // Nothing reaches a file here; the open message said so.
+        if (kept == Kept::memoryOnly) {
+            writeRow(key, value);
+            return false;
+        }
+        if (held.empty()) {
+            if (writeRow(key, value)) {
+                if (observer) observer(key, value);
+                return true;
+            }
+            hold(key, value);
+            // One wait per stretch of failures, not one per write: the game must not stall.
+            sqlite3_busy_timeout(db, 0);
+            tell("Settings: could not save '" + key + "' to " + path + " (" + sqlite3_errmsg(db) +
+                 "); the game goes on with the settings it holds in memory");
+            return false;
+        }
+        hold(key, value);
+        if (!writeHeld()) return false;
+        if (observer)
+            for (const auto& entry : held) observer(entry.first, entry.second);
+        tell("Settings: " + path + " takes writes again; saved the " + std::to_string(held.size()) +
+             " settings held in memory");
+        held.clear();
+        sqlite3_busy_timeout(db, settings_db::busyTimeoutMs);
+        return true;
     }
 };
 
@@ -63,7 +147,8 @@ SettingsOpenResult SettingsStore::open(const std::string& folder) {
     settings_db::OpenedDatabase opened = settings_db::openDatabase(folder);
     auto impl = std::make_unique<Impl>();
     impl->db = opened.db;
-    impl->inMemory = opened.inMemory;
+    impl->kept = opened.kept;
+    impl->path = opened.path;
     // Each set runs in autocommit mode, so it is its own committed transaction.
     impl->upsert = impl->prepare(
         "INSERT INTO settings(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
@@ -72,6 +157,10 @@ SettingsOpenResult SettingsStore::open(const std::string& folder) {
 }
 
 int SettingsStore::getInt(const std::string& key) const {
+    if (const SettingValue* held = impl->heldValue(key)) {
+        const int* number = std::get_if<int>(held);
+        return number ? *number : 0;
+    }
     int value = 0;
     if (impl->findRow(key) && sqlite3_column_type(impl->select, 0) == SQLITE_INTEGER) {
         // Another program may have written a wider integer; clamp rather than wrap.
@@ -83,6 +172,10 @@ int SettingsStore::getInt(const std::string& key) const {
 }
 
 std::string SettingsStore::getString(const std::string& key) const {
+    if (const SettingValue* held = impl->heldValue(key)) {
+        const std::string* text = std::get_if<std::string>(held);
+        return text ? *text : std::string();
+    }
     std::string value;
     if (impl->findRow(key) && sqlite3_column_type(impl->select, 0) == SQLITE_TEXT) {
         const unsigned char* text = sqlite3_column_text(impl->select, 0);
@@ -93,31 +186,30 @@ std::string SettingsStore::getString(const std::string& key) const {
 }
 
 bool SettingsStore::hasKey(const std::string& key) const {
+    if (impl->heldValue(key)) return true;
     bool found = impl->findRow(key);
     impl->finishSelect();
     return found;
 }
 
 bool SettingsStore::setInt(const std::string& key, int value) {
-    sqlite3_bind_int(impl->upsert, 2, value);
-    if (!impl->writeRow(key)) return false;
-    if (impl->observer) impl->observer(key, SettingValue(value));
-    return true;
+    return impl->set(key, SettingValue(value));
 }
 
 bool SettingsStore::setString(const std::string& key, const std::string& value) {
-    sqlite3_bind_text(impl->upsert, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-    if (!impl->writeRow(key)) return false;
-    if (impl->observer) impl->observer(key, SettingValue(value));
-    return true;
+    return impl->set(key, SettingValue(value));
 }
 
 void SettingsStore::setWriteObserver(SettingsWriteObserver observer) {
     impl->observer = std::move(observer);
 }
 
+void SettingsStore::setProblemObserver(SettingsProblemObserver observer) {
+    impl->problemObserver = std::move(observer);
+}
+
 bool SettingsStore::isInMemory() const {
-    return impl->inMemory;
+    return impl->kept == Kept::memoryAsked || impl->kept == Kept::memoryOnly;
 }
 
 const std::string& SettingsStore::lastError() const {

@@ -5,6 +5,7 @@
 //   if (!opened.message.empty()) debugLog(opened.message);   // file was moved aside, or no disk
 //   engine::SettingsStore& store = opened.store;
 //   store.setWriteObserver([](const std::string& key, const engine::SettingValue& value) { ... });
+//   store.setProblemObserver([](const std::string& line) { ... });   // a write did not get through
 //   store.setInt("Win", store.getInt("Win") + 1);
 //   store.setString("Name", "Ada");
 //
@@ -15,9 +16,16 @@
 // through the same code, for tests of other subsystems.
 //
 // A file that is not SQLite, is damaged, or holds a settings table of another shape is moved
-// aside as settings.db.corrupt-<unix time> (with its -wal and -shm files) and the store starts
-// empty; the result's message says so. If the folder cannot hold a database at all the store
-// lives in memory for this run and the message says that too.
+// aside as settings.db.corrupt-<unix time> (with its -wal and -shm files), exactly as it was,
+// and the store starts empty; the result's message says so. If the folder cannot hold a
+// database at all, or something other than a regular file sits at the path, the store lives in
+// memory for this run, saves nothing, and the message says that too.
+//
+// A write that does not reach the file (the file is read-only, another program holds it locked
+// for longer than a tenth of a second) returns false and its value is held in memory: reads
+// return it for the rest of the run. The first such write is told to the problem observer in
+// one line naming the file and SQLite's reason. Held values are written with the next write
+// that gets through (told in one more line); until then later writes try without waiting.
 
 #include <cstdint>
 #include <functional>
@@ -29,6 +37,7 @@ namespace engine {
 
 using SettingValue = std::variant<int, std::string>;
 using SettingsWriteObserver = std::function<void(const std::string& key, const SettingValue& value)>;
+using SettingsProblemObserver = std::function<void(const std::string& line)>;
 
 struct SettingsOpenResult;
 
@@ -48,12 +57,15 @@ public:
     std::string getString(const std::string& key) const;
     bool hasKey(const std::string& key) const;
 
-    // False if the write did not reach the database; lastError() says why.
+    // True once the value is committed (or kept, for a store opened in memory on purpose).
+    // False if it will not be there at the next start; reads still return it for this run.
     bool setInt(const std::string& key, int value);
     bool setString(const std::string& key, const std::string& value);
 
-    // Called after every successful set, with the value as written.
+    // Called for every value committed, as written (a held value when it finally is).
     void setWriteObserver(SettingsWriteObserver observer);
+    // Called with one line when writes stop getting through, and when they get through again.
+    void setProblemObserver(SettingsProblemObserver observer);
 
     bool isInMemory() const;
     const std::string& lastError() const;

@@ -1,13 +1,7 @@
 #include "platform/store/SettingsStore.h"
 #include "platform/store/SettingsDatabase.h"
+#include "tests/platform/store/StoreFixture.h"
 
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -16,35 +10,8 @@ using engine::SettingValue;
 
 namespace {
 
-class SettingsStoreTest : public ::testing::Test {
+class SettingsStoreTest : public store_test::StoreFolderTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/morsela-store-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
-    std::string dbPath() const { return folder + "/settings.db"; }
-
-    std::vector<std::string> asideFiles() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder)) {
-            std::string name = entry.path().filename().string();
-            if (name.rfind("settings.db.corrupt-", 0) == 0) names.push_back(name);
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    // Runs SQL on the file directly, as another program would.
-    void runSql(const std::string& sql) const {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(dbPath().c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        sqlite3_close(db);
-    }
-
     std::string typeOf(const std::string& key) const {
         sqlite3* db = nullptr;
         sqlite3_open(dbPath().c_str(), &db);
@@ -59,7 +26,6 @@ protected:
         return type;
     }
 
-    std::string folder;
 };
 
 TEST_F(SettingsStoreTest, AbsentKeysReadAsZeroAndEmpty) {
@@ -132,6 +98,17 @@ TEST_F(SettingsStoreTest, ObserverSeesEverySetWithItsType) {
     EXPECT_EQ(seen[1].second, SettingValue(std::string("Ada")));
 }
 
+TEST_F(SettingsStoreTest, AFolderNameWithUriCharactersIsReadAsItIs) {
+    // The file is first read through a file: URI, where these characters mean something.
+    const std::string odd = folder + "/a?b#c%41 d&mode=rw";
+    fs::create_directory(odd);
+    { ASSERT_TRUE(SettingsStore::open(odd).store.setInt("Win", 4)); }
+    auto reopened = SettingsStore::open(odd);
+    EXPECT_EQ(reopened.message, "");
+    EXPECT_EQ(reopened.store.getInt("Win"), 4);
+    EXPECT_EQ(engine::settings_db::fileUri("/x/a?b#%", "mode=ro"), "file:/x/a%3Fb%23%25?mode=ro");
+}
+
 TEST_F(SettingsStoreTest, InMemoryStoreLeavesNoFile) {
     auto opened = SettingsStore::open(SettingsStore::inMemory);
     EXPECT_TRUE(opened.store.isInMemory());
@@ -169,12 +146,12 @@ class SettingsBadFileTest : public SettingsStoreTest, public ::testing::WithPara
 TEST_P(SettingsBadFileTest, IsMovedAsideAndStoreStartsFresh) {
     const BadFileCase& badCase = GetParam();
     if (badCase.sql) {
-        runSql(badCase.sql);
+        ASSERT_EQ(runSql(badCase.sql), "");
     } else {
         std::ofstream(dbPath(), std::ios::binary) << badCase.bytes;
         std::ofstream(dbPath() + "-wal", std::ios::binary) << "old wal";
     }
-    auto original = fs::file_size(dbPath());
+    const std::string original = store_test::readBytes(dbPath());
 
     auto opened = SettingsStore::open(folder);
     std::vector<std::string> aside = asideFiles();
@@ -182,7 +159,7 @@ TEST_P(SettingsBadFileTest, IsMovedAsideAndStoreStartsFresh) {
     EXPECT_NE(opened.message.find(dbPath()), std::string::npos) << opened.message;
     EXPECT_NE(opened.message.find(aside[0]), std::string::npos) << opened.message;
     EXPECT_NE(opened.message.find(badCase.reason), std::string::npos) << opened.message;
-    EXPECT_EQ(fs::file_size(folder + "/" + aside[0]), original);
+    EXPECT_EQ(store_test::readBytes(folder + "/" + aside[0]), original) << "moved aside as it was";
     if (!badCase.sql) {
         ASSERT_EQ(aside.size(), 2u);
         EXPECT_EQ(aside[1], aside[0] + "-wal");
@@ -230,7 +207,7 @@ TEST_F(SettingsStoreTest, UnusableFolderFallsBackToMemoryWithMessage) {
     auto opened = SettingsStore::open(folder + "/no/such/folder");
     EXPECT_TRUE(opened.store.isInMemory());
     EXPECT_NE(opened.message.find(folder + "/no/such/folder/settings.db"), std::string::npos) << opened.message;
-    EXPECT_TRUE(opened.store.setInt("Win", 1));
+    EXPECT_FALSE(opened.store.setInt("Win", 1)) << "nothing is saved";
     EXPECT_EQ(opened.store.getInt("Win"), 1);
 }
 
