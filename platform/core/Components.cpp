@@ -62,8 +62,7 @@ bool parseColor(const nlohmann::json& j, glm::vec4& out) {
     if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
         glm::vec4 c{1.0f};
         for (size_t i = 0; i < j.size(); ++i) {
-            if (!j[i].is_number()) return false;
-            c[int(i)] = j[i].get<float>();
+            if (!floatFrom(j[i], c[int(i)])) return false;
         }
         out = c;
         return true;

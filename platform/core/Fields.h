@@ -7,6 +7,7 @@
 // structs with `static const std::vector<FieldInfo>& Fields()`.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -43,6 +44,27 @@ struct FieldInfo {
 bool parseColor(const nlohmann::json& j, glm::vec4& out);  // "#RRGGBB[AA]" or [r, g, b(, a)]
 std::string jsonTypeName(const nlohmann::json& j);
 
+// A JSON number as a float; false when it is no number or lies beyond a float's range
+// (narrowing such a double is undefined behaviour, so it is refused, not converted).
+inline bool floatFrom(const nlohmann::json& j, float& out) {
+    if (!j.is_number()) return false;
+    const double d = j.get<double>();
+    if (!(d >= -3.4028234663852886e38 && d <= 3.4028234663852886e38)) return false;
+    out = float(d);
+    return true;
+}
+// The same for a whole number that fits an int.
+inline bool intFrom(const nlohmann::json& j, int& out) {
+    if (j.is_number_unsigned()) {
+        if (j.get<uint64_t>() > uint64_t(INT32_MAX)) return false;
+    } else if (!j.is_number_integer() || j.get<int64_t>() < INT32_MIN || j.get<int64_t>() > INT32_MAX) {
+        return false;
+    }
+    out = int(j.get<int64_t>());
+    return true;
+}
+inline constexpr const char* kFloatRange = "from -3.4e38 to 3.4e38";
+
 template <class T> struct FieldCodec;
 
 template <class T>
@@ -71,14 +93,14 @@ template <> struct FieldCodec<bool> {
 template <> struct FieldCodec<int> {
     static bool read(const nlohmann::json& j, int& out, FieldReader& r) {
         if (!j.is_number_integer()) { r.fail("expected a whole number, found " + jsonTypeName(j)); return false; }
-        out = j.get<int>();
+        if (!intFrom(j, out)) { r.fail("expected a whole number from -2147483648 to 2147483647, found " + jsonTypeName(j)); return false; }
         return true;
     }
 };
 template <> struct FieldCodec<float> {
     static bool read(const nlohmann::json& j, float& out, FieldReader& r) {
         if (!j.is_number()) { r.fail("expected a number, found " + jsonTypeName(j)); return false; }
-        out = j.get<float>();
+        if (!floatFrom(j, out)) { r.fail(std::string("expected a number ") + kFloatRange + ", found " + jsonTypeName(j)); return false; }
         return true;
     }
 };
@@ -104,7 +126,7 @@ template <int N> struct FieldCodec<glm::vec<N, float, glm::defaultp>> {
         }
         for (int i = 0; i < N; ++i) {
             if (!j[i].is_number()) { r.fail("expected numbers in the array"); return false; }
-            out[i] = j[i].get<float>();
+            if (!floatFrom(j[i], out[i])) { r.fail(std::string("expected numbers ") + kFloatRange + " in the array"); return false; }
         }
         return true;
     }

@@ -82,7 +82,8 @@ private:
         std::shared_ptr<const SharedMaterials> shared;
         nlohmann::json own;  // null when the scene has none
     };
-    const nlohmann::json* prefab(const std::string& name) const;
+    // The prefab's data, or nullptr with the reason in `why`.
+    const nlohmann::json* prefab(const std::string& name, std::string& why) const;
     std::shared_ptr<const SharedMaterials> loadMaterials(std::vector<std::string>& errors) const;
 
     std::string root_;

@@ -75,7 +75,7 @@ bool readMaterial(const std::string& name, const json& m, Material& out, Fault&&
     }
     for (auto& [k, v] : m.items()) {
         if (k == "color") { if (!parseColor(v, out.color)) fault(k, "expected a colour like \"#FFC83D\", found " + jsonTypeName(v)); }
-        else if (k == "smoothness") { if (v.is_number()) out.smoothness = v.template get<float>(); else fault(k, "expected a number, found " + jsonTypeName(v)); }
+        else if (k == "smoothness") { if (!floatFrom(v, out.smoothness)) fault(k, std::string("expected a number ") + kFloatRange + ", found " + jsonTypeName(v)); }
         else if (k == "unlit") { if (v.is_boolean()) out.unlit = v.template get<bool>(); else fault(k, "expected true or false, found " + jsonTypeName(v)); }
         else fault(k, "unknown key (color, smoothness, unlit)");
     }
@@ -92,6 +92,68 @@ EntityKey entityKey(std::string_view k) {
     return EntityKey::Unknown;
 }
 const std::unordered_set<std::string> kSceneKeys = {"look", "materials", "entities"};
+
+// Limits far above any real scene (they nest 16 values and 6 entities deep at most). Past them
+// a document is refused before anything walks it: nlohmann's copy and merge recurse, and so
+// do prefab expansion and entity building.
+constexpr size_t kMaxJsonDepth = 256;
+constexpr int kMaxEntityLevels = 64;
+
+// Where a document nests values deeper than kMaxJsonDepth, as "ENTITY-PATH: KEY" (the key
+// under the deepest entity on the way there), or "" when it does not. Walks with a stack of
+// its own, since the document may be nested far deeper than the call stack would survive.
+// `rootIsEntity` for a prefab file, else the root is a scene with "entities".
+std::string tooDeep(const json& root, bool rootIsEntity) {
+    struct Level {
+        const json* node;
+        json::const_iterator at;
+        bool entity;      // an entity object
+        bool entityList;  // a list of entities: "entities" or "children"
+    };
+    if (!root.is_structured()) return {};
+    std::vector<Level> stack;
+    stack.push_back({&root, root.cbegin(), rootIsEntity && root.is_object(), false});
+    while (!stack.empty()) {
+        Level& top = stack.back();
+        if (top.at == top.node->cend()) {
+            stack.pop_back();
+            if (!stack.empty()) ++stack.back().at;
+            continue;
+        }
+        const json& child = *top.at;
+        if (!child.is_structured()) {
+            ++top.at;
+            continue;
+        }
+        if (stack.size() >= kMaxJsonDepth) break;
+        const bool isObject = top.node->is_object();
+        const bool list = child.is_array() && isObject &&
+                          (top.entity ? top.at.key() == "children" : stack.size() == 1 && top.at.key() == "entities");
+        const bool entity = top.entityList && child.is_object();
+        stack.push_back({&child, child.cbegin(), entity, list});
+    }
+    if (stack.empty()) return {};
+    std::string path;
+    std::string key;
+    for (const Level& level : stack) {
+        if (level.entity) {
+            const std::string* name = nameOf(*level.node);
+            path += "/" + (name ? *name : std::string("?"));
+            key = level.at.key();
+        } else if (path.empty() && key.empty() && level.node->is_object()) {
+            key = level.at.key();  // a scene key such as "look"
+        }
+    }
+    return (path.empty() ? "/" : path) + (key.empty() ? "" : ": " + key);
+}
+
+// A scene's "look", read like a record so that unknown keys and wrong types are faults.
+const std::vector<FieldInfo>& lookFields() {
+    static const std::vector<FieldInfo> fields = {
+        field("backgroundTop", &SceneLook::backgroundTop), field("backgroundBottom", &SceneLook::backgroundBottom),
+        field("lightDirection", &SceneLook::lightDirection), field("ambient", &SceneLook::ambient)};
+    return fields;
+}
 
 }  // namespace
 
@@ -147,30 +209,42 @@ public:
         const std::string* name;  // nullptr when it has none: "?"
     };
 
-    // Expands prefab uses in `e` and its children, in place.
-    bool expand(json& e, const Where& where, int depth = 0) {
+    // Expands prefab uses in `e` and its children, in place. `level` is the entity's depth
+    // among entities (a root is 1), counted after expansion, so prefabs inside prefabs count too.
+    bool expand(json& e, const Where& where, int level = 1) {
         if (!e.is_object()) {
             errorAt(spell(where), "", "an entity must be an object, found " + jsonTypeName(e));
-            return false;
-        }
-        if (depth > 16) {
-            errorAt(spell(where), "prefab", "prefabs nest too deeply (a prefab that uses itself?)");
             return false;
         }
         // The entity's own keys, moved out of `e` when it uses a prefab; they live as long as
         // this call, since `where` names the entity by its own "name".
         json own;
+        // The prefab this entity is made from stays on the chain while its insides expand.
+        struct ChainEntry {
+            std::vector<std::string>* chain = nullptr;
+            ~ChainEntry() { if (chain) chain->pop_back(); }
+        } entry;
         if (auto p = e.find("prefab"); p != e.end()) {
             if (!p->is_string()) {
                 errorAt(spell(where), "prefab", "expected a prefab name, found " + jsonTypeName(*p));
                 return false;
             }
             const std::string& name = p->get_ref<const std::string&>();
-            const json* base = loader_.prefab(name);
-            if (!base) {
-                errorAt(spell(where), "prefab", "no prefab \"" + name + "\" (" + loader_.root_ + "/prefabs/" + name + ".json)");
+            // A prefab met again inside itself would expand for ever.
+            if (auto first = std::find(prefabChain_.begin(), prefabChain_.end(), name); first != prefabChain_.end()) {
+                std::string chain;
+                for (auto it = first; it != prefabChain_.end(); ++it) chain += *it + " > ";
+                errorAt(spell(where), "prefab", "the prefab \"" + name + "\" contains itself: " + chain + name);
                 return false;
             }
+            std::string why;
+            const json* base = loader_.prefab(name, why);
+            if (!base) {
+                errorAt(spell(where), "prefab", why);
+                return false;
+            }
+            prefabChain_.push_back(name);
+            entry.chain = &prefabChain_;
             json merged = *base;
             own = std::move(e);  // e becomes the merged entity below
             own.erase("prefab");
@@ -181,7 +255,7 @@ public:
             }
             merged.merge_patch(own);
             if (merged.contains("prefab")) {  // a prefab built on another prefab
-                if (!expand(merged, where, depth + 1)) return false;
+                if (!expand(merged, where, level)) return false;
             }
             if (!overrides.is_object()) {
                 errorAt(spell(where), "overrides", "expected an object of path: changes");
@@ -205,13 +279,19 @@ public:
             }
             e = std::move(merged);
         }
+        // Named as it is now, with its prefab merged in.
+        const Where here{where.up, nameOf(e)};
         bool ok = true;
         if (auto children = e.find("children"); children != e.end()) {
             if (!children->is_array()) {
-                errorAt(spell(where), "children", "expected a list of entities, found " + jsonTypeName(*children));
+                errorAt(spell(here), "children", "expected a list of entities, found " + jsonTypeName(*children));
                 return false;
             }
-            for (json& c : *children) ok = expand(c, Where{&where, nameOf(c)}, depth) && ok;
+            if (!children->empty() && level >= kMaxEntityLevels) {
+                errorAt(spell(here), "children", "entities nest deeper than " + std::to_string(kMaxEntityLevels) + " levels");
+                return false;
+            }
+            for (json& c : *children) ok = expand(c, Where{&here, nameOf(c)}, level + 1) && ok;
         }
         return ok;
     }
@@ -244,8 +324,11 @@ public:
                     break;
                 }
                 case EntityKey::Scale:
-                    if (v.is_number()) entity.localScale = glm::vec3(v.get<float>());
-                    else readField(v, entity.localScale, *this);
+                    if (float uniform; v.is_number()) {
+                        if (readField(v, uniform, *this)) entity.localScale = glm::vec3(uniform);
+                    } else {
+                        readField(v, entity.localScale, *this);
+                    }
                     break;
                 case EntityKey::Components: components = &v; break;
                 case EntityKey::Behaviours: behaviours = &v; break;
@@ -272,6 +355,13 @@ public:
             if (readField(*active, on, *this)) entity.setActive(on);
         }
         return &entity;
+    }
+
+    // The scene's "look"; its faults are the scene's as a whole.
+    void readLook(const json& l, SceneLook& look) {
+        key_ = "look";
+        if (!l.is_object()) fail("expected an object, found " + jsonTypeName(l));
+        else readRecord(&look, lookFields(), l);
     }
 
     // Binds every reference now that all entities exist.
@@ -468,6 +558,7 @@ private:
     std::unordered_set<std::string> gone_;                   // shared names the scene took away
     std::map<std::string, MaterialRef, std::less<>> materials_;  // made so far, by name
     std::vector<Deferred> deferred_;
+    std::vector<std::string> prefabChain_;  // the prefabs being expanded, outermost first
 };
 
 SceneLoader::SceneLoader(std::string contentRoot) : root_(std::move(contentRoot)) {}
@@ -479,15 +570,25 @@ bool SceneLoader::hasScene(const std::string& name) const {
     return bool(in);
 }
 
-const json* SceneLoader::prefab(const std::string& name) const {
+const json* SceneLoader::prefab(const std::string& name, std::string& why) const {
     auto it = prefabCache_.find(name);
     if (it != prefabCache_.end()) return &it->second;
-    // Prefab names are plain names: no folders, so data cannot reach outside content/prefabs.
-    if (name.empty() || name.find_first_of("/\\") != std::string::npos || name[0] == '.') return nullptr;
+    const std::string path = root_ + "/prefabs/" + name + ".json";
     std::string text;
-    if (!readFile(root_ + "/prefabs/" + name + ".json", text)) return nullptr;
+    // Prefab names are plain names: no folders, so data cannot reach outside content/prefabs.
+    if (name.empty() || name.find_first_of("/\\") != std::string::npos || name[0] == '.' || !readFile(path, text)) {
+        why = "no prefab \"" + name + "\" (" + path + ")";
+        return nullptr;
+    }
     json j = json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return nullptr;
+    if (j.is_discarded() || !j.is_object()) {
+        why = "the prefab \"" + name + "\" (" + path + ") is not a JSON object";
+        return nullptr;
+    }
+    if (std::string deep = tooDeep(j, true); !deep.empty()) {
+        why = "the prefab \"" + name + "\" (" + path + ") nests deeper than " + std::to_string(kMaxJsonDepth) + " levels at " + deep;
+        return nullptr;
+    }
     return &prefabCache_.emplace(name, std::move(j)).first->second;
 }
 
@@ -580,13 +681,15 @@ SceneLoadReport SceneLoader::load(World& world, const std::string& name) {
 
 SceneLoadReport SceneLoader::loadText(World& world, const std::string& text, const std::string& file, const std::string& name) {
     SceneLoadReport report;
-    json scene = json::parse(text, nullptr, false);
-    if (scene.is_discarded()) {
-        // Parse again with exceptions on, only to get the position of the fault.
-        try { json ignored = json::parse(text); } catch (const json::parse_error& e) {
-            report.errors.push_back(file + ": not valid JSON: " + e.what());
-        }
-        if (report.errors.empty()) report.errors.push_back(file + ": not valid JSON");
+    json scene;
+    try {
+        scene = json::parse(text);
+    } catch (const json::exception& e) {  // a syntax fault, or a number beyond a double (out_of_range)
+        report.errors.push_back(file + ": not valid JSON: " + e.what());
+        return report;
+    }
+    if (std::string deep = tooDeep(scene, false); !deep.empty()) {
+        report.errors.push_back(file + ": " + deep + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
         return report;
     }
     if (!scene.is_object()) {
@@ -598,22 +701,14 @@ SceneLoadReport SceneLoader::loadText(World& world, const std::string& text, con
         if (!kSceneKeys.count(k)) build.errors.push_back(file + ": /: " + k + ": unknown key (look, materials, entities)");
 
     SceneMaterials materials{loadMaterials(build.errors), json()};
-    if (auto own = scene.find("materials"); own != scene.end() && own->is_object()) materials.own = std::move(*own);
+    if (auto own = scene.find("materials"); own != scene.end()) {
+        if (own->is_object()) materials.own = std::move(*own);
+        else build.errors.push_back(file + ": /: materials: expected an object of name: material, found " + jsonTypeName(*own));
+    }
     build.setMaterials(materials.shared, materials.own);
 
     SceneLook look;
-    if (scene.contains("look")) {
-        const json& l = scene["look"];
-        auto colour = [&](const char* key, glm::vec4& out) {
-            if (l.contains(key) && !parseColor(l[key], out))
-                build.errors.push_back(file + ": /: look." + key + ": expected a colour like \"#8FD3FF\"");
-        };
-        colour("backgroundTop", look.backgroundTop);
-        colour("backgroundBottom", look.backgroundBottom);
-        if (l.contains("ambient") && l["ambient"].is_number()) look.ambient = l["ambient"].get<float>();
-        if (l.contains("lightDirection") && l["lightDirection"].is_array() && l["lightDirection"].size() == 3)
-            for (int i = 0; i < 3; ++i) look.lightDirection[i] = l["lightDirection"][i].get<float>();
-    }
+    if (auto l = scene.find("look"); l != scene.end()) build.readLook(*l, look);
 
     // Moved out, not copied: the scene's entities are most of its text.
     json entities = scene.contains("entities") ? std::move(scene["entities"]) : json::array();
