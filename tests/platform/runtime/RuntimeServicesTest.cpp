@@ -68,3 +68,31 @@ TEST(RuntimeServices, ASceneWithNoFileKeepsTheCurrentSceneAndSaysSo) {
     EXPECT_NE(scenes[0].find("\"name\":\"hop\""), std::string::npos);
     EXPECT_NE(scenes[1].find("\"name\":\"settings\""), std::string::npos);
 }
+
+TEST(RuntimeServices, AHostileSceneAtAHandOffIsRefusedWithOneLineAndTheGameGoesOn) {
+    const struct {
+        const char* scene;
+        const char* message;  // what the one warning says after the file's name
+    } cases[] = {
+        {"bad_number", "bad_number.json: not valid JSON: "},
+        {"bad_look", "bad_look.json: /: look.lightDirection: expected numbers in the array"},
+        {"bad_prefab_cycle", "bad_prefab_cycle.json: /Outer/Inner: prefab: the prefab \"loop\" contains itself: loop > loop"},
+        {"bad_nesting", "bad_nesting.json: /n/n/n"},
+    };
+    WarningCapture warnings;
+    TestRun run("hop");
+    ASSERT_TRUE(run.ok());
+    run.seconds(0.2);
+    for (const auto& c : cases) {
+        warnings.lines.clear();
+        run.world().requestScene(c.scene);
+        run.frame();
+        EXPECT_EQ(run.world().currentScene(), "hop") << c.scene;
+        EXPECT_NE(run.world().findByPath("/Hopper"), nullptr) << c.scene;
+        ASSERT_EQ(warnings.lines.size(), 1u) << c.scene;
+        EXPECT_TRUE(warnings.any(c.message)) << warnings.lines[0].substr(0, 200);
+    }
+    run.world().requestScene("settings");
+    run.frame();
+    EXPECT_EQ(run.world().currentScene(), "settings") << "a good scene still loads after them";
+}
