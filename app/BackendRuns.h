@@ -2,9 +2,19 @@
 // and returns the process's exit code.
 #pragma once
 
+#include <functional>
+
 #include "app/CommandLine.h"
 
+namespace engine {
+class Runtime;
+}
+
 namespace morsela {
+
+// Runs the game frames a FrameClock made due (each a fixed 1/60 s), stopping at a quit;
+// `afterEach` follows every one (a presenter's update).
+void runGameFrames(engine::Runtime& runtime, int due, const std::function<void()>& afterEach = nullptr);
 
 // No window, no GPU, no sound device; the virtual clock runs as fast as the CPU allows.
 int runHeadless(CommandLine& cl);

@@ -6,15 +6,25 @@
 
 #include "app/BackendRuns.h"
 #include "game/GameManager.h"
+#include "platform/runtime/FrameClock.h"
 #include "platform/runtime/Runtime.h"
 
 namespace morsela {
 
+void runGameFrames(engine::Runtime& runtime, int due, const std::function<void()>& afterEach) {
+    for (int i = 0; i < due && !runtime.quitRequested(); ++i) {
+        runtime.frame(engine::FrameClock::kGameFrame);
+        if (afterEach) afterEach();
+    }
+}
+
 int runHeadless(CommandLine& cl) {
     engine::Runtime runtime(cl.runtime);
     if (!runtime.start()) return 1;
-    const float dt = 1.0f / float(cl.fps);
-    while (!runtime.quitRequested()) runtime.frame(dt);
+    // The display it pretends only sets how the game frames are grouped; there is no drawing.
+    engine::FrameClock clock;
+    const double display = 1.0 / double(cl.fps);
+    while (!runtime.quitRequested()) runGameFrames(runtime, clock.advance(display));
     runtime.finish();
     return 0;
 }
@@ -23,13 +33,13 @@ int runDemo(CommandLine& cl) {
     cl.runtime.autoplay = true;
     engine::Runtime runtime(cl.runtime);
     if (!runtime.start()) return 1;
-    const float dt = 1.0f / float(cl.fps);
-    const auto frameTime = std::chrono::duration<double>(dt);
+    // Game frames on the real clock: one every 1/60 s, however fast the CPU is.
+    const auto frameTime = std::chrono::duration<double>(1.0 / 60.0);
     auto due = std::chrono::steady_clock::now();
     std::string scene;
     int level = -1;
     while (!runtime.quitRequested()) {
-        runtime.frame(dt);
+        runtime.frame(engine::FrameClock::kGameFrame);
         const GameManager* g = GameManager::i.get();
         const std::string now = runtime.world().currentScene();
         // A level that plays twice in a row (scene 1) is told by its new level number.

@@ -1,5 +1,5 @@
 // Offscreen: the game drawn with real GL into a framebuffer, no window and no X server needed.
-// The clock is virtual (1/fps a frame), so a screenshot at 2.5 s shows the same picture on any
+// The clock is virtual (game frames of 1/60 s under a pretended display of 1/fps), so a screenshot at 2.5 s shows the same picture on any
 // machine. A frame is drawn only when a screenshot is due; the rest only advance. With
 // screenshots and no --quit-after or --quit-after-cycles, the run ends after the last one.
 #include <algorithm>
@@ -8,6 +8,7 @@
 
 #include "app/BackendRuns.h"
 #include "platform/present/Present.h"
+#include "platform/runtime/FrameClock.h"
 #include "platform/runtime/Runtime.h"
 
 namespace morsela {
@@ -34,12 +35,14 @@ int runOffscreen(CommandLine& cl) {
     std::stable_sort(shots.begin(), shots.end(),
                      [](const Screenshot& a, const Screenshot& b) { return a.seconds < b.seconds; });
     const bool endAfterShots = !shots.empty() && cl.runtime.quitAfter < 0.0 && cl.runtime.quitAfterCycles < 0;
-    const float dt = 1.0f / float(cl.fps);
+    // The display pretended by --fps decides when a frame can be drawn; the game frames under
+    // it are the fixed 1/60 s of every backend.
+    engine::FrameClock clock;
+    const double display = 1.0 / double(cl.fps);
     size_t next = 0;
     int failed = 0;
     while (!runtime.quitRequested()) {
-        runtime.frame(dt);
-        presenter.update(runtime);
+        runGameFrames(runtime, clock.advance(display), [&] { presenter.update(runtime); });
         const double now = runtime.world().time;
         if (next < shots.size() && now + 1e-9 >= shots[next].seconds) {
             screen.beginFrame();

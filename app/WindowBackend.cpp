@@ -1,4 +1,5 @@
-// The desktop window: real clock, mouse and touch, sound, interactive ads and real links.
+// The desktop window: real clock, mouse and touch, sound, interactive ads and real links. The
+// game's frames are the fixed 1/60 s of every backend (FrameClock); drawing follows the display.
 //
 //   F11 (or --fullscreen)  borderless fullscreen on and off     M (or --mute)  sound off and on
 //   Escape / Back          closes a fullscreen ad, else leaves fullscreen
@@ -14,16 +15,13 @@
 #include "platform/admediation/AdMediation.h"
 #include "platform/audio/Audio.h"
 #include "platform/present/Present.h"
+#include "platform/runtime/FrameClock.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/ui/Ui.h"
 
 namespace morsela {
 
 namespace {
-
-// A long frame (a stall, a drag of the window) is played as this much game time at most, so
-// physics and tweens never leap.
-constexpr double kLongestFrame = 0.1;
 
 class WindowInput {
 public:
@@ -153,6 +151,9 @@ int runWindow(CommandLine& cl) {
     if (!runtime.start()) return 1;
 
     WindowInput input(screen.window(), screen, runtime);
+    // The game runs fixed 1/60 s frames on the real clock; the window draws once per display
+    // frame (vsync, or --fps without it) after the game frames that fell due in it.
+    engine::FrameClock clock;
     const double ticksPerSecond = double(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
     while (!runtime.quitRequested()) {
@@ -162,12 +163,10 @@ int runWindow(CommandLine& cl) {
         while (SDL_PollEvent(&event)) input.handle(event);
 
         const Uint64 now = SDL_GetPerformanceCounter();
-        double dt = double(now - last) / ticksPerSecond;
+        const double dt = double(now - last) / ticksPerSecond;
         last = now;
-        if (!runtime.paused()) {  // the time away is not played
-            runtime.frame(float(std::min(dt, kLongestFrame)));
-            presenter.update(runtime);
-        }
+        if (runtime.paused()) clock.reset();  // the time away is not played
+        else runGameFrames(runtime, clock.advance(dt), [&] { presenter.update(runtime); });
         // Paused but in sight, the frozen frame is still drawn, so a window uncovered or
         // resized while out of focus shows the game rather than what lay over it.
         if (input.minimised()) continue;

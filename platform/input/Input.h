@@ -71,6 +71,12 @@ public:
 
     // A target that stays unfound this long is reported and skipped.
     static constexpr float kFindTimeout = 10.0f;
+    // One frame of a wait or a hold: true once `remaining` has run out. (Recordings play the
+    // same countdown to choose their waits.)
+    static bool countDown(float& remaining, float dt) {
+        remaining -= dt;
+        return remaining <= 1e-6f;
+    }
 
 private:
     enum class Phase { Idle, Waiting, Holding, Releasing, Moving };

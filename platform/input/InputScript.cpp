@@ -162,13 +162,11 @@ void ScriptPlayer::update(float dt, const ScriptHooks& hooks, PointerState& poin
     switch (phase_) {
         case Phase::Idle: break;
         case Phase::Waiting:
-            remaining_ -= dt;
-            if (remaining_ > 1e-6f) return;
+            if (!countDown(remaining_, dt)) return;
             phase_ = Phase::Idle;
             break;
         case Phase::Holding:
-            remaining_ -= dt;
-            if (remaining_ > 1e-6f) return;
+            if (!countDown(remaining_, dt)) return;
             pointer.up();
             phase_ = Phase::Idle;
             return;  // the release is this frame's action

@@ -252,11 +252,26 @@ std::vector<std::string> Runtime::recordedLinks() const { return links_->recorde
 
 void Runtime::pointerFromDevice(glm::vec2 position, bool held) {
     deviceInput_ = true;
-    if (held) pointer_.down(position);
-    else {
-        pointer_.moveTo(position);
-        pointer_.up();
+    deviceQueue_.push_back({position, held});
+}
+
+void Runtime::takeDeviceInput() {
+    const glm::vec2 start = pointer_.position;
+    size_t taken = 0;
+    for (; taken < deviceQueue_.size(); ++taken) {
+        const DeviceEvent& e = deviceQueue_[taken];
+        const bool edge = e.held != pointer_.held;
+        if (edge && (pointer_.pressed || pointer_.released)) break;  // a second edge waits for the next frame
+        if (e.held) pointer_.down(e.position);
+        else {
+            pointer_.moveTo(e.position);
+            pointer_.up();
+        }
     }
+    deviceQueue_.erase(deviceQueue_.begin(), deviceQueue_.begin() + std::ptrdiff_t(taken));
+    // The frame's movement in one subtraction, as a script's single move makes it, so a replay
+    // of this frame reads the very same delta.
+    pointer_.delta = pointer_.position - start;
 }
 
 std::optional<glm::vec2> Runtime::locate(const std::string& target) {
@@ -323,17 +338,18 @@ void Runtime::frame(float dt) {
     // 2. Behaviours that arrived since the last frame are created and started.
     w.runPendingStarts();
 
-    // 3. Input: scripts write the pointer like a device would, then it is routed.
-    if (!deviceInput_) pointer_.beginFrame();
+    // 3. Input: the device's queued events or a script write the pointer, then it is routed.
+    pointer_.beginFrame();
     ScriptHooks hooks{[this](const std::string& t) { return locate(t); }, [this] { return world_->currentScene(); }};
+    if (deviceInput_) takeDeviceInput();
     if (script_) script_->update(dt, hooks, pointer_);
     else if (autoplay_) autoplay_->update(dt, hooks, pointer_);
+    if (inputObserver_) inputObserver_(w.frame, pointer_);
     layout_ = layoutUi(w);
     // What every hook of this frame reads, edges included; the collider hooks called by
     // dispatchPointer already see this frame's movement.
     framePointer_ = pointer_;
     dispatchPointer();
-    if (deviceInput_) pointer_.beginFrame();
 
     // 4. Physics at a fixed 0.02 s: physics-step hooks, the step, then its contact events.
     fixedAccumulator_ += dt;

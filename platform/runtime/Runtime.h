@@ -98,12 +98,20 @@ public:
     std::vector<std::string> recordedLinks() const;
 
     // Pointer input from a device (the window backend), in reference pixels; scripts drive
-    // the same state.
+    // the same state. Events wait for the next game frame, which takes them in order up to one
+    // press or release: a click quicker than a frame is a press in one frame and its release in
+    // the next, as an input script plays it.
     void pointerFromDevice(glm::vec2 position, bool held);
+    // Told each game frame of the pointer as that frame reads it (after the script or the
+    // device, before it is routed): what a recording of the input writes down.
+    void setInputObserver(std::function<void(uint64_t frame, const PointerState& pointer)> observer) {
+        inputObserver_ = std::move(observer);
+    }
 
     static constexpr float kFixedStep = 0.02f;
 
 private:
+    void takeDeviceInput();
     void dispatchPointer();
     void loadPendingScene();
     void sceneLoaded(const std::string& name);
@@ -129,6 +137,12 @@ private:
     std::optional<ScriptPlayer> script_;
     std::optional<ScriptPlayer> autoplay_;
     bool deviceInput_ = false;
+    struct DeviceEvent {
+        glm::vec2 position;
+        bool held;
+    };
+    std::vector<DeviceEvent> deviceQueue_;  // device input not yet taken by a game frame
+    std::function<void(uint64_t, const PointerState&)> inputObserver_;
     double fixedAccumulator_ = 0.0;
     bool quit_ = false;
     bool paused_ = false;

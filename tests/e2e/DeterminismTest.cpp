@@ -8,97 +8,19 @@
 // under a fixed click and time the scene load; a rewarded video pays out by a message.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <filesystem>
 #include <map>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "tests/support/GameRun.h"
-
-extern char** environ;
+#include "tests/e2e/GameProcess.h"
 
 namespace {
 
-using morsela::testing::tempDir;
-
-struct GameProcess {
-    int exitCode = -1;
-    std::string trace;  // the trace file's bytes
-    std::string dataDir;
-    ~GameProcess() {
-        if (!dataDir.empty()) std::filesystem::remove_all(dataDir);
-    }
-};
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Starts the program with `args` (no shell), its output going to a log in its data folder, and
-// waits for it.
-GameProcess runGame(std::vector<std::string> args) {
-    GameProcess run;
-    run.dataDir = tempDir("e2e");
-    EXPECT_FALSE(run.dataDir.empty());
-    const std::string tracePath = run.dataDir + "/trace.jsonl";
-    const std::string logPath = run.dataDir + "/output.log";
-    std::vector<std::string> argv = {MORSELA_BINARY, "--headless", "--data-dir", run.dataDir, "--trace", tracePath};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> cargv;
-    for (auto& a : argv) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, MORSELA_BINARY, &actions, nullptr, cargv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << MORSELA_BINARY;
-        return run;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.trace = readAll(tracePath);
-    EXPECT_EQ(run.exitCode, 0) << readAll(logPath);
-    return run;
-}
+using namespace morsela::testing;
 
 GameProcess playFixture(int seed) {
     return runGame({"--content", MORSELA_E2E_FIXTURE, "--seed", std::to_string(seed), "--script",
                     MORSELA_E2E_FIXTURE "/play.script", "--quit-after", "12"});
-}
-
-std::vector<nlohmann::json> parse(const std::string& trace) {
-    std::vector<nlohmann::json> events;
-    std::istringstream in(trace);
-    for (std::string line; std::getline(in, line);) events.push_back(nlohmann::json::parse(line));
-    return events;
-}
-
-int count(const std::vector<nlohmann::json>& events, const nlohmann::json& like) {
-    int n = 0;
-    for (const auto& e : events) {
-        bool match = true;
-        for (auto& [k, v] : like.items()) match = match && e.contains(k) && e[k] == v;
-        n += match;
-    }
-    return n;
 }
 
 }  // namespace
