@@ -12,6 +12,8 @@ class Runtime;
 
 namespace morsela {
 
+// Runtime::start, then what the command line asks of the game's start (--level, --variant).
+bool startGame(engine::Runtime& runtime, const CommandLine& cl);
 // Runs the game frames a FrameClock made due (each a fixed 1/60 s), stopping at a quit;
 // `afterEach` follows every one (a presenter's update).
 void runGameFrames(engine::Runtime& runtime, int due, const std::function<void()>& afterEach = nullptr);

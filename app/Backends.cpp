@@ -6,6 +6,7 @@
 
 #include "app/BackendRuns.h"
 #include "game/GameManager.h"
+#include "game/Levels.h"
 #include "platform/runtime/FrameClock.h"
 #include "platform/runtime/Runtime.h"
 
@@ -18,9 +19,15 @@ void runGameFrames(engine::Runtime& runtime, int due, const std::function<void()
     }
 }
 
+bool startGame(engine::Runtime& runtime, const CommandLine& cl) {
+    if (!runtime.start()) return false;
+    if (cl.level >= 0) startAtLevel(runtime.world(), *findLevel(cl.level), cl.variant);
+    return true;
+}
+
 int runHeadless(CommandLine& cl) {
     engine::Runtime runtime(cl.runtime);
-    if (!runtime.start()) return 1;
+    if (!startGame(runtime, cl)) return 1;
     // The display it pretends only sets how the game frames are grouped; there is no drawing.
     engine::FrameClock clock;
     const double display = 1.0 / double(cl.fps);
@@ -32,7 +39,7 @@ int runHeadless(CommandLine& cl) {
 int runDemo(CommandLine& cl) {
     cl.runtime.autoplay = true;
     engine::Runtime runtime(cl.runtime);
-    if (!runtime.start()) return 1;
+    if (!startGame(runtime, cl)) return 1;
     // Game frames on the real clock: one every 1/60 s, however fast the CPU is.
     const auto frameTime = std::chrono::duration<double>(1.0 / 60.0);
     auto due = std::chrono::steady_clock::now();

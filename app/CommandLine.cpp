@@ -3,13 +3,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/Levels.h"
+
 namespace morsela {
 
 const char* usage() {
     return "usage: morsela [--headless | --offscreen] [--data-dir DIR] [--seed N] [--script FILE]\n"
            "               [--autoplay] [--trace FILE|-] [--quit-after SECONDS] [--quit-after-cycles N]\n"
            "               [--screenshot FILE@SECONDS]... [--ads watch|skip|nofill] [--fps N]\n"
-           "               [--size WxH] [--fullscreen] [--mute] [--content DIR]\n";
+           "               [--size WxH] [--fullscreen] [--mute] [--content DIR]\n"
+           "               [--level N [--variant K]] [--record FILE]\n";
 }
 
 namespace {
@@ -32,6 +35,7 @@ bool toInt(const std::string& s, long long& out) {
 
 std::string parseCommandLine(int argc, char** argv, CommandLine& out) {
     std::string contentRoot = MORSELA_SOURCE_DIR "/content";
+    std::string variantText;
     out.runtime.contentRoot = contentRoot;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -93,12 +97,25 @@ std::string parseCommandLine(int argc, char** argv, CommandLine& out) {
             out.runtime.mute = true;
         } else if (a == "--content") {  // for tests that bring their own scenes
             if (!value(out.runtime.contentRoot)) return "--content needs a folder";
+        } else if (a == "--level") {
+            if (!value(v) || !toInt(v, n) || !findLevel(int(n))) return "--level " + v + " is not a level; " + levelList();
+            out.level = int(n);
+        } else if (a == "--variant") {
+            if (!value(variantText)) return "--variant needs a variant of the level";
+        } else if (a == "--record") {
+            if (!value(out.recordPath)) return "--record needs a file";
         } else if (a == "--help" || a == "-h") {
             out.help = true;
         } else {
             return "unknown argument \"" + a + "\"";
         }
     }
+    if (!variantText.empty()) {
+        if (out.level < 0) return "--variant needs --level";
+        std::string fault = levelVariant(*findLevel(out.level), variantText, out.variant);
+        if (!fault.empty()) return "--variant: " + fault;
+    }
+    if (out.level > 0) out.runtime.thenScene = std::to_string(out.level);  // the score panel's scene first
     return "";
 }
 

@@ -25,6 +25,9 @@ struct CommandLine {
     int width = 540;
     int height = 960;
     bool fullscreen = false;
+    int level = -1;       // --level: the scene to start at; -1 = as the saved game goes on
+    int variant = -1;     // --variant: the value its progress key reads at the start; -1 = as stored
+    std::string recordPath;  // --record: the window's input, written as an input script
     bool help = false;
 };
 

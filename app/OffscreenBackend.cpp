@@ -30,7 +30,7 @@ int runOffscreen(CommandLine& cl) {
     }
 
     engine::Runtime runtime(cl.runtime);
-    if (!runtime.start()) return 1;
+    if (!startGame(runtime, cl)) return 1;
     std::vector<Screenshot> shots = cl.screenshots;
     std::stable_sort(shots.begin(), shots.end(),
                      [](const Screenshot& a, const Screenshot& b) { return a.seconds < b.seconds; });

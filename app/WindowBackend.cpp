@@ -148,7 +148,7 @@ int runWindow(CommandLine& cl) {
     options.openLinks = true;
     if (!cl.adsChosen) options.ads = "interactive";  // ads wait for the player to close them
     engine::Runtime runtime(options);
-    if (!runtime.start()) return 1;
+    if (!startGame(runtime, cl)) return 1;
 
     WindowInput input(screen.window(), screen, runtime);
     // The game runs fixed 1/60 s frames on the real clock; the window draws once per display

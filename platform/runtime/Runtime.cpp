@@ -231,6 +231,15 @@ bool Runtime::start() {
         return false;
     }
     sceneLoaded(options_.firstScene);
+    if (!options_.thenScene.empty()) {
+        world_->awakePending();  // the first scene's creation hooks: what makes its persistent ones stay
+        SceneLoadReport then = loader_.load(*world_, options_.thenScene);
+        if (!then.ok) {
+            for (auto& e : then.errors) std::fprintf(stderr, "morsela: %s\n", e.c_str());
+            return false;
+        }
+        sceneLoaded(options_.thenScene);
+    }
     started_ = true;
     return true;
 }

@@ -47,6 +47,10 @@ struct RuntimeOptions {
     bool silentAudio = true;       // headless: no sound device
     bool openLinks = false;        // a window opens links in the browser; otherwise they are recorded
     std::string firstScene = "0";
+    // Loaded straight after the first scene, before anything of that one has started, so only
+    // its persistent entities (and what their creation did) come along: a start at a chosen
+    // level that still has the score panel of the first scene. "" for none.
+    std::string thenScene;
 };
 
 // The main camera's view of the world, in the reference screen (1080 x 1920, y up).

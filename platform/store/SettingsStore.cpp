@@ -2,6 +2,7 @@
 
 #include "platform/store/SettingsDatabase.h"
 
+#include <map>
 #include <cassert>
 #include <climits>
 #include <utility>
@@ -22,6 +23,7 @@ struct SettingsStore::Impl {
     mutable std::string lastError;
     // Set this run but not in the file yet, in the order they first failed; reads see these first.
     std::vector<std::pair<std::string, SettingValue>> held;
+    std::map<std::string, int> readOverrides;  // until the key's first write
 
     ~Impl() {
         sqlite3_finalize(upsert);
@@ -157,6 +159,7 @@ SettingsOpenResult SettingsStore::open(const std::string& folder) {
 }
 
 int SettingsStore::getInt(const std::string& key) const {
+    if (auto o = impl->readOverrides.find(key); o != impl->readOverrides.end()) return o->second;
     if (const SettingValue* held = impl->heldValue(key)) {
         const int* number = std::get_if<int>(held);
         return number ? *number : 0;
@@ -172,6 +175,7 @@ int SettingsStore::getInt(const std::string& key) const {
 }
 
 std::string SettingsStore::getString(const std::string& key) const {
+    if (impl->readOverrides.count(key)) return "";  // an integer for now, as a stored one would be
     if (const SettingValue* held = impl->heldValue(key)) {
         const std::string* text = std::get_if<std::string>(held);
         return text ? *text : std::string();
@@ -186,17 +190,22 @@ std::string SettingsStore::getString(const std::string& key) const {
 }
 
 bool SettingsStore::hasKey(const std::string& key) const {
+    if (impl->readOverrides.count(key)) return true;
     if (impl->heldValue(key)) return true;
     bool found = impl->findRow(key);
     impl->finishSelect();
     return found;
 }
 
+void SettingsStore::setReadOverride(const std::string& key, int value) { impl->readOverrides[key] = value; }
+
 bool SettingsStore::setInt(const std::string& key, int value) {
+    impl->readOverrides.erase(key);
     return impl->set(key, SettingValue(value));
 }
 
 bool SettingsStore::setString(const std::string& key, const std::string& value) {
+    impl->readOverrides.erase(key);
     return impl->set(key, SettingValue(value));
 }
 

@@ -1,0 +1,70 @@
+#include "game/Levels.h"
+
+#include "game/GameManager.h"
+#include "platform/store/SettingsStore.h"
+
+namespace morsela {
+
+namespace {
+
+std::vector<std::string> numbered(int count) {
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) names.push_back(std::to_string(i));
+    return names;
+}
+
+}  // namespace
+
+const std::vector<LevelEntry>& levelTable() {
+    static const std::vector<LevelEntry> table = {
+        {0, "", {}},
+        {1, "New", {"hold", "knife"}},
+        {2, "CatchTheGlass", numbered(5)},
+        {3, "GuessTheColor", numbered(5)},
+        {4, "SpongeColor", numbered(6)},
+        {5, "", {}},
+        {6, "ColorMerge", numbered(7)},
+        {7, "Clay", numbered(5)},
+        {8, "", {}},  // its object is drawn at random; "Hydraulic" is written, never read
+        {9, "PopIt", numbered(4)},
+        {10, "Orbeez", numbered(7)},
+        {11, "", {}},
+        {12, "SoapCutting", numbered(3)},
+        {13, "", {}},
+        {14, "", {}},  // "Random" only keeps the prize off the last visit's plate
+        {15, "Box", numbered(19)},
+    };
+    return table;
+}
+
+const LevelEntry* findLevel(int scene) {
+    for (const LevelEntry& level : levelTable())
+        if (level.scene == scene) return &level;
+    return nullptr;
+}
+
+std::string levelList() {
+    return "the levels are 0 (the loading screen) and 1 to " + std::to_string(levelTable().back().scene);
+}
+
+std::string levelVariant(const LevelEntry& level, const std::string& text, int& value) {
+    const std::string scene = std::to_string(level.scene);
+    if (level.names.empty()) return "level " + scene + " has no variants (it draws its round at random)";
+    for (size_t i = 0; i < level.names.size(); ++i)
+        if (level.names[i] == text) {
+            value = int(i);
+            return "";
+        }
+    std::string list = level.names.front();
+    if (level.names.size() == 2) list += " or " + level.names.back();
+    else if (level.names.size() > 2) list += " to " + level.names.back();
+    return "\"" + text + "\" is not a variant of level " + scene + "; its variants are " + list + " (its progress key " +
+           level.progressKey + ")";
+}
+
+void startAtLevel(engine::World& world, const LevelEntry& level, int variant) {
+    if (GameManager* g = GameManager::i.get()) g->isFirstTime = false;
+    if (variant >= 0 && !level.progressKey.empty()) world.services.settings->setReadOverride(level.progressKey, variant);
+}
+
+}  // namespace morsela
