@@ -2,9 +2,9 @@
 
 #include "platform/store/SettingsDatabase.h"
 
-#include <map>
 #include <cassert>
 #include <climits>
+#include <map>
 #include <utility>
 #include <vector>
 

@@ -64,6 +64,9 @@ public:
 
     // Called for every value committed, as written (a held value when it finally is).
     void setWriteObserver(SettingsWriteObserver observer);
+    // Until `key` is first written, it reads as the integer `value`; nothing is stored. (A run
+    // started at a chosen level variant leaves the player's saved progress as it was.)
+    void setReadOverride(const std::string& key, int value);
     // Called with one line when writes stop getting through, and when they get through again.
     void setProblemObserver(SettingsProblemObserver observer);
 
