@@ -6,16 +6,12 @@
 //                           No readback: that is the screenshot's cost, not the frame's.
 //   startToFirstFrame       in process: runtime start (save data, sound bank, scene 0 of the
 //                           present fixture) + screen open + presenter create + the first frame.
-//   processToFirstFrame     the whole program: `morsela --offscreen --screenshot F@0` on the game's
-//                           own content, from spawn to exit (so it includes writing the PNG).
+//
+// The whole program's start, against a bare anchor, is start_bench.cpp's.
 #include "platform/present/Present.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -24,10 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "platform/core/World.h"
 #include "platform/runtime/Runtime.h"
-
-extern char** environ;
 
 namespace {
 
@@ -35,12 +30,7 @@ namespace fs = std::filesystem;
 
 const std::string kFixture = MORSELA_SOURCE_DIR "/tests/fixtures/present";
 
-std::string newFolder(const char* tag) {
-    std::string pattern = std::string("/tmp/morsela-bench-") + tag + "-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    return mkdtemp(buffer.data()) ? std::string(buffer.data()) : std::string();
-}
+using bench::newFolder;
 
 // A content folder whose scene "0" is the present fixture's canvas over 200 objects on a floor:
 // 14 x 15 rows of the seven shapes, every third one deformed, every fifth see-through.
@@ -160,34 +150,5 @@ void startToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(startToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-#ifdef MORSELA_APP
-void processToFirstFrame(benchmark::State& state) {
-    if (!fs::exists(MORSELA_APP)) {
-        state.SkipWithError("build the morsela target first");
-        return;
-    }
-    const std::string data = newFolder("process");
-    const std::string shot = data + "/first.png@0";
-    std::vector<std::string> args = {MORSELA_APP, "--offscreen", "--data-dir", data, "--screenshot", shot};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    for (auto _ : state) {
-        pid_t pid = 0;
-        int status = 0;
-        if (posix_spawn(&pid, MORSELA_APP, &quiet, nullptr, argv.data(), environ) != 0 ||
-            waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("morsela --offscreen --screenshot failed");
-            break;
-        }
-    }
-    posix_spawn_file_actions_destroy(&quiet);
-    if (!fs::exists(data + "/first.png")) state.SkipWithError("no screenshot was written");
-}
-BENCHMARK(processToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-#endif
 
 }  // namespace

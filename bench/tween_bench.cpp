@@ -1,12 +1,24 @@
 // Cost of the tween engine per live tween: one update of 10,000 running tweens of mixed kinds
 // (floats, positions, colours, rotations), every one with an `alive` check as the game's
 // tweens have. The "per_tween" counter is the time of one tween's share of an update.
+//
+// tweenStepVsTweeny (when Debian's libtweeny-dev is installed): the same work for both engines
+// in turn, 10,000 floats eased out-quad from 0 to 1 over 0.5 s, back and forth forever, each
+// value stored in its owner (ours through the channel's set, tweeny's as step() returns it);
+// ours_ns and anchor_ns are the medians of one tween-step, ratio the median of pairwise ratios.
 
 #include "platform/tween/Tween.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <vector>
+
+#include "bench/BenchSupport.h"
+
+#ifdef MORSELA_HAVE_TWEENY
+#include <tweeny/tweeny.h>
+#endif
 
 namespace {
 
@@ -100,5 +112,56 @@ void tweenStartFinish10k(benchmark::State& state) {
     setPerTweenCounters(state, kTweens);
 }
 BENCHMARK(tweenStartFinish10k)->Unit(benchmark::kMicrosecond);
+
+#ifdef MORSELA_HAVE_TWEENY
+void tweenStepVsTweeny(benchmark::State& state) {
+    constexpr float kDuration = 0.5f;
+    std::vector<float> ours(kTweens, 0.0f), theirs(kTweens, 0.0f);
+    engine::TweenEngine engine;
+    for (int i = 0; i < kTweens; ++i) {
+        float& value = ours[static_cast<std::size_t>(i)];
+        engine::FloatChannel channel;
+        channel.target = static_cast<std::uint64_t>(i);
+        channel.get = [&value] { return value; };
+        channel.set = [&value](const float& v) { value = v; };
+        engine.to(std::move(channel), 1.0f, kDuration).ease(engine::Ease::OutQuad).loops(-1, engine::LoopType::Yoyo);
+    }
+    engine.update(kFrame);  // every start value read
+    std::vector<tweeny::tween<float>> tweeny(static_cast<std::size_t>(kTweens));
+    for (auto& t : tweeny) t = tweeny::from(0.0f).to(1.0f).during(500).via(tweeny::easing::quadraticOut);
+    // tweeny hands the value back from step(), which its owner stores: its lightest use, so the
+    // harder yardstick. Back and forth as a yoyo loop does: turned round at either end.
+    auto stepTweeny = [&] {
+        for (std::size_t i = 0; i < tweeny.size(); ++i) {
+            tweeny::tween<float>& t = tweeny[i];
+            theirs[i] = t.step(kFrame / kDuration, true);
+            if (t.progress() >= 1.0f) t.backward();
+            else if (t.progress() <= 0.0f) t.forward();
+        }
+    };
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> oursNs, theirsNs, ratio;
+    for (auto _ : state) {
+        const auto a = Clock::now();
+        engine.update(kFrame);
+        const auto b = Clock::now();
+        stepTweeny();
+        const auto c = Clock::now();
+        benchmark::ClobberMemory();
+        const double o = std::chrono::duration<double, std::nano>(b - a).count() / kTweens;
+        const double t = std::chrono::duration<double, std::nano>(c - b).count() / kTweens;
+        oursNs.push_back(o);
+        theirsNs.push_back(t);
+        ratio.push_back(o / t);
+    }
+    if (engine.count() != kTweens) state.SkipWithError("tweens ended during the run");
+    benchmark::DoNotOptimize(ours.data());
+    benchmark::DoNotOptimize(theirs.data());
+    state.counters["ours_ns"] = bench::median(oursNs);
+    state.counters["anchor_ns"] = bench::median(theirsNs);
+    state.counters["ratio"] = bench::median(ratio);
+}
+BENCHMARK(tweenStepVsTweeny)->Unit(benchmark::kMillisecond)->Iterations(400);
+#endif
 
 }  // namespace

@@ -1,0 +1,157 @@
+// The game's whole cycle of levels, played by its autoplay input on the virtual clock:
+//
+//   headlessCycle  `morsela --headless --autoplay --quit-after-cycles 1` as a whole program;
+//                  speed = game seconds played per wall second (the trace's last time over the
+//                  run's wall time), the median of five runs.
+//   logicFrames    the same cycle in this process, each Runtime::frame timed and filed under
+//                  the scene it began in: p99_ms_<scene>, and logic_p99_ms, the worst scene's.
+//   drawFrames     the same cycle offscreen at 540x960: every third frame is drawn
+//                  (Presenter::update and draw, glFinish) and timed, filed by scene:
+//                  p99_ms_<scene> and median_ms_<scene>.
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/GameBehaviours.h"
+#include "bench/BenchSupport.h"
+#include "platform/present/Present.h"
+#include "platform/runtime/Runtime.h"
+
+namespace {
+
+constexpr std::uint64_t kSeed = 5;
+constexpr float kFrame = 1.0f / 60.0f;
+
+using Clock = std::chrono::steady_clock;
+using ByScene = std::map<std::string, std::vector<double>>;
+
+engine::RuntimeOptions cycleOptions(const char* tag) {
+    engine::RuntimeOptions options;
+    options.contentRoot = MORSELA_SOURCE_DIR "/content";
+    options.dataDir = bench::newFolder(tag);
+    options.seed = kSeed;
+    options.autoplay = true;
+    options.quitAfterCycles = 1;
+    return options;
+}
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+#ifdef MORSELA_APP
+// The time of the last line of a trace file: the game seconds the run played.
+double lastTraceTime(const std::string& path) {
+    std::ifstream in(path);
+    std::string line, last;
+    while (std::getline(in, line))
+        if (!line.empty()) last = line;
+    nlohmann::json j = nlohmann::json::parse(last, nullptr, false);
+    return j.is_object() && j.contains("t") ? j["t"].get<double>() : 0.0;
+}
+
+void headlessCycle(benchmark::State& state) {
+    std::vector<double> wall, speed;
+    double gameSeconds = 0.0;
+    for (auto _ : state) {
+        for (int i = 0; i < 6; ++i) {  // the first is a warm-up
+            const std::string data = bench::newFolder("cycle");
+            const bench::ProcessRun run =
+                bench::runProcess({MORSELA_APP, "--headless", "--autoplay", "--seed", std::to_string(kSeed),
+                                   "--quit-after-cycles", "1", "--data-dir", data, "--trace", data + "/trace"});
+            gameSeconds = lastTraceTime(data + "/trace");
+            if (!run.ok || gameSeconds <= 0.0) {
+                state.SkipWithError("the headless cycle failed");
+                return;
+            }
+            if (i == 0) continue;
+            wall.push_back(run.seconds);
+            speed.push_back(gameSeconds / run.seconds);
+        }
+    }
+    state.counters["game_s"] = gameSeconds;
+    state.counters["wall_s"] = bench::median(wall);
+    state.counters["speed"] = bench::median(speed);
+}
+BENCHMARK(headlessCycle)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+#endif
+
+// Sets p99_ms_<scene> (and median_ms_<scene>) for every scene, and returns the worst p99.
+double reportByScene(benchmark::State& state, const ByScene& frames, bool medians) {
+    double worst = 0.0;
+    for (const auto& [scene, times] : frames) {
+        const double p99 = bench::quantile(times, 0.99);
+        state.counters["p99_ms_" + scene] = p99;
+        if (medians) state.counters["median_ms_" + scene] = bench::median(times);
+        if (p99 > worst) {
+            worst = p99;
+            state.SetLabel("worst scene " + scene);
+        }
+    }
+    return worst;
+}
+
+void logicFrames(benchmark::State& state) {
+    morsela::registerGameBehaviours();
+    ByScene frames;
+    for (auto _ : state) {
+        engine::Runtime runtime(cycleOptions("logic"));
+        if (!runtime.start()) {
+            state.SkipWithError("the game does not start");
+            return;
+        }
+        while (!runtime.quitRequested()) {
+            const std::string scene = runtime.world().currentScene();
+            const auto begin = Clock::now();
+            runtime.frame(kFrame);
+            frames[scene].push_back(ms(Clock::now() - begin));
+        }
+        runtime.finish();
+    }
+    state.counters["logic_p99_ms"] = reportByScene(state, frames, false);
+}
+BENCHMARK(logicFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void drawFrames(benchmark::State& state) {
+    morsela::registerGameBehaviours();
+    engine::Screen screen;
+    if (!screen.open({.offscreen = true, .width = 540, .height = 960})) {
+        state.SkipWithError(screen.error().c_str());
+        return;
+    }
+    engine::Presenter presenter;
+    if (!presenter.create()) {
+        state.SkipWithError(presenter.error().c_str());
+        return;
+    }
+    ByScene frames;
+    for (auto _ : state) {
+        engine::Runtime runtime(cycleOptions("draw"));
+        if (!runtime.start()) {
+            state.SkipWithError("the game does not start");
+            return;
+        }
+        for (int n = 0; !runtime.quitRequested(); ++n) {
+            runtime.frame(kFrame);
+            const bool timed = n % 3 == 0;
+            const auto begin = Clock::now();
+            presenter.update(runtime);
+            if (!timed) continue;
+            screen.beginFrame();
+            presenter.draw(runtime, screen.drawableSize());
+            glFinish();
+            frames[runtime.world().currentScene()].push_back(ms(Clock::now() - begin));
+            screen.present();
+        }
+        runtime.finish();
+    }
+    state.counters["draw_p99_ms"] = reportByScene(state, frames, true);
+}
+BENCHMARK(drawFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
