@@ -42,6 +42,7 @@ World& Behaviour::world() const { return *world_; }
 void Behaviour::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    world_->structureChanged();
     world_->updateEnabledState(*this);
 }
 

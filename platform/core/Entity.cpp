@@ -49,6 +49,7 @@ bool Entity::activeInHierarchy() const {
 void Entity::setActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    world_->structureChanged();
     world_->activityChanged(*this);
 }
 
@@ -88,6 +89,8 @@ void Entity::setWorldRotation(glm::quat q) {
     const Entity* p = parent();
     localRotation = p ? glm::inverse(p->worldRotation()) * q : q;
 }
+
+void Entity::componentsChanged() { world_->structureChanged(); }
 
 Entity* Entity::parent() const { return world_->get(parent_); }
 
@@ -132,6 +135,7 @@ Behaviour& Entity::addBehaviour(std::unique_ptr<Behaviour> b) {
     b->serial_ = nextBehaviourSerial();
     behaviours_.push_back(std::move(b));
     world_->pendingAwake_.push_back(id_);
+    world_->structureChanged();
     return *behaviours_.back();
 }
 

@@ -79,7 +79,11 @@ public:
     // ---- components
     template <class C> C* get() const { return static_cast<C*>(components_[size_t(C::kind)].get()); }
     template <class C> C& add();
-    template <class C> void remove() { components_[size_t(C::kind)].reset(); }
+    template <class C> void remove() {
+        if (!components_[size_t(C::kind)]) return;
+        components_[size_t(C::kind)].reset();
+        componentsChanged();
+    }
     bool has(ComponentKind k) const { return components_[size_t(k)] != nullptr; }
 
     // ---- behaviours
@@ -95,6 +99,7 @@ private:
         void operator()(void* p) const;
     };
     using ComponentPtr = std::unique_ptr<void, ComponentDeleter>;
+    void componentsChanged();  // tells the world, whose live lists follow components
 
     World* world_;
     EntityId id_;
@@ -108,7 +113,10 @@ private:
 
 template <class C> C& Entity::add() {
     auto& slot = components_[size_t(C::kind)];
-    if (!slot) slot = ComponentPtr(new C(), ComponentDeleter{C::kind});
+    if (!slot) {
+        slot = ComponentPtr(new C(), ComponentDeleter{C::kind});
+        componentsChanged();
+    }
     return *static_cast<C*>(slot.get());
 }
 

@@ -56,6 +56,7 @@ Entity& World::createEntity(std::string name, Entity* parent) {
         index = uint32_t(slots_.size());
         slots_.emplace_back();
     }
+    structureChanged();
     Slot& slot = slots_[index];
     EntityId id{index, slot.generation};
     slot.entity = std::make_unique<Entity>(*this, id, std::move(name));
@@ -77,6 +78,7 @@ Entity* World::get(EntityId id) const {
 void World::destroy(EntityId id) {
     Entity* e = get(id);
     if (!e || e->destroyed_) return;
+    structureChanged();
     // Refs read null from now on; hooks and removal come at the end of the frame.
     forEachInTree(*e, [this](Entity& d) {
         if (d.destroyed_) return;
@@ -87,6 +89,7 @@ void World::destroy(EntityId id) {
 
 void World::destroyBehaviour(Behaviour& b) {
     if (b.destroyed_) return;
+    structureChanged();
     b.destroyed_ = true;
     pendingBehaviourDestroy_.push_back({b.entity_, b.serial_});
 }
@@ -150,6 +153,7 @@ Entity* World::findByPath(std::string_view path) const {
 }
 
 void World::detachFromParent(Entity& e) {
+    structureChanged();
     auto& siblings = e.parent_ ? get(e.parent_)->children_ : roots_;
     std::erase(siblings, e.id());
     e.parent_ = {};
@@ -242,32 +246,58 @@ void World::awakePending() {
         if (Behaviour* b = r.get()) updateEnabledState(*b);
 }
 
+// ---- live lists ----------------------------------------------------------------------------
+
+void World::collectLive(const Entity& e, LiveLists& out) const {
+    if (e.destroyed_ || !e.activeSelf_) return;  // and so all below it
+    for (auto& b : e.behaviours_)
+        if (b->enabled_ && !b->destroyed_) out.behaviours.emplace_back(e.id_, b->serial_);
+    for (size_t k = 0; k < e.components_.size(); ++k)
+        if (e.components_[k]) out.withComponent[k].push_back(e.id_);
+    for (EntityId c : e.children_)
+        if (const Entity* child = get(c)) collectLive(*child, out);
+}
+
+const World::LiveLists& World::liveLists() const {
+    if (live_.version == structureVersion_) return live_;
+    live_.behaviours.clear();
+    for (auto& list : live_.withComponent) list.clear();
+    for (EntityId r : roots_)
+        if (const Entity* e = get(r)) collectLive(*e, live_);
+    live_.version = structureVersion_;
+    return live_;
+}
+
 void World::forEachLiveBehaviour(const std::function<void(Behaviour&)>& fn) {
-    std::vector<Ref<Behaviour>> live;
-    forEachEntity([&](Entity& e) {
-        if (e.destroyed_ || !e.activeInHierarchy()) return;
-        for (auto& b : e.behaviours_)
-            if (b->enabled_ && !b->destroyed_) live.emplace_back(e.id(), b->serial_);
-    });
+    // A hook that walks the behaviours again gets a list of its own.
+    std::vector<Ref<Behaviour>> nested;
+    std::vector<Ref<Behaviour>>& live = walkingHooks_ ? nested : hookList_;
+    const bool outermost = !walkingHooks_;
+    live = liveLists().behaviours;
+    walkingHooks_ = true;
     for (auto& r : live) {
         Behaviour* b = r.get();
         if (!b || !b->isActiveAndEnabled()) continue;
         CallScope scope(*this, b);
         fn(*b);
     }
+    if (outermost) walkingHooks_ = false;
 }
 
 void World::runPendingStarts() {
     awakePending();
     // A start may activate entities whose behaviours then need their own start this frame.
+    std::vector<Ref<Behaviour>> todo;
     for (int pass = 0; pass < 16; ++pass) {
-        std::vector<Ref<Behaviour>> todo;
-        forEachEntity([&](Entity& e) {
-            if (e.destroyed_ || !e.activeInHierarchy()) return;
-            for (auto& b : e.behaviours_)
-                if (!b->started_ && b->enabled_ && !b->destroyed_ && b->created_) todo.emplace_back(e.id(), b->serial_);
-        });
-        if (todo.empty()) return;
+        // With the tree as it was when nothing was left to start, nothing is.
+        if (startsCheckedAt_ == structureVersion_) return;
+        todo.clear();
+        for (const Ref<Behaviour>& r : liveLists().behaviours)
+            if (Behaviour* b = r.get(); b && !b->started_ && b->created_) todo.push_back(r);
+        if (todo.empty()) {
+            startsCheckedAt_ = structureVersion_;
+            return;
+        }
         for (auto& r : todo) {
             Behaviour* b = r.get();
             if (!b || b->started_ || !b->isActiveAndEnabled()) continue;
@@ -295,6 +325,7 @@ void World::retireBehaviour(Behaviour& b) {
 }
 
 void World::destroyNow(Entity& e) {
+    structureChanged();
     for (auto& b : e.behaviours_) retireBehaviour(*b);
     if (Entity* p = get(e.parent_)) std::erase(p->children_, e.id());
     else std::erase(roots_, e.id());
@@ -317,6 +348,7 @@ void World::flushDestroyed() {
                                    [serial](auto& b) { return b->serial_ == serial; });
             if (it == e->behaviours_.end()) continue;
             retireBehaviour(**it);
+            structureChanged();
             e->behaviours_.erase(std::find_if(e->behaviours_.begin(), e->behaviours_.end(),
                                               [serial](auto& x) { return x->serial_ == serial; }));
         }

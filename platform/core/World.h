@@ -9,6 +9,7 @@
 // There is one active world at a time; Refs resolve against it.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -98,6 +99,17 @@ public:
     bool visitFirst(const std::function<bool(Entity&)>& fn) const;
     size_t entityCount() const;
 
+    // ---- what every frame needs, kept between frames
+    // The live entities (active in the hierarchy, not destroyed) that have a component of
+    // `kind`, in scene order. Made again only after the tree changed (an entity made, destroyed,
+    // moved, shown or hidden; a component or behaviour added or removed; a behaviour enabled
+    // or disabled), so a frame with no such change walks no tree. Do not hold the list across
+    // code that may change the tree.
+    const std::vector<EntityId>& liveWith(ComponentKind kind) const { return liveLists().withComponent[size_t(kind)]; }
+    // Counts every change to the tree, for caches of it.
+    uint64_t structureVersion() const { return structureVersion_; }
+    void structureChanged() { ++structureVersion_; }
+
     // ---- behaviours and operations
     Behaviour& addBehaviour(Entity& e, const BehaviourType& type);
     template <class B> B& addBehaviour(Entity& e) { return static_cast<B&>(addBehaviour(e, B::Type())); }
@@ -110,7 +122,9 @@ public:
     // onCreate/onEnable for behaviours of entities that became active (scene load, spawn).
     void awakePending();
     void runPendingStarts();
-    void forEachLiveBehaviour(const std::function<void(Behaviour&)>& fn);  // active and enabled
+    // Calls fn on every enabled behaviour of a live entity, in scene order. The list is taken
+    // first: what a call adds waits for the next walk, what it ends is skipped.
+    void forEachLiveBehaviour(const std::function<void(Behaviour&)>& fn);
     void flushDestroyed();
     // Destroys every entity not marked persistent, with its timed calls, routines and tweens.
     void clearScene();
@@ -163,6 +177,14 @@ private:
     void updateEnabledState(Behaviour& b);
     void forEachInTree(Entity& e, const std::function<void(Entity&)>& fn) const;
 
+    struct LiveLists {
+        uint64_t version = ~uint64_t(0);  // the structure version they were made at
+        std::vector<Ref<Behaviour>> behaviours;  // enabled, on live entities
+        std::array<std::vector<EntityId>, size_t(ComponentKind::Count)> withComponent;
+    };
+    const LiveLists& liveLists() const;
+    void collectLive(const Entity& e, LiveLists& out) const;
+
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;
     std::vector<EntityId> roots_;
@@ -178,6 +200,11 @@ private:
     std::unordered_map<uint32_t, EntityId> owners_;  // behaviour serial -> its entity
     World* previousActive_ = nullptr;
     Behaviour* current_ = nullptr;
+    uint64_t structureVersion_ = 0;
+    mutable LiveLists live_;
+    uint64_t startsCheckedAt_ = ~uint64_t(0);  // the version at which no start was left to run
+    std::vector<Ref<Behaviour>> hookList_;     // forEachLiveBehaviour's copy, kept for its storage
+    bool walkingHooks_ = false;
 };
 
 template <class B> B* World::findBehaviour() const {

@@ -83,9 +83,11 @@ PresentStats Presenter::stats() const {
 namespace {
 
 void collectMeshes(const World& world, std::vector<present::MeshItem>& out) {
-    world.forEachEntity([&](Entity& e) {
-        const MeshRenderer* mesh = e.get<MeshRenderer>();
-        if (!mesh || !mesh->enabled || e.isDestroyed() || !e.activeInHierarchy()) return;
+    for (EntityId id : world.liveWith(ComponentKind::MeshRenderer)) {
+        const Entity* found = world.get(id);
+        const MeshRenderer* mesh = found ? found->get<MeshRenderer>() : nullptr;
+        if (!mesh || !mesh->enabled) continue;
+        const Entity& e = *found;
         present::MeshItem item;
         item.shape = mesh->shape;
         item.bevel = mesh->bevel;
@@ -109,7 +111,7 @@ void collectMeshes(const World& world, std::vector<present::MeshItem>& out) {
             item.castsShadow = slot == 0 && mesh->castShadow;
             out.push_back(item);
         }
-    });
+    }
 }
 
 // ---- particles -------------------------------------------------------------------------------
@@ -118,9 +120,11 @@ void collectEmitters(Runtime& runtime, std::vector<present::EmitterItem>& out) {
     out.clear();
     const World& world = runtime.world();
     const UiLayout& layout = runtime.uiLayout();
-    world.forEachEntity([&](Entity& e) {
-        const ParticleEffect* p = e.get<ParticleEffect>();
-        if (!p || p->plays == 0 || e.isDestroyed() || !e.activeInHierarchy()) return;
+    for (EntityId id : world.liveWith(ComponentKind::ParticleEffect)) {
+        const Entity* found = world.get(id);
+        const ParticleEffect* p = found ? found->get<ParticleEffect>() : nullptr;
+        if (!p || p->plays == 0) continue;
+        const Entity& e = *found;
         present::EmitterItem item;
         item.key = e.id().key();
         item.effect = p->effect;
@@ -143,9 +147,9 @@ void collectEmitters(Runtime& runtime, std::vector<present::EmitterItem>& out) {
             item.origin = e.worldPosition();
             item.scale = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
         }
-        if (item.scale <= 0.0f) return;
+        if (item.scale <= 0.0f) continue;
         out.push_back(std::move(item));
-    });
+    }
 }
 
 // ---- UI and button springs -------------------------------------------------------------------

@@ -72,15 +72,19 @@ void advanceParticles(ParticleEffect& p, float dt) {
 }  // namespace
 
 void advanceEffects(World& world, float dt) {
-    world.forEachEntity([dt](Entity& e) {
-        if (e.isDestroyed() || !e.activeInHierarchy()) return;
-        if (AnimationPlayer* a = e.get<AnimationPlayer>()) advanceAnimation(e, *a, dt);
-        if (ParticleEffect* p = e.get<ParticleEffect>()) advanceParticles(*p, dt);
-        if (SoundSource* s = e.get<SoundSource>(); s && s->playOnAwake && !s->awoken) {
+    // Each effect touches only its own entity, so the kinds can go one after the other.
+    for (EntityId id : world.liveWith(ComponentKind::AnimationPlayer))
+        if (Entity* e = world.get(id)) advanceAnimation(*e, *e->get<AnimationPlayer>(), dt);
+    for (EntityId id : world.liveWith(ComponentKind::ParticleEffect))
+        if (Entity* e = world.get(id)) advanceParticles(*e->get<ParticleEffect>(), dt);
+    for (EntityId id : world.liveWith(ComponentKind::SoundSource)) {
+        Entity* e = world.get(id);
+        SoundSource* s = e ? e->get<SoundSource>() : nullptr;
+        if (s && s->playOnAwake && !s->awoken) {
             s->awoken = true;
             s->play();
         }
-    });
+    }
 }
 
 }  // namespace engine

@@ -100,10 +100,9 @@ void PhysicsBridge::syncBody(Entity& e, Collider& c) {
 
 void PhysicsBridge::sync() {
     for (auto& [key, b] : bodies_) b.seen = false;
-    world_.forEachEntity([&](Entity& e) {
-        if (e.isDestroyed() || !e.activeInHierarchy()) return;
-        if (Collider* c = e.get<Collider>()) syncBody(e, *c);
-    });
+    // In scene order, so bodies are made in the same order on every run.
+    for (EntityId id : world_.liveWith(ComponentKind::Collider))
+        if (Entity* e = world_.get(id)) syncBody(*e, *e->get<Collider>());
     // Bodies whose entity is gone, hidden or lost its collider leave the world.
     std::vector<uint64_t> gone;
     for (auto& [key, b] : bodies_)

@@ -53,13 +53,9 @@ private:
 
 CameraView CameraView::of(const World& world) {
     CameraView v;
-    const Entity* cam = nullptr;
-    // The first active camera in tree order; the walk stops there.
-    world.visitFirst([&](Entity& e) {
-        if (!e.get<Camera>() || !e.activeInHierarchy()) return false;
-        cam = &e;
-        return true;
-    });
+    // The first active camera in tree order.
+    const std::vector<EntityId>& cameras = world.liveWith(ComponentKind::Camera);
+    const Entity* cam = cameras.empty() ? nullptr : world.get(cameras.front());
     if (!cam) return v;
     const Camera& c = *cam->get<Camera>();
     glm::mat4 model = cam->worldMatrix();

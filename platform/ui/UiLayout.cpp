@@ -113,9 +113,8 @@ void layoutTree(const World& world, const Entity& e, const UiRectResult& parent,
 
 UiLayout layoutUi(const World& world) {
     std::vector<const Entity*> canvases;
-    world.forEachEntity([&](Entity& e) {
-        if (e.get<Canvas>() && e.activeInHierarchy() && !e.isDestroyed()) canvases.push_back(&e);
-    });
+    for (EntityId id : world.liveWith(ComponentKind::Canvas))
+        if (const Entity* e = world.get(id)) canvases.push_back(e);
     // Higher orders draw later, so on top; equal orders keep scene order.
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Entity* a, const Entity* b) { return a->get<Canvas>()->order < b->get<Canvas>()->order; });

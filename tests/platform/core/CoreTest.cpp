@@ -223,3 +223,57 @@ TEST_F(CoreTest, EntityTweensEndWithTheirOwnerOrTargetAndKillByTarget) {
     EXPECT_NEAR(box.localPosition.x, 10.0f, 1e-5);
     EXPECT_EQ(w.tweens().count(), 0);
 }
+
+// The live lists are kept between frames; after every kind of change to the tree they must
+// match a fresh walk of it, in scene order.
+TEST_F(CoreTest, LiveListsMatchAFreshWalkAfterEveryChangeOfTheTree) {
+    World w;
+    Entity& a = w.createEntity("A");
+    Entity& b = w.createEntity("B", &a);
+    Entity& c = w.createEntity("C");
+    Entity& d = w.createEntity("D", &c);
+    for (Entity* e : {&a, &b, &c, &d}) {
+        e->add<MeshRenderer>();
+        w.addBehaviour<Probe>(*e).label = e->name;
+    }
+    auto label = [](Behaviour& beh) { return static_cast<Probe&>(beh).label; };
+    auto walked = [&] {
+        std::string meshes, hooks;
+        w.forEachEntity([&](Entity& e) {
+            if (e.isDestroyed() || !e.activeInHierarchy()) return;
+            if (e.get<MeshRenderer>()) meshes += e.name;
+            for (auto& beh : e.behaviours())
+                if (beh->enabled() && Ref<Behaviour>::to(*beh)) hooks += label(*beh);
+        });
+        return meshes + "|" + hooks;
+    };
+    auto listed = [&] {
+        std::string meshes, hooks;
+        for (EntityId id : w.liveWith(ComponentKind::MeshRenderer)) meshes += w.get(id)->name;
+        w.forEachLiveBehaviour([&](Behaviour& beh) { hooks += label(beh); });
+        return meshes + "|" + hooks;
+    };
+    Probe* extra = nullptr;
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"nothing yet", [] {}},
+        {"a parent hidden", [&] { a.setActive(false); }},
+        {"a parent shown", [&] { a.setActive(true); }},
+        {"moved under a hidden parent", [&] { c.setActive(false); b.setParent(&c); }},
+        {"the parent shown again", [&] { c.setActive(true); }},
+        {"moved back, now last", [&] { b.setParent(&a); d.setParent(nullptr); }},
+        {"a component removed", [&] { c.remove<MeshRenderer>(); }},
+        {"a component added", [&] { c.add<MeshRenderer>(); }},
+        {"a behaviour disabled", [&] { b.behaviour<Probe>()->setEnabled(false); }},
+        {"a behaviour added", [&] { extra = &w.addBehaviour<Probe>(d); extra->label = "X"; }},
+        {"a behaviour destroyed", [&] { w.destroyBehaviour(*extra); }},
+        {"the destroyed behaviour removed", [&] { w.flushDestroyed(); }},
+        {"an entity made", [&] { w.createEntity("E", &a).add<MeshRenderer>(); }},
+        {"an entity destroyed", [&] { w.destroy(a.id()); }},
+        {"the destroyed entity removed", [&] { w.flushDestroyed(); }},
+    };
+    for (const auto& [what, change] : steps) {
+        change();
+        EXPECT_EQ(listed(), walked()) << "after: " << what;
+    }
+    EXPECT_EQ(listed(), "CD|CD") << "the lists were not all empty by chance";
+}
