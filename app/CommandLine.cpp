@@ -10,7 +10,7 @@ namespace morsela {
 const char* usage() {
     return "usage: morsela [--headless | --offscreen] [--data-dir DIR] [--seed N] [--script FILE]\n"
            "               [--autoplay] [--trace FILE|-] [--quit-after SECONDS] [--quit-after-cycles N]\n"
-           "               [--screenshot FILE@SECONDS]... [--ads watch|skip|nofill] [--fps N]\n"
+           "               [--screenshot FILE@SECONDS]... [--ads watch|skip|nofill|interactive] [--fps N]\n"
            "               [--size WxH] [--fullscreen] [--mute] [--content DIR]\n"
            "               [--level N [--variant K]] [--record FILE]\n";
 }
@@ -76,7 +76,10 @@ std::string parseCommandLine(int argc, char** argv, CommandLine& out) {
                 return "--screenshot needs FILE@SECONDS, such as shot.png@2.5";
             out.screenshots.push_back({v.substr(0, at), d});
         } else if (a == "--ads") {
-            if (!value(v) || (v != "watch" && v != "skip" && v != "nofill")) return "--ads takes watch, skip or nofill";
+            // interactive: ads wait for a press on their close button, as in a window (the replay
+            // of a window's recording needs it)
+            if (!value(v) || (v != "watch" && v != "skip" && v != "nofill" && v != "interactive"))
+                return "--ads takes watch, skip, nofill or interactive";
             out.runtime.ads = v;
             out.adsChosen = true;
         } else if (a == "--fps") {
@@ -115,6 +118,8 @@ std::string parseCommandLine(int argc, char** argv, CommandLine& out) {
         std::string fault = levelVariant(*findLevel(out.level), variantText, out.variant);
         if (!fault.empty()) return "--variant: " + fault;
     }
+    if (!out.recordPath.empty() && out.backend != Backend::Window)
+        return "--record is for the window: a headless or offscreen run's input is its --script already";
     if (out.level > 0) out.runtime.thenScene = std::to_string(out.level);  // the score panel's scene first
     return "";
 }

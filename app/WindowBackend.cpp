@@ -2,7 +2,8 @@
 // game's frames are the fixed 1/60 s of every backend (FrameClock); drawing follows the display.
 //
 //   F11 (or --fullscreen)  borderless fullscreen on and off     M (or --mute)  sound off and on
-//   Escape / Back          closes a fullscreen ad, else leaves fullscreen
+//   Escape / Back          closes a fullscreen ad (a press on its close button), else leaves fullscreen
+//   --record FILE          the pointer written down as an input script (app/Recording.h)
 // The 9:16 view is letterboxed into whatever size the window has; pointer positions go through
 // the same letterbox into reference units. Losing focus or minimising pauses the game (no time,
 // tweens or sound pass) until the window is back.
@@ -12,6 +13,7 @@
 #include <cstdio>
 
 #include "app/BackendRuns.h"
+#include "app/Recording.h"
 #include "platform/admediation/AdMediation.h"
 #include "platform/audio/Audio.h"
 #include "platform/present/Present.h"
@@ -86,8 +88,16 @@ private:
             audio.setMuted(!audio.isMuted());
             std::fprintf(stderr, "morsela: sound %s\n", audio.isMuted() ? "muted" : "on");
         } else if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) {
-            if (runtime_.ads().isShowingFullscreenAd()) runtime_.ads().closePressed();
-            else if (screen_.isFullscreen()) screen_.setFullscreen(false);
+            if (auto ad = runtime_.ads().overlay()) {
+                // A press on the ad's close button, through the pointer like a click, so that a
+                // recording holds it and its replay closes the ad on the same frame.
+                const engine::AdRect& b = ad->closeButton;
+                const glm::vec2 centre{b.x + b.width * 0.5f, b.y + b.height * 0.5f};
+                runtime_.pointerFromDevice(centre, true);
+                runtime_.pointerFromDevice(centre, false);
+            } else if (screen_.isFullscreen()) {
+                screen_.setFullscreen(false);
+            }
         }
     }
 
@@ -138,6 +148,10 @@ int runWindow(CommandLine& cl) {
     if (!problem.empty()) {
         presenter.destroy();
         screen.close();
+        if (!cl.recordPath.empty()) {
+            std::fprintf(stderr, "morsela: no window can be opened (%s), so there is nothing to --record\n", problem.c_str());
+            return 1;
+        }
         std::fprintf(stderr, "morsela: no window can be opened (%s); running headless with the autoplay demo\n",
                      problem.c_str());
         return runDemo(cl);
@@ -147,8 +161,25 @@ int runWindow(CommandLine& cl) {
     options.silentAudio = false;  // a sound device if there is one; the audio engine says when not
     options.openLinks = true;
     if (!cl.adsChosen) options.ads = "interactive";  // ads wait for the player to close them
+    if (!cl.recordPath.empty() && options.dataDir.empty()) {
+        options.dataDir = Recording::freshDataFolder();  // a start anyone can replay
+        if (options.dataDir.empty()) {
+            std::fprintf(stderr, "morsela: --record: no fresh save data folder can be made under /tmp\n");
+            return 1;
+        }
+    }
     engine::Runtime runtime(options);
     if (!startGame(runtime, cl)) return 1;
+    Recording recording;
+    if (!cl.recordPath.empty()) {
+        const std::string problem = recording.open(cl.recordPath, cl, options, runtime);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "morsela: --record: %s\n", problem.c_str());
+            return 1;
+        }
+        std::fprintf(stderr, "morsela: recording the input into %s (save data %s)\n", cl.recordPath.c_str(),
+                     options.dataDir.c_str());
+    }
 
     WindowInput input(screen.window(), screen, runtime);
     // The game runs fixed 1/60 s frames on the real clock; the window draws once per display
@@ -180,6 +211,7 @@ int runWindow(CommandLine& cl) {
             if (spent < budget) SDL_Delay(Uint32((budget - spent) * 1000.0));
         }
     }
+    recording.close(runtime);
     runtime.finish();
     return 0;
 }

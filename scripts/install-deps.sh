@@ -12,7 +12,7 @@ packages=(
   nlohmann-json3-dev libglm-dev libstb-dev
   fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth xdotool
 )
 
 missing=()

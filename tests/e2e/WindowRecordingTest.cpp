@@ -1,0 +1,125 @@
+// A window run played with a real mouse (xdotool under a private Xvfb), recorded with
+// --record, then replayed headless from the recording: the two traces are the same byte for
+// byte. The mouse swipes the ball of the swipe level, so the trace holds a verdict and a hand-off
+// that depend on every frame of the drag.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/e2e/GameProcess.h"
+
+using namespace morsela::testing;
+
+namespace {
+
+bool executable(const char* path) { return access(path, X_OK) == 0; }
+
+// Runs a helper program to its end (no shell); its stdout, or "" when it failed.
+std::string runTool(std::vector<std::string> argv, const std::vector<std::string>& environment) {
+    const std::string dir = tempDir("tool");
+    const std::string out = dir + "/out";
+    std::vector<char*> cargv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    std::vector<std::string> env = environment;
+    for (char** e = environ; *e; ++e) env.push_back(*e);
+    std::vector<char*> cenv;
+    for (auto& e : env) cenv.push_back(e.data());
+    cenv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data());
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned == 0) waitpid(pid, &status, 0);
+    std::string text = spawned == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? readAll(out) : "";
+    std::filesystem::remove_all(dir);
+    return text;
+}
+
+// A private X server on a display number it picks itself; stopped with the object.
+struct PrivateX {
+    pid_t pid = 0;
+    std::string display;  // ":N"
+    std::string dir = tempDir("xvfb");
+
+    PrivateX() {
+        const std::string numberFile = dir + "/display";
+        std::vector<std::string> argv = {"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+        std::vector<char*> cargv;
+        for (auto& a : argv) cargv.push_back(a.data());
+        cargv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, numberFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        if (posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), environ) != 0) pid = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        // The server writes its display number once it takes connections.
+        for (int i = 0; pid && i < 100 && display.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::string n = readAll(numberFile);
+            if (!n.empty() && n.back() == '\n') display = ":" + n.substr(0, n.size() - 1);
+        }
+    }
+    ~PrivateX() {
+        if (pid) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        std::filesystem::remove_all(dir);
+    }
+};
+
+}  // namespace
+
+TEST(WindowRecording, AMouseSwipeRecordedInTheWindowReplaysHeadlessToTheSameTrace) {
+    if (!executable("/usr/bin/Xvfb") || !executable("/usr/bin/xdotool"))
+        GTEST_SKIP() << "Xvfb and xdotool drive this test (scripts/install-deps.sh installs both)";
+    PrivateX x;
+    ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
+    const std::vector<std::string> env = {"DISPLAY=" + x.display};
+
+    // The swipe, in window pixels of the 540x960 window (half the reference screen, y down):
+    // from the ball up the lane, in small steps, as a hand moves.
+    std::thread player([&] {
+        const std::string window = runTool({"/usr/bin/timeout", "60", "/usr/bin/xdotool", "search", "--sync", "--onlyvisible",
+                                            "--name", "Morsela"},
+                                           env);
+        ASSERT_FALSE(window.empty()) << "the game's window never showed";
+        const std::string id = window.substr(0, window.find('\n'));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        std::vector<std::string> swipe = {"/usr/bin/xdotool", "mousemove", "--window", id, "270", "700", "mousedown", "1"};
+        for (int y = 680; y >= 300; y -= 20) swipe.insert(swipe.end(), {"sleep", "0.04", "mousemove", "--window", id, "270", std::to_string(y)});
+        swipe.insert(swipe.end(), {"mouseup", "1"});
+        runTool(swipe, env);
+    });
+    GameLaunch launch;
+    launch.window = true;
+    launch.environment = env;
+    launch.args = {"--record", "{data}/played.script", "--level", "13", "--seed", "5", "--quit-after", "20",
+                   "--size", "540x960", "--mute"};
+    GameProcess window = runGame(launch);
+    player.join();
+
+    const std::string recording = readAll(window.dataDir + "/played.script");
+    ASSERT_NE(recording.find("\npress "), std::string::npos) << recording;
+    EXPECT_NE(recording.find("\nmove "), std::string::npos) << recording;
+    EXPECT_NE(recording.find("\nrelease"), std::string::npos) << recording;
+    EXPECT_NE(recording.find("# seed 5, start: level 13, ads interactive"), std::string::npos) << recording;
+    const size_t quitAt = recording.rfind("--quit-after ");
+    ASSERT_NE(quitAt, std::string::npos);
+    const std::string quitAfter = recording.substr(quitAt + 13, recording.find(' ', quitAt + 13) - quitAt - 13);
+
+    const std::vector<nlohmann::json> played = parse(window.trace);
+    EXPECT_GE(count(played, {{"ev", "scene"}, {"name", "14"}}), 1) << "the swipe reached no hand-off:\n" << window.trace;
+
+    GameProcess replay = runGame({"--seed", "5", "--ads", "interactive", "--level", "13", "--script",
+                                  window.dataDir + "/played.script", "--quit-after", quitAfter});
+    EXPECT_EQ(replay.trace, window.trace) << recording;
+}
