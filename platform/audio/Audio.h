@@ -21,9 +21,15 @@
 //     audio.pauseAll();                            // the window lost focus; resumeAll() on return
 //     audio.close();
 //
+// A silent engine opened with AudioSettings::recordStarts keeps a list of every sound that
+// started, with the game time set through setClock(): what a player would have heard, for
+// tests and the QA bot. Resuming a paused voice or keeping a loop going is no start.
+//
 // Voice state lives in the engine, not the device: a voice's position advances by
 // dt * pitch in update(), and a voice that does not loop ends when its position reaches
-// the sound's length. So game logic behaves the same with or without a sound device.
+// the sound's length. So game logic behaves the same with or without a sound device. The
+// device, which plays a little behind, is left to finish such a sound; stop() stops it there
+// at once.
 // A VoiceId that has ended, been stopped or been stolen reads as not playing; using it
 // is harmless.
 //
@@ -91,9 +97,19 @@ struct VoiceId {
     friend bool operator==(VoiceId, VoiceId) = default;
 };
 
+// A sound that started, as a recording silent backend keeps it.
+struct SoundStart {
+    double seconds = 0.0;  // game time of the frame that started it (setClock)
+    std::string sound;
+    float volume = 1.0f;
+    float pitch = 1.0f;
+    bool loop = false;
+};
+
 struct AudioSettings {
     bool mute = false;         // voices run as usual, the device hears nothing
     bool forceSilent = false;  // use the silent backend even if a device would open
+    bool recordStarts = false; // the silent backend keeps every start (ignored with a device)
     int voiceCount = 32;       // voices that can sound at once (one device source each)
 };
 
@@ -141,6 +157,11 @@ public:
 
     // Advances every voice by dt game seconds; ends voices that reach their sound's end.
     void update(float dt);
+    // The game time of the frame now running, set before the frame's game code plays sounds.
+    void setClock(double gameSeconds);
+    // Every sound started since open(), oldest first; null unless the backend records
+    // (silent, opened with recordStarts).
+    const std::vector<SoundStart>* recordedStarts() const;
 
     // Focus pause: holds every voice where it is without changing its own state, so
     // isPlaying still reads true for voices that were playing. resumeAll lets them go on.
@@ -151,8 +172,9 @@ public:
     void setMuted(bool muted);
     bool isMuted() const { return muted_; }
 
-    // Voices the device reports as sounding right now; always 0 on the silent backend.
-    // For diagnostics and for checking that the device follows the engine.
+    // Device sources sounding right now, one-shots that have ended on the game clock but are
+    // still playing out on the device included; always 0 on the silent backend. For
+    // diagnostics and for checking that the device follows the engine.
     int soundingVoiceCount() const;
 
 private:
@@ -170,7 +192,8 @@ private:
     Voice* live(VoiceId voice);
     const Voice* live(VoiceId voice) const;
     int freeSlot() const;
-    void release(int slot);
+    void release(int slot);  // stopped: at once on the device too
+    void finish(int slot);   // ended on the game clock: the device plays out its last samples
     void reportUnknown(std::string_view name);
 
     SoundBank bank_;

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -26,10 +27,15 @@ public:
     virtual void setMasterVolume(float volume) = 0;
 
     virtual bool isSounding(int slot) const = 0;
+
+    // The game time of the current frame; a backend that records starts stamps them with it.
+    virtual void setClock(double /*gameSeconds*/) {}
+    // Null for a backend that keeps no record.
+    virtual const std::vector<SoundStart>* recordedStarts() const { return nullptr; }
 };
 
-// Never fails; nothing is heard.
-std::unique_ptr<AudioBackend> makeSilentBackend();
+// Never fails; nothing is heard. With recordStarts it keeps every start it is told of.
+std::unique_ptr<AudioBackend> makeSilentBackend(bool recordStarts = false);
 // Null when no device opens; then whyNot says why in a few words.
 std::unique_ptr<AudioBackend> makeOpenAlBackend(int voiceCount, std::string& whyNot);
 

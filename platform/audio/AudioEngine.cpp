@@ -25,7 +25,7 @@ void AudioEngine::open(SoundBank bank, const AudioSettings& settings) {
     if (!backend_) {
         // Only a wanted device that fails is news; headless runs ask for silence.
         if (!settings.forceSilent) std::fprintf(stderr, "audio: sound is off: %s\n", whyNot.c_str());
-        backend_ = makeSilentBackend();
+        backend_ = makeSilentBackend(settings.recordStarts);
     }
     backend_->uploadSounds(bank_);
     voices_.assign(size_t(settings.voiceCount), Voice{});
@@ -41,6 +41,14 @@ void AudioEngine::close() {
     voices_.clear();
     bank_.unload();
     unknownNames_.clear();
+}
+
+void AudioEngine::setClock(double gameSeconds) {
+    if (backend_) backend_->setClock(gameSeconds);
+}
+
+const std::vector<SoundStart>* AudioEngine::recordedStarts() const {
+    return backend_ ? backend_->recordedStarts() : nullptr;
 }
 
 const char* AudioEngine::backendName() const { return backend_ ? backend_->name() : "closed"; }
@@ -154,7 +162,7 @@ void AudioEngine::update(float dt) {
             voice.position = std::fmod(voice.position + kHalfSample, length) - kHalfSample;
             if (voice.position < 0.0) voice.position = 0.0;
         } else {
-            release(int(slot));
+            finish(int(slot));
         }
     }
 }
@@ -183,7 +191,7 @@ void AudioEngine::setMuted(bool muted) {
 int AudioEngine::soundingVoiceCount() const {
     int count = 0;
     for (size_t slot = 0; slot < voices_.size(); ++slot) {
-        if (voices_[slot].sound >= 0 && backend_->isSounding(int(slot))) ++count;
+        if (backend_->isSounding(int(slot))) ++count;
     }
     return count;
 }
@@ -200,23 +208,35 @@ const AudioEngine::Voice* AudioEngine::live(VoiceId id) const {
     return voice.generation == id.generation && voice.sound >= 0 ? &voice : nullptr;
 }
 
-// A free slot, else the oldest voice that does not loop (a loop is there on purpose and
-// would be missed; a one-shot near its end hardly), else none.
+// A free slot whose device source is quiet, else one still playing out an ended sound (its
+// tail is cut), else the oldest voice that does not loop (a loop is there on purpose and would
+// be missed; a one-shot near its end hardly), else none.
 int AudioEngine::freeSlot() const {
+    int free = -1;
     int oldest = -1;
     for (size_t slot = 0; slot < voices_.size(); ++slot) {
         const Voice& voice = voices_[slot];
-        if (voice.sound < 0) return int(slot);
-        if (!voice.loop && (oldest < 0 || voice.startOrder < voices_[size_t(oldest)].startOrder)) {
+        if (voice.sound < 0) {
+            if (!backend_->isSounding(int(slot))) return int(slot);
+            if (free < 0) free = int(slot);
+        } else if (!voice.loop && (oldest < 0 || voice.startOrder < voices_[size_t(oldest)].startOrder)) {
             oldest = int(slot);
         }
     }
-    return oldest;
+    return free >= 0 ? free : oldest;
 }
 
 void AudioEngine::release(int slot) {
-    Voice& voice = voices_[size_t(slot)];
     backend_->stopVoice(slot);
+    finish(slot);
+}
+
+// The voice has reached its end on the game clock. The device is left to play out what it
+// has: it runs behind the game by its output latency, and a sound stopped here would lose its
+// last samples, or all of them when it lasts no longer than a frame or two (a 30 ms tick in a
+// slow frame was never heard). A one-shot stops on the device by itself.
+void AudioEngine::finish(int slot) {
+    Voice& voice = voices_[size_t(slot)];
     voice.sound = -1;
     // A new generation makes every id issued for this slot read as ended; 0 means null.
     if (++voice.generation == 0) voice.generation = 1;

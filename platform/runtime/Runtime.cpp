@@ -183,6 +183,7 @@ bool Runtime::start() {
     AudioSettings audioSettings;
     audioSettings.mute = options_.mute;
     audioSettings.forceSilent = options_.silentAudio;
+    audioSettings.recordStarts = options_.recordSounds;
     audio_->open(std::move(bank), audioSettings);
 
     AdMediationConfig adConfig;
@@ -338,6 +339,7 @@ void Runtime::frame(float dt) {
     ++w.frame;
     w.scheduler().setClock(w.time, w.frame);
     w.tweens().setClock(w.time);  // a tween started from here on starts at this frame's time
+    audio_->setClock(w.time);     // what starts a sound from here on starts it now
     gameTrace().setClock(w.time, w.frame);
 
     // 2. Behaviours that arrived since the last frame are created and started.

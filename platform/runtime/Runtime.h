@@ -45,6 +45,7 @@ struct RuntimeOptions {
     std::string ads = "watch";     // watch | skip | nofill | interactive (a window)
     bool mute = false;
     bool silentAudio = true;       // headless: no sound device
+    bool recordSounds = false;     // silent sound keeps a list of every sound started (tests, QA)
     bool openLinks = false;        // a window opens links in the browser; otherwise they are recorded
     std::string firstScene = "0";
     // Loaded straight after the first scene, before anything of that one has started, so only

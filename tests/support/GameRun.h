@@ -59,6 +59,7 @@ struct GameRunOptions {
     std::string script{};    // input script text; "" for none
     std::string ads = "watch";
     uint64_t seed = 1;
+    bool autoplay = false;   // the built-in player's input for every scene (content/autoplay)
 };
 
 using Trace = std::vector<nlohmann::json>;
@@ -73,6 +74,8 @@ public:
         o.dataDir = options.dataDir;
         o.seed = options.seed;
         o.ads = options.ads;
+        o.autoplay = options.autoplay;
+        o.recordSounds = true;  // runtime().audio().recordedStarts(): what a player would hear
         o.tracePath = options.dataDir + "/trace.jsonl";
         tracePath_ = o.tracePath;
         if (!options.script.empty()) {

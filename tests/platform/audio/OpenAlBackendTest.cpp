@@ -21,7 +21,8 @@ protected:
         SoundBank bank;
         ASSERT_TRUE(bank.loadFromText(R"({
             "hum":  { "loop": true, "layers": [ { "duration": 0.5 } ] },
-            "beep": { "layers": [ { "duration": 0.25 } ] }
+            "beep": { "layers": [ { "duration": 0.25 } ] },
+            "long": { "layers": [ { "duration": 2.0 } ] }
         })", "test"));
         AudioSettings settings;
         settings.voiceCount = 4;
@@ -58,11 +59,27 @@ TEST_F(OpenAlBackendTest, DeviceSourcesFollowTheVoices) {
     EXPECT_EQ(audio.soundingVoiceCount(), 0);
 }
 
-TEST_F(OpenAlBackendTest, OneShotEndingOnTheGameClockStopsOnTheDevice) {
-    VoiceId beep = audio.play("beep");
-    audio.update(0.25f);  // ends on the engine's clock, whatever the device has played
-    EXPECT_FALSE(audio.isPlaying(beep));
+// The device plays a little behind the game (its output latency): a one-shot whose end the
+// game clock has passed is left to play out there, or a sound shorter than a frame or two (a
+// 30 ms tick in a slow frame) would be stopped before a single sample reached the speaker.
+TEST_F(OpenAlBackendTest, OneShotEndingOnTheGameClockPlaysOutOnTheDevice) {
+    VoiceId last = audio.play("long");
+    audio.update(2.0f);  // over on the game clock; the device has played next to nothing of it
+    EXPECT_FALSE(audio.isPlaying(last));
+    EXPECT_EQ(audio.soundingVoiceCount(), 1) << "stopped on the device before it was heard";
+
+    // The next sound takes a device source that is not still playing out another one.
+    VoiceId next = audio.play("beep");
+    EXPECT_EQ(audio.soundingVoiceCount(), 2);
+    EXPECT_NE(next.index, last.index);
+}
+
+TEST_F(OpenAlBackendTest, AStoppedOrTakenOverVoiceStopsOnTheDeviceAtOnce) {
+    VoiceId a = audio.play("long");
+    audio.stop(a);
     EXPECT_EQ(audio.soundingVoiceCount(), 0);
+    for (int i = 0; i < 5; ++i) audio.play("long");  // four voices: the fifth takes over the oldest
+    EXPECT_EQ(audio.soundingVoiceCount(), 4);
 }
 
 TEST_F(OpenAlBackendTest, MuteSilencesTheListenerOnly) {

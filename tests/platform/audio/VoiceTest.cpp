@@ -275,3 +275,62 @@ TEST(VariedPitchTest, SameSeedSamePitchWithinTheSpread) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// The silent backend's record: every start with its game time, nothing for a resume, a loop
+// kept going, an unknown sound or a stop; taking over a voice is a start of its own.
+TEST(SoundRecord, KeepsEveryStartWithItsGameTimeAndNothingElse) {
+    AudioEngine audio;
+    AudioSettings settings;
+    settings.forceSilent = true;
+    settings.recordStarts = true;
+    settings.voiceCount = 2;
+    settings.mute = true;  // muted sound still starts: the logic runs, only the device is quiet
+    audio.open(timingBank(), settings);
+    ASSERT_NE(audio.recordedStarts(), nullptr);
+
+    audio.setClock(0.5);
+    VoiceId hum = audio.play("hum", 0.5f, 1.0f, true);
+    audio.play("nothing such");
+    audio.setClock(0.75);
+    hum = audio.playOrResume(hum, "hum", 0.5f, 1.0f, true);  // the loop keeps going
+    VoiceId half = audio.play("half", 1.0f, 1.5f);
+    audio.pause(half);
+    half = audio.playOrResume(half, "half", 1.0f, 1.5f);     // resumes where it was
+    audio.stop(half);
+    audio.setClock(1.0);
+    audio.play("quarter");
+    audio.play("second");                                   // takes over the oldest one-shot
+
+    const std::vector<SoundStart>& starts = *audio.recordedStarts();
+    ASSERT_EQ(starts.size(), 4u);
+    const struct {
+        double seconds;
+        const char* sound;
+        float volume, pitch;
+        bool loop;
+    } expected[] = {{0.5, "hum", 0.5f, 1.0f, true}, {0.75, "half", 1.0f, 1.5f, false},
+                    {1.0, "quarter", 1.0f, 1.0f, false}, {1.0, "second", 1.0f, 1.0f, false}};
+    for (size_t i = 0; i < starts.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(starts[i].seconds, expected[i].seconds);
+        EXPECT_EQ(starts[i].sound, expected[i].sound);
+        EXPECT_EQ(starts[i].volume, expected[i].volume);
+        EXPECT_EQ(starts[i].pitch, expected[i].pitch);
+        EXPECT_EQ(starts[i].loop, expected[i].loop);
+    }
+}
+
+TEST(SoundRecord, IsKeptOnlyWhenAskedFor) {
+    AudioEngine audio;
+    AudioSettings settings;
+    settings.forceSilent = true;
+    audio.open(timingBank(), settings);
+    audio.play("half");
+    EXPECT_EQ(audio.recordedStarts(), nullptr);
+}
+
+}  // namespace
+}  // namespace engine
