@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
     morsela::CommandLine cl;
     std::string error = morsela::parseCommandLine(argc, argv, cl);
     if (!error.empty()) {
-        std::fprintf(stderr, "morsela: %s\n%s", error.c_str(), morsela::usage());
+        // One line: scripts and outside checks read it, and --help has the rest.
+        std::fprintf(stderr, "morsela: %s\n", error.c_str());
         return 2;
     }
     if (cl.help) {
