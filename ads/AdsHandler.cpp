@@ -1,5 +1,6 @@
 #include "ads/AdsHandler.h"
 
+#include <climits>
 #include <memory>
 
 #include "platform/admediation/AdMediation.h"
@@ -66,8 +67,11 @@ void AdsHandler::ShowIntestitialAterTime(float) {
 void AdsHandler::ShowShuffleVideoNetworkAdmob() {
     if (!(timeStore > 10.0f)) return;
     timeStore = 0.0f;
-    store().setInt("AdsCount", store().getInt("AdsCount") + 1);
-    if (store().getInt("AdsCount") % 2 != 0) {
+    // Past the largest int the count starts again at 0, which keeps the parity alternating.
+    const int stored = store().getInt("AdsCount");
+    const int count = stored < INT_MAX ? stored + 1 : 0;
+    store().setInt("AdsCount", count);
+    if (count % 2 != 0) {
         log("Admob ad");
         package().showInterstitial("AdMob");
     } else {

@@ -1,5 +1,8 @@
 #include "game/GameManager.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "platform/core/EntityTweens.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/tween/Tween.h"
@@ -15,7 +18,21 @@ SettingsStore& store(Behaviour& b) { return *b.world().services.settings; }
 constexpr glm::vec4 kGreen{0.0f, 1.0f, 0.0f, 1.0f};
 constexpr glm::vec4 kRed{1.0f, 0.0f, 0.0f, 1.0f};
 constexpr glm::vec4 kBlack{0.0f, 0.0f, 0.0f, 1.0f};
+
+// The game only ever stores counts of 0 or more; anything else was written by someone else.
+int storedCount(const SettingsStore& s, const char* key) { return std::max(0, s.getInt(key)); }
+
+// Counts stop at the largest int rather than wrap; the level count one short of it, because the
+// panel shows it + 1.
+void countOne(int& count, int largest = INT_MAX) {
+    if (count < largest) ++count;
+}
 }  // namespace
+
+int GameManager::storedLevel(const SettingsStore& store) {
+    const int stored = store.getInt("Scene");
+    return stored >= 1 && stored <= kLastLevel ? stored : 0;
+}
 
 void GameManager::onCreate() {
     const bool copy = bool(i);
@@ -34,10 +51,10 @@ void GameManager::start() {
     counter = 0;
     minusCounter = 0;
     SettingsStore& s = store(*this);
-    winCounter = s.getInt("Win");
-    loseCounter = s.getInt("Lose");
-    sceneName = s.getInt("Scene");
-    levelCounter = s.getInt("MorselaLevel");
+    winCounter = storedCount(s, "Win");
+    loseCounter = storedCount(s, "Lose");
+    sceneName = storedLevel(s);
+    levelCounter = std::min(storedCount(s, "MorselaLevel"), INT_MAX - 1);
 }
 
 void GameManager::update() {
@@ -60,18 +77,18 @@ void GameManager::flash(Entity& icon, glm::vec4 colour) {
 
 void GameManager::Wins() {
     if (Entity* icon = winImage.entity()) flash(*icon, kGreen);
-    ++winCounter;
+    countOne(winCounter);
     store(*this).setInt("Win", winCounter);
 }
 
 void GameManager::Lost() {
     if (Entity* icon = loseImage.entity()) flash(*icon, kRed);
-    ++loseCounter;
+    countOne(loseCounter);
     store(*this).setInt("Lose", loseCounter);
 }
 
 void GameManager::LevelInc() {
-    ++levelCounter;
+    countOne(levelCounter, INT_MAX - 1);
     store(*this).setInt("MorselaLevel", levelCounter);
 }
 

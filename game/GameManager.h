@@ -16,12 +16,16 @@ class GameManager : public engine::Behaviour {
 public:
     // The live instance.
     static engine::Ref<GameManager> i;
+    // The levels are scenes "1" to "15".
+    static constexpr int kLastLevel = 15;
+    // The level stored under "Scene", or 0 (a fresh install) when the value names no level.
+    static int storedLevel(const engine::SettingsStore& store);
 
     bool isFirstTime = false;  // until the first loading sequence of the run has finished
     int loseCounter = 0;       // mirrors "Lose"; never negative
     int winCounter = 0;        // mirrors "Win"
     int sceneName = 1;         // level being played, or the one to load after the loading screen
-    int levelCounter = 0;      // levels finished over all runs; mirrors "MorselaLevel"
+    int levelCounter = 0;      // levels finished over all runs; mirrors "MorselaLevel"; shown + 1
     engine::Ref<engine::TextLabel> Level;
     engine::Ref<engine::TextLabel> Win;
     engine::Ref<engine::TextLabel> Lose;

@@ -81,7 +81,8 @@ void LoadingHandler::CupAnimation() {
 
 void LoadingHandler::LoadScene() {
     log("LoadingComplete");
-    const int index = GameManager::i->sceneName + (store().getInt("Scene") == 0 ? 1 : 0);
+    // A "Scene" that names no level counts as a fresh install, as GameManager read it.
+    const int index = GameManager::i->sceneName + (GameManager::storedLevel(store()) == 0 ? 1 : 0);
     world().requestScene(std::to_string(index));
 }
 
