@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -353,6 +356,22 @@ TEST_F(ConsentTest, UnsavableAnswerHoldsForThisRunAndSaysWhy) {
     EXPECT_FALSE(ads.setConsent(engine::AdConsent::granted));
     EXPECT_EQ(ads.consent(), engine::AdConsent::granted);
     EXPECT_NE(ads.lastError().find(filePath()), std::string::npos) << ads.lastError();
+}
+
+TEST_F(ConsentTest, AFifoInItsPlaceIsNeitherReadNorReplaced) {
+    for (const std::string& name : {filePath(), filePath() + ".new"}) {
+        ASSERT_EQ(mkfifo(name.c_str(), 0666), 0);
+        alarm(60);  // a blocking open would hang the test for ever; this ends it as a failure
+        AdMediation ads(config());
+        const bool saved = ads.setConsent(engine::AdConsent::granted);
+        alarm(0);
+        EXPECT_FALSE(saved) << name;
+        EXPECT_EQ(ads.consent(), engine::AdConsent::granted) << "the answer holds for this run";
+        EXPECT_NE(ads.lastError().find(name), std::string::npos) << ads.lastError();
+        EXPECT_NE(ads.lastError().find("not a regular file"), std::string::npos) << ads.lastError();
+        EXPECT_TRUE(fs::is_fifo(name)) << "what is not ours stays where it is";
+        fs::remove(name);
+    }
 }
 
 TEST(Consent, WithoutADataFolderLivesInMemory) {
