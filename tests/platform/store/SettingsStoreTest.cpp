@@ -183,15 +183,25 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"OtherProgram", "CREATE TABLE scores(player TEXT, points INTEGER)", nullptr, "other tables"}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(SettingsStoreTest, DamagedPagesAreMovedAside) {
+// A file of ours whose pages are overwritten with noise, or cut short, from a byte offset on.
+struct DamageCase {
+    const char* label;
+    bool truncate;
+    std::uintmax_t at;
+};
+
+class SettingsDamageTest : public SettingsStoreTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(SettingsDamageTest, IsMovedAsideAsItWas) {
     {
         auto opened = SettingsStore::open(folder);
         for (int i = 0; i < 400; ++i) opened.store.setString("key" + std::to_string(i), std::string(200, 'x'));
     }
-    // Overwrite the b-tree pages after the header page with noise.
-    {
+    if (GetParam().truncate) {
+        fs::resize_file(dbPath(), GetParam().at);
+    } else {
         std::fstream file(dbPath(), std::ios::in | std::ios::out | std::ios::binary);
-        file.seekp(4096);
+        file.seekp(std::streamoff(GetParam().at));
         for (int i = 0; i < 8192; ++i) file.put(static_cast<char>(i * 37 + 11));
     }
     auto damagedSize = fs::file_size(dbPath());
@@ -202,6 +212,11 @@ TEST_F(SettingsStoreTest, DamagedPagesAreMovedAside) {
     EXPECT_NE(opened.message.find("moved it to"), std::string::npos) << opened.message;
     EXPECT_FALSE(opened.store.hasKey("key1"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsDamageTest,
+                         ::testing::Values(DamageCase{"NoisePages", false, 4096}, DamageCase{"CutInTheMiddle", true, 6000},
+                                           DamageCase{"CutInTheHeader", true, 50}, DamageCase{"HeaderOnly", true, 100}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(SettingsStoreTest, UnusableFolderFallsBackToMemoryWithMessage) {
     auto opened = SettingsStore::open(folder + "/no/such/folder");
