@@ -169,13 +169,13 @@ ProcessResult runProgram(std::vector<std::string> args) {
     if (posix_spawn(&pid, MORSELA_BINARY, &actions, nullptr, argv.data(), environ) == 0) {
         // A value taken for good may start a run that never ends ("nan" seconds): stop it.
         int status = 0;
-        for (int tenths = 0; waitpid(pid, &status, WNOHANG) == 0; ++tenths) {
-            if (tenths == 600) {
+        for (int polls = 0; waitpid(pid, &status, WNOHANG) == 0; ++polls) {
+            if (polls == 12000) {  // a minute
                 kill(pid, SIGKILL);
                 waitpid(pid, &status, 0);
                 break;
             }
-            usleep(100000);
+            usleep(5000);
         }
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
