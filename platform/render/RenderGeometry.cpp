@@ -136,4 +136,36 @@ void appendSpriteQuad(const ParticleSprite& sprite, const glm::vec3& right, cons
     }
 }
 
+int segmentsForRadius(float pixels) {
+    // A regular polygon of n sides strays r (1 - cos(pi / n)) inside its circle. Few steps, so
+    // objects of about one size share one mesh.
+    constexpr float kPi = 3.14159265358979f;
+    for (int n : {kFewestSegments, 24, 32})
+        if (pixels * (1.0f - std::cos(kPi / float(n))) <= 0.5f) return n;
+    return 48;
+}
+
+MeshKey detailFor(const MeshDraw& draw, const ViewCamera& camera, int viewportHeight) {
+    MeshKey key = draw.mesh;
+    const MeshShape shape = key.shape;
+    const bool round = shape == MeshShape::Sphere || shape == MeshShape::Cylinder || shape == MeshShape::Cone ||
+                       shape == MeshShape::Capsule || shape == MeshShape::Torus;
+    if (!round || key.segments != 0) return key;
+    // Every shape fits the unit box: half its widest axis bounds its outline, and a
+    // deformation bulges it by half again at most.
+    float radius = 0.5f * std::max({glm::length(glm::vec3(draw.model[0])), glm::length(glm::vec3(draw.model[1])),
+                                    glm::length(glm::vec3(draw.model[2]))});
+    if (draw.deformation != Deformation::None) radius *= 1.5f;
+    const glm::mat4& p = camera.projection;
+    float pixels = radius * p[1][1] * 0.5f * float(viewportHeight);
+    if (p[3][3] == 0.0f) {  // perspective: the nearest point of the object sets its size
+        const float nearest = -(camera.view * draw.model[3]).z - radius;
+        if (nearest <= 1e-3f) return key;  // at or around the eye: full detail
+        pixels /= nearest;
+    }
+    const int segments = segmentsForRadius(pixels);
+    if (segments < 48) key.segments = segments;  // 48 is the default: that key stays as it was
+    return key;
+}
+
 }  // namespace engine

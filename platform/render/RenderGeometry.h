@@ -27,6 +27,14 @@ std::optional<ShadowQuad> contactShadow(const MeshDraw& draw, const glm::vec3& b
                                         const glm::vec3& boundsMax, const Shadows& shadows,
                                         const glm::vec3& keyDirection);
 
+// Round shapes drawn with their default detail get as many segments around as their outline
+// needs at their size on screen (half a pixel from a true circle at most), from kFewestSegments
+// up to the shape's default: a ball across a third of the screen keeps all 48, a small one far
+// back is drawn with 16 and looks the same. Keys with segments chosen, and boxes, stay as given.
+inline constexpr int kFewestSegments = 16;
+int segmentsForRadius(float pixels);  // radius of the outline in drawable pixels
+MeshKey detailFor(const MeshDraw& draw, const ViewCamera& camera, int viewportHeight);
+
 struct SpriteVertex {
     glm::vec3 position;
     glm::vec2 corner;   // -1..1 across the sprite

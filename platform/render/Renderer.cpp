@@ -6,7 +6,8 @@
 //   5. transparent meshes, back to front, front faces only
 //   6. world particles, back to front; then screen-space particles over everything
 // Meshes are uploaded once per (shape, parameters, deformation) with their blend target beside
-// the base, so a blend weight costs one uniform.
+// the base, so a blend weight costs one uniform. Round shapes are drawn with as many segments
+// as their size on screen needs (detailFor), so many small balls cost what few large ones do.
 #include "platform/render/RenderGeometry.h"
 #include "platform/render/RenderShaders.h"
 
@@ -85,6 +86,7 @@ struct Renderer::State {
     // Scratch lists kept between frames so that a steady scene allocates nothing.
     std::vector<int> opaque, transparent;
     std::vector<float> depths;
+    std::vector<MeshKey> detail;  // per mesh of the frame: its key at the detail its size needs
     std::vector<ShadowVertex> shadowVertices;
     std::vector<ParticleSprite> worldSprites, screenSprites;
     std::vector<SpriteVertex> spriteVertices;
@@ -268,9 +270,10 @@ void Renderer::State::drawMesh(const MeshDraw& draw, const GpuMesh& gpu) {
 
 void Renderer::State::drawShadows(const RenderFrame& frame, const glm::mat4& viewProjection) {
     shadowVertices.clear();
-    for (const MeshDraw& draw : frame.meshes) {
+    for (std::size_t i = 0; i < frame.meshes.size(); ++i) {
+        const MeshDraw& draw = frame.meshes[i];
         if (!draw.castsShadow) continue;
-        const GpuMesh& gpu = meshFor(draw.mesh, draw.deformation);
+        const GpuMesh& gpu = meshFor(detail[i], draw.deformation);
         const float t = draw.deformation == Deformation::None ? 0.0f : blendFactor(draw.deformation, draw.blendWeight);
         const glm::vec3 lo = glm::mix(gpu.baseMin, gpu.targetMin, t), hi = glm::mix(gpu.baseMax, gpu.targetMax, t);
         const std::optional<ShadowQuad> quad = contactShadow(draw, lo, hi, frame.shadows, frame.lights.keyDirection);
@@ -353,8 +356,10 @@ void Renderer::drawFrame(const RenderFrame& frame) {
     s.opaque.clear();
     s.transparent.clear();
     s.depths.assign(frame.meshes.size(), 0.0f);
+    s.detail.clear();
     for (std::size_t i = 0; i < frame.meshes.size(); ++i) {
         const MeshDraw& draw = frame.meshes[i];
+        s.detail.push_back(detailFor(draw, frame.camera, vp.height));
         if (draw.material.color.a <= 0.0f) continue;
         if (draw.material.color.a >= 0.999f) {
             s.opaque.push_back(int(i));
@@ -381,7 +386,7 @@ void Renderer::drawFrame(const RenderFrame& frame) {
     glDepthFunc(GL_LEQUAL);
     for (int i : s.opaque) {
         const MeshDraw& draw = frame.meshes[std::size_t(i)];
-        s.drawMesh(draw, s.meshFor(draw.mesh, draw.deformation));
+        s.drawMesh(draw, s.meshFor(s.detail[std::size_t(i)], draw.deformation));
     }
 
     // Everything from here on blends, premultiplied, over what is already drawn.
@@ -397,7 +402,7 @@ void Renderer::drawFrame(const RenderFrame& frame) {
         glCullFace(GL_BACK);
         for (int i : s.transparent) {
             const MeshDraw& draw = frame.meshes[std::size_t(i)];
-            s.drawMesh(draw, s.meshFor(draw.mesh, draw.deformation));
+            s.drawMesh(draw, s.meshFor(s.detail[std::size_t(i)], draw.deformation));
         }
         glDisable(GL_CULL_FACE);
     }

@@ -234,3 +234,39 @@ TEST(ContactShadowTest, ShadowsLieOnTheFloorAndFadeWithHeight) {
 }
 
 }  // namespace
+
+// Round shapes get the segments their size on screen needs: never more than half a pixel
+// from a true circle, never fewer than the floor, and the default beyond what 32 can hold.
+TEST(MeshDetail, SegmentsKeepTheOutlineWithinHalfAPixel) {
+    const struct {
+        float pixels;
+        int segments;
+    } cases[] = {{2, 16}, {26, 16}, {27, 24}, {58, 24}, {59, 32}, {103, 32}, {104, 48}, {400, 48}};
+    for (const auto& c : cases) EXPECT_EQ(segmentsForRadius(c.pixels), c.segments) << c.pixels << " px";
+    for (float r = 1.0f; r < 110.0f; r += 0.5f) {
+        const int n = segmentsForRadius(r);
+        EXPECT_LE(r * (1.0f - std::cos(kPi / float(n))), 0.5f) << r << " px with " << n;
+    }
+}
+
+TEST(MeshDetail, OnlyDefaultRoundShapesChangeAndByTheirSizeOnScreen) {
+    ViewCamera camera;
+    camera.view = glm::lookAt(glm::vec3(0, 0, 10), glm::vec3(0), glm::vec3(0, 1, 0));
+    camera.projection = glm::perspective(glm::radians(45.0f), 540.0f / 960.0f, 0.1f, 100.0f);
+    auto at = [&](MeshShape shape, float scale, float z, int segments = 0) {
+        MeshDraw draw;
+        draw.mesh = {shape, segments};
+        draw.model = glm::scale(glm::translate(glm::mat4(1.0f), {0, 0, z}), glm::vec3(scale));
+        return detailFor(draw, camera, 960).segments;
+    };
+    // 960 px over 45 degrees: a ball 0.8 across, 10 away, is about 97 px across (its near side
+    // counts), and a unit one about 122.
+    EXPECT_EQ(at(MeshShape::Sphere, 0.8f, 0.0f), 24);
+    EXPECT_EQ(at(MeshShape::Sphere, 1.0f, 0.0f), 32);
+    EXPECT_EQ(at(MeshShape::Sphere, 0.3f, -20.0f), 16) << "small and far";
+    EXPECT_EQ(at(MeshShape::Sphere, 6.0f, 0.0f), 0) << "big: the default 48";
+    EXPECT_EQ(at(MeshShape::Sphere, 1.0f, 9.8f), 0) << "around the eye: the default";
+    EXPECT_EQ(at(MeshShape::Torus, 0.3f, -20.0f), 16);
+    EXPECT_EQ(at(MeshShape::Sphere, 0.3f, -20.0f, 40), 40) << "chosen segments stay";
+    EXPECT_EQ(at(MeshShape::Cube, 0.3f, -20.0f), 0) << "boxes stay";
+}
