@@ -15,7 +15,7 @@ const char* usage() {
            "               [--autoplay] [--trace FILE|-] [--quit-after SECONDS] [--quit-after-cycles N]\n"
            "               [--screenshot FILE@SECONDS]... [--ads watch|skip|nofill|interactive] [--fps N]\n"
            "               [--size WxH] [--fullscreen] [--mute] [--content DIR]\n"
-           "               [--level N [--variant K]] [--record FILE]\n";
+           "               [--level N [--variant K]] [--record FILE] [--inspect]\n";
 }
 
 namespace {
@@ -160,6 +160,7 @@ std::string parseCommandLine(int argc, char** argv, CommandLine& out) {
                 return refused(a, "WxH, such as 540x960, with W from 90 to 16384 and H from 160 to 16384", v);
             out.width = int(w);
             out.height = int(h);
+            out.sizeChosen = true;
         } else if (a == "--fullscreen") {
             out.fullscreen = true;
         } else if (a == "--mute") {
@@ -175,6 +176,12 @@ std::string parseCommandLine(int argc, char** argv, CommandLine& out) {
             out.level = int(n);
         } else if (a == "--variant") {
             if (!text(variantText)) return "--variant needs a variant of the level";
+        } else if (a == "--inspect") {
+#ifdef MORSELA_INSPECTOR
+            out.inspect = true;
+#else
+            return "--inspect: this build has no inspector (Dear ImGui was not found)";
+#endif
         } else if (a == "--record") {
             if (!text(out.recordPath)) return "--record needs a file";
         } else if (a == "--help" || a == "-h") {
@@ -190,6 +197,8 @@ std::string parseCommandLine(int argc, char** argv, CommandLine& out) {
     }
     if (!out.recordPath.empty() && out.backend != Backend::Window)
         return "--record is for the window: a headless or offscreen run's input is its --script already";
+    if (out.inspect && out.backend == Backend::Headless) return "--inspect needs a window or --offscreen: a headless run draws nothing";
+    if (out.inspect && !out.sizeChosen) out.width = out.height;  // the game's 9:16 on the left, the panel beside it
     if (out.level > 0) out.runtime.thenScene = std::to_string(out.level);  // the score panel's scene first
     return "";
 }

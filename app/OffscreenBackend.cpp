@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/BackendRuns.h"
+#include "app/InspectorSlot.h"
 #include "platform/present/Present.h"
 #include "platform/runtime/FrameClock.h"
 #include "platform/runtime/Runtime.h"
@@ -29,6 +30,8 @@ int runOffscreen(CommandLine& cl) {
         return runHeadless(cl);
     }
 
+    InspectorSlot inspector;  // --inspect: the panel in every screenshot, its trace tail from the start
+    if (cl.inspect && !inspector.open(nullptr)) return 1;
     engine::Runtime runtime(cl.runtime);
     if (!startGame(runtime, cl)) return 1;
     std::vector<Screenshot> shots = cl.screenshots;
@@ -46,7 +49,8 @@ int runOffscreen(CommandLine& cl) {
         const double now = runtime.world().time;
         if (next < shots.size() && now + 1e-9 >= shots[next].seconds) {
             screen.beginFrame();
-            presenter.draw(runtime, screen.drawableSize());
+            inspector.selectFirstBehaviour(runtime);
+            inspector.draw(presenter, runtime, screen.drawableSize(), screen.drawableSize());
             for (; next < shots.size() && now + 1e-9 >= shots[next].seconds; ++next)
                 if (!screen.savePng(shots[next].file)) ++failed;
             screen.present();

@@ -4,6 +4,7 @@
 //   F11 (or --fullscreen)  borderless fullscreen on and off     M (or --mute)  sound off and on
 //   Escape / Back          closes a fullscreen ad (a press on its close button), else leaves fullscreen
 //   --record FILE          the pointer written down as an input script (app/Recording.h)
+//   --inspect              the live inspector beside the game (platform/inspect/Inspector.h)
 // The 9:16 view is letterboxed into whatever size the window has; pointer positions go through
 // the same letterbox into reference units. Losing focus or minimising pauses the game (no time,
 // tweens or sound pass) until the window is back.
@@ -11,8 +12,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "app/BackendRuns.h"
+#include "app/InspectorSlot.h"
 #include "app/Recording.h"
 #include "platform/admediation/AdMediation.h"
 #include "platform/audio/Audio.h"
@@ -27,8 +30,9 @@ namespace {
 
 class WindowInput {
 public:
-    WindowInput(SDL_Window* window, engine::Screen& screen, engine::Runtime& runtime)
-        : window_(window), screen_(screen), runtime_(runtime) {}
+    WindowInput(SDL_Window* window, engine::Screen& screen, engine::Runtime& runtime,
+                std::function<glm::ivec4(glm::ivec2)> gameArea)
+        : window_(window), screen_(screen), runtime_(runtime), gameArea_(std::move(gameArea)) {}
 
     // Handles one event; closing the window asks the runtime to quit.
     void handle(const SDL_Event& e) {
@@ -57,11 +61,13 @@ public:
     bool minimised() const { return minimised_; }
 
 private:
-    // Window points (y down) to reference units (y up) through the letterbox.
+    // Window points (y down) to reference units (y up) through the letterbox of the game's area
+    // (all of the window, or its left part beside the inspector).
     glm::vec2 toReference(float x, float y) const {
         int w = 0, h = 0;
         SDL_GetWindowSize(window_, &w, &h);
-        return engine::Letterbox::fit(w, h).toReference({x, float(h) - y});
+        const glm::ivec4 area = gameArea_ ? gameArea_({w, h}) : glm::ivec4(0, 0, w, h);
+        return engine::Letterbox::fit(area.z, area.w).toReference({x - float(area.x), float(h) - y});
     }
 
     void finger(const SDL_TouchFingerEvent& f, Uint32 type) {
@@ -125,6 +131,7 @@ private:
     SDL_Window* window_;
     engine::Screen& screen_;
     engine::Runtime& runtime_;
+    std::function<glm::ivec4(glm::ivec2)> gameArea_;
     bool mouseHeld_ = false;
     bool fingerDown_ = false;
     SDL_FingerID finger_ = 0;
@@ -168,6 +175,8 @@ int runWindow(CommandLine& cl) {
             return 1;
         }
     }
+    InspectorSlot inspector;  // made before the start, so its trace tail begins with the run
+    if (cl.inspect && !inspector.open(screen.window())) return 1;
     engine::Runtime runtime(options);
     if (!startGame(runtime, cl)) return 1;
     Recording recording;
@@ -181,7 +190,7 @@ int runWindow(CommandLine& cl) {
                      options.dataDir.c_str());
     }
 
-    WindowInput input(screen.window(), screen, runtime);
+    WindowInput input(screen.window(), screen, runtime, inspector.gameAreaFunction());
     // The game runs fixed 1/60 s frames on the real clock; the window draws once per display
     // frame (vsync, or --fps without it) after the game frames that fell due in it.
     engine::FrameClock clock;
@@ -190,19 +199,22 @@ int runWindow(CommandLine& cl) {
     while (!runtime.quitRequested()) {
         SDL_Event event;
         // Paused: sleep until something happens rather than spin.
-        if (runtime.paused() && SDL_WaitEventTimeout(&event, 250)) input.handle(event);
-        while (SDL_PollEvent(&event)) input.handle(event);
+        if (runtime.paused() && SDL_WaitEventTimeout(&event, 250) && !inspector.handle(event, runtime)) input.handle(event);
+        while (SDL_PollEvent(&event))
+            if (!inspector.handle(event, runtime)) input.handle(event);
 
         const Uint64 now = SDL_GetPerformanceCounter();
         const double dt = double(now - last) / ticksPerSecond;
         last = now;
         if (runtime.paused()) clock.reset();  // the time away is not played
-        else runGameFrames(runtime, clock.advance(dt), [&] { presenter.update(runtime); });
+        else runGameFrames(runtime, inspector.gameFrames(clock, dt), [&] { presenter.update(runtime); });
         // Paused but in sight, the frozen frame is still drawn, so a window uncovered or
         // resized while out of focus shows the game rather than what lay over it.
         if (input.minimised()) continue;
         screen.beginFrame();
-        presenter.draw(runtime, screen.drawableSize());
+        int w = 0, h = 0;
+        SDL_GetWindowSize(screen.window(), &w, &h);
+        inspector.draw(presenter, runtime, screen.drawableSize(), {w, h});
         screen.present();
         // Without vsync, keep to the frame rate asked for instead of heating the machine.
         if (SDL_GL_GetSwapInterval() == 0) {

@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0
   libopenal-dev libopenal1
   libbullet-dev
-  libsqlite3-dev
+  libsqlite3-dev libimgui-dev
   nlohmann-json3-dev libglm-dev libstb-dev
   fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev

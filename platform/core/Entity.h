@@ -85,6 +85,9 @@ public:
         componentsChanged();
     }
     bool has(ComponentKind k) const { return components_[size_t(k)] != nullptr; }
+    // The component of kind `k` as untyped data, or nullptr: for tools that go through the
+    // component field tables (componentFields(k)) rather than the types.
+    void* component(ComponentKind k) const { return components_[size_t(k)].get(); }
 
     // ---- behaviours
     const std::vector<std::unique_ptr<Behaviour>>& behaviours() const { return behaviours_; }

@@ -36,9 +36,20 @@ public:
     virtual bool readRecord(void* record, const std::vector<struct FieldInfo>& fields, const nlohmann::json& j) = 0;
 };
 
+// What a field holds, for tools that show and edit a live object (the inspector): the kinds a
+// tool can edit in place point at the member itself; the rest say what they are.
+struct FieldView {
+    enum class Kind { Bool, Int, Float, Vec2, Vec3, Vec4, Text, Reference, List, Other };
+    Kind kind = Kind::Other;
+    void* address = nullptr;  // Bool to Text: the member (bool, int, float, glm::vecN, std::string)
+    EntityId target;          // Reference: the entity it points at (none when null)
+    size_t count = 0;         // List: how many
+};
+
 struct FieldInfo {
     std::string name;
     std::function<bool(void* object, const nlohmann::json& value, FieldReader& reader)> read;
+    std::function<FieldView(void* object)> view;  // empty for a field no tool can see
 };
 
 bool parseColor(const nlohmann::json& j, glm::vec4& out);  // "#RRGGBB[AA]" or [r, g, b(, a)]
@@ -179,11 +190,44 @@ template <class T> struct FieldCodec<std::vector<T>> {
     }
 };
 
+template <class T> struct IsRef : std::false_type {};
+template <class T> struct IsRef<Ref<T>> : std::true_type {};
+template <class T> struct IsList : std::false_type {};
+template <class T> struct IsList<std::vector<T>> : std::true_type {};
+
+template <class T>
+FieldView viewField(T& value) {
+    using K = FieldView::Kind;
+    FieldView v;
+    v.address = &value;
+    if constexpr (std::is_same_v<T, bool>) v.kind = K::Bool;
+    else if constexpr (std::is_same_v<T, int>) v.kind = K::Int;
+    else if constexpr (std::is_same_v<T, float>) v.kind = K::Float;
+    else if constexpr (std::is_same_v<T, glm::vec2>) v.kind = K::Vec2;
+    else if constexpr (std::is_same_v<T, glm::vec3>) v.kind = K::Vec3;
+    else if constexpr (std::is_same_v<T, glm::vec4>) v.kind = K::Vec4;
+    else if constexpr (std::is_same_v<T, std::string>) v.kind = K::Text;
+    else if constexpr (IsRef<T>::value) {
+        v.kind = K::Reference;
+        v.target = value.entityId();
+        v.address = nullptr;
+    } else if constexpr (IsList<T>::value) {
+        v.kind = K::List;
+        v.count = value.size();
+        v.address = nullptr;
+    } else {
+        v.address = nullptr;
+    }
+    return v;
+}
+
 template <class C, class T>
 FieldInfo field(const char* name, T C::*member) {
-    return FieldInfo{name, [member](void* object, const nlohmann::json& j, FieldReader& r) {
+    return FieldInfo{name,
+                     [member](void* object, const nlohmann::json& j, FieldReader& r) {
                          return readField(j, static_cast<C*>(object)->*member, r);
-                     }};
+                     },
+                     [member](void* object) { return viewField(static_cast<C*>(object)->*member); }};
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include "platform/store/SettingsDatabase.h"
 
+#include <algorithm>
 #include <cassert>
 #include <climits>
 #include <map>
@@ -195,6 +196,20 @@ bool SettingsStore::hasKey(const std::string& key) const {
     bool found = impl->findRow(key);
     impl->finishSelect();
     return found;
+}
+
+std::vector<std::string> SettingsStore::keys() const {
+    std::vector<std::string> out;
+    sqlite3_stmt* all = nullptr;
+    if (sqlite3_prepare_v2(impl->db, "SELECT key FROM settings ORDER BY key", -1, &all, nullptr) == SQLITE_OK)
+        while (sqlite3_step(all) == SQLITE_ROW)
+            out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(all, 0)));
+    sqlite3_finalize(all);
+    for (const auto& entry : impl->held) out.push_back(entry.first);
+    for (const auto& entry : impl->readOverrides) out.push_back(entry.first);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
 }
 
 void SettingsStore::setReadOverride(const std::string& key, int value) { impl->readOverrides[key] = value; }

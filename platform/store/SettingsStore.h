@@ -32,6 +32,7 @@
 #include <memory>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace engine {
 
@@ -56,6 +57,8 @@ public:
     int getInt(const std::string& key) const;
     std::string getString(const std::string& key) const;
     bool hasKey(const std::string& key) const;
+    // Every key there is, in order (for tools that list the store; the game reads by key).
+    std::vector<std::string> keys() const;
 
     // True once the value is committed (or kept, for a store opened in memory on purpose).
     // False if it will not be there at the next start; reads still return it for this run.

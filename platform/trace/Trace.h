@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -38,6 +39,9 @@ public:
 
     // Game time and frame number stamped on every following line.
     void setClock(double seconds, std::uint64_t frame);
+    // Hears every line as written (without its newline), and while the trace is closed too:
+    // what a live tool shows of the trace (the inspector's tail). nullptr to stop.
+    void setLineObserver(std::function<void(const std::string& line)> observer);
 
     // The seed of the game's draws; the first line of every game's trace.
     void writeSeed(std::uint64_t seed);
@@ -54,6 +58,7 @@ private:
     void writeLine(const char* event, const std::string& fields);
 
     std::FILE* file = nullptr;
+    std::function<void(const std::string&)> observer;
     bool ownsFile = false;
     double seconds = 0.0;
     std::uint64_t frame = 0;

@@ -41,10 +41,17 @@ void TraceWriter::setClock(double gameSeconds, std::uint64_t frameNumber) {
     frame = frameNumber;
 }
 
+void TraceWriter::setLineObserver(std::function<void(const std::string& line)> lineObserver) {
+    observer = std::move(lineObserver);
+}
+
 void TraceWriter::writeLine(const char* event, const std::string& fields) {
-    if (!file) return;
+    if (!file && !observer) return;
     std::string line = "{\"t\":" + formatTraceSeconds(seconds) + ",\"frame\":" + std::to_string(frame) +
-                       ",\"ev\":\"" + event + "\"" + fields + "}\n";
+                       ",\"ev\":\"" + event + "\"" + fields + "}";
+    if (observer) observer(line);
+    if (!file) return;
+    line += '\n';
     std::fwrite(line.data(), 1, line.size(), file);
     std::fflush(file);
 }

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -44,7 +45,7 @@ inline std::string readAll(const std::string& path) {
     return s.str();
 }
 
-// How to start it: the arguments after the backend, data folder and trace ("{data}" in one
+// How to start it (headless unless the arguments say --offscreen): the arguments after the backend, data folder and trace ("{data}" in one
 // stands for the data folder); what to put in the
 // data folder first (as an earlier run would have); the window backend instead of headless,
 // with more environment (a DISPLAY).
@@ -65,7 +66,8 @@ inline GameProcess runGame(const GameLaunch& launch) {
     const std::string tracePath = run.dataDir + "/trace.jsonl";
     const std::string logPath = run.dataDir + "/output.log";
     std::vector<std::string> argv = {MORSELA_BINARY, "--data-dir", run.dataDir, "--trace", tracePath};
-    if (!launch.window) argv.insert(argv.begin() + 1, "--headless");
+    const bool offscreen = std::find(launch.args.begin(), launch.args.end(), "--offscreen") != launch.args.end();
+    if (!launch.window && !offscreen) argv.insert(argv.begin() + 1, "--headless");
     for (std::string a : launch.args) {
         if (size_t at = a.find("{data}"); at != std::string::npos) a.replace(at, 6, run.dataDir);
         argv.push_back(a);
