@@ -2,12 +2,15 @@
 // so the game's own start can be measured against it on the same machine in the same run.
 //
 //   morsela_bare_start                  a 540x960 window: SDL2, a GL 3.3 core context with the
-//                                       game's attributes, OpenAL, the settings database; one
-//                                       clear and one swap, then everything closed again
-//   morsela_bare_start --offscreen PNG  SDL's offscreen driver, the game's multisampled 540x960
-//                                       framebuffer, the settings database; one clear, read
-//                                       back and written to PNG (no sound: offscreen runs are silent)
-//   --samples N                         multisampling asked for (default 4, as the game asks)
+//                                       game's attributes (the window itself single-sampled),
+//                                       OpenAL, the settings database; one clear and one swap,
+//                                       then everything closed again
+//   morsela_bare_start --offscreen PNG  SDL's offscreen driver, the game's 540x960 framebuffer
+//                                       (4x multisampled unless the rasterizer is software, as
+//                                       the game chooses), the settings database; one clear,
+//                                       read back and written to PNG (no sound: offscreen runs
+//                                       are silent)
+//   --samples N                         window multisampling to ask the system for (default 0)
 //
 // Exit status 0 when the frame was shown (or saved), 1 with a line on stderr otherwise.
 #include <AL/al.h>
@@ -96,7 +99,15 @@ int runWindow(int samples) {
     return 0;
 }
 
-int runOffscreen(const char* png, int samples) {
+bool softwareRenderer() {
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string name = renderer ? renderer : "";
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "SwiftShader", "Software"})
+        if (name.find(soft) != std::string::npos) return true;
+    return false;
+}
+
+int runOffscreen(const char* png) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("SDL offscreen video");
     if (!touchSettings()) return fail("settings database");
@@ -104,6 +115,7 @@ int runOffscreen(const char* png, int samples) {
     SDL_Window* window = SDL_CreateWindow("bare", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     SDL_GLContext gl = window ? SDL_GL_CreateContext(window) : nullptr;
     if (!gl) return fail("GL 3.3 offscreen context");
+    const int samples = softwareRenderer() ? 0 : 4;
     // The game's frame: a multisampled colour and depth target resolved into a plain one.
     GLuint fbo[2], colour[2], depth;
     glGenFramebuffers(2, fbo);
@@ -144,7 +156,7 @@ int runOffscreen(const char* png, int samples) {
 
 int main(int argc, char** argv) {
     const char* png = nullptr;
-    int samples = 4;
+    int samples = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--offscreen") == 0 && i + 1 < argc) png = argv[++i];
         else if (std::strcmp(argv[i], "--samples") == 0 && i + 1 < argc) samples = std::atoi(argv[++i]);
@@ -153,5 +165,5 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    return png ? runOffscreen(png, samples) : runWindow(samples);
+    return png ? runOffscreen(png) : runWindow(samples);
 }

@@ -2,6 +2,12 @@
 // objects. Offscreen uses SDL's "offscreen" video driver (EGL, no X server), so tests and
 // screenshot runs draw with the same GL code as the game window.
 //
+// Multisampling lives in our own framebuffers, never in the window's: a window asking the
+// system for it costs a software rasterizer a sixth of a second and 30 MiB before the first
+// frame. On a GPU, frames draw into a multisampled framebuffer resolved into the window at
+// present; a software rasterizer (llvmpipe and its kin, which can only take 4x at twice the
+// cost of a frame) draws single-sampled, and the renderer smooths edges with a filter instead.
+//
 // Sections: context creation | offscreen framebuffers | frames and readback | PNG
 #include "platform/render/Render.h"
 
@@ -23,6 +29,7 @@ struct GpuContext::State {
     SDL_GLContext gl = nullptr;
     int samples = 0;
     bool gles = false;
+    bool software = false;  // the rasterizer runs on the CPU
     bool fullscreen = false;
     // Offscreen: frames draw into `drawFbo` (multisampled when samples > 0) and are resolved
     // into `resolveFbo` for readback; without MSAA the two are the same framebuffer.
@@ -35,27 +42,28 @@ namespace {
 
 const std::string kNotCreated = "the GPU context has not been created";
 
-struct ContextAttempt {
-    bool gles;
-    int samples;
-};
-
-void setContextAttributes(const ContextAttempt& attempt, bool windowSamples) {
-    // windowSamples: multisample the window's own framebuffer (offscreen frames use ours).
+void setContextAttributes(bool gles) {
     SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
-                        attempt.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, attempt.gles ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    const bool msaa = windowSamples && attempt.samples > 0;
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, msaa ? 1 : 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, msaa ? attempt.samples : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+}
+
+// Mesa's llvmpipe, softpipe and swrast, Google's SwiftShader, Microsoft's WARP-backed GL.
+bool isSoftwareRenderer() {
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string name = renderer ? renderer : "";
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "SwiftShader", "Software"})
+        if (name.find(soft) != std::string::npos) return true;
+    return false;
 }
 
 void deleteFramebuffers(GpuContext::State* s);
@@ -67,7 +75,10 @@ void deleteFramebuffers(GpuContext::State* s);
 
 namespace {
 
+// The frame's framebuffer (multisampled when samples > 0) and, offscreen, the single-sampled
+// one it resolves into for readback; a window resolves into its own back buffer instead.
 bool makeFramebuffers(GpuContext::State* s, int width, int height, int wantedSamples, std::string* error) {
+    const bool offscreen = s->mode == GpuMode::Offscreen;
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     int samples = std::min(wantedSamples, int(maxSamples));
@@ -95,10 +106,10 @@ bool makeFramebuffers(GpuContext::State* s, int width, int height, int wantedSam
         samples = 0;
         ok = makeTarget(0, &s->drawFbo, &s->drawColor, &s->drawDepth);
     }
-    if (ok && samples > 0) {
+    if (ok && samples > 0 && offscreen) {
         ok = makeTarget(0, &s->resolveFbo, &s->resolveColor, nullptr);
     } else if (ok) {
-        s->resolveFbo = s->drawFbo;
+        s->resolveFbo = offscreen ? s->drawFbo : 0;
     }
     if (!ok) {
         deleteFramebuffers(s);
@@ -166,17 +177,10 @@ bool GpuContext::create(const GpuContextDesc& desc) {
         return false;
     }
 
-    // Desktop GL 3.3 core first, GLES 3.0 where that is all there is. A window asks for MSAA in
-    // its own framebuffer and retries without; offscreen multisampling lives in our framebuffers.
-    std::vector<ContextAttempt> attempts;
-    const int wantedSamples = std::max(0, desc.samples);
-    for (bool gles : {false, true}) {
-        if (!offscreen && wantedSamples > 0) attempts.push_back({gles, wantedSamples});
-        attempts.push_back({gles, 0});
-    }
+    // Desktop GL 3.3 core first, GLES 3.0 where that is all there is.
     std::string lastError;
-    for (const ContextAttempt& attempt : attempts) {
-        setContextAttributes(attempt, !offscreen);
+    for (bool gles : {false, true}) {
+        setContextAttributes(gles);
         Uint32 flags = SDL_WINDOW_OPENGL;
         if (offscreen) {
             flags |= SDL_WINDOW_HIDDEN;
@@ -188,7 +192,7 @@ bool GpuContext::create(const GpuContextDesc& desc) {
         s->window = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
         if (s->window) s->gl = SDL_GL_CreateContext(s->window);
         if (s->gl) {
-            s->gles = attempt.gles;
+            s->gles = gles;
             break;
         }
         lastError = SDL_GetError();
@@ -198,14 +202,20 @@ bool GpuContext::create(const GpuContextDesc& desc) {
     if (!s->gl) return fail("no OpenGL 3.3 or GLES 3.0 context: " + lastError);
     SDL_GL_MakeCurrent(s->window, s->gl);
 
+    s->software = isSoftwareRenderer();
+    const int wantedSamples = s->software ? 0 : std::max(0, desc.samples);
     if (offscreen) {
         std::string why;
         if (!makeFramebuffers(s.get(), desc.width, desc.height, wantedSamples, &why)) return fail(why);
         SDL_GL_SetSwapInterval(0);
     } else {
-        int bufferSamples = 0;
-        SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &bufferSamples);
-        s->samples = bufferSamples;
+        glm::ivec2 size;
+        SDL_GL_GetDrawableSize(s->window, &size.x, &size.y);
+        std::string why;
+        // Without a multisampled framebuffer of our own the window's is drawn into directly.
+        if (wantedSamples > 0 && !makeFramebuffers(s.get(), std::max(size.x, 1), std::max(size.y, 1), wantedSamples, &why))
+            std::fprintf(stderr, "render: no multisampling in the window: %s\n", why.c_str());
+        if (s->samples == 0) deleteFramebuffers(s.get());
         s->fullscreen = desc.fullscreen;
         if (desc.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);  // adaptive first
         if (!desc.vsync) SDL_GL_SetSwapInterval(0);
@@ -273,17 +283,45 @@ void GpuContext::setVsync(bool on) {
 // ---------------------------------------------------------------------------------------------
 // Frames and readback
 
+namespace {
+
+// A window's multisampled frame goes into the window's back buffer.
+void resolveIntoWindow(GpuContext::State* s) {
+    if (s->mode != GpuMode::Window || !s->drawFbo) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s->drawFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, s->size.x, s->size.y, 0, 0, s->size.x, s->size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
+}  // namespace
+
+bool GpuContext::isSoftware() const { return state && state->software; }
+
 void GpuContext::beginFrame() {
     assert(state && "beginFrame needs a created GpuContext");
-    glBindFramebuffer(GL_FRAMEBUFFER, state->mode == GpuMode::Offscreen ? state->drawFbo : 0);
     const glm::ivec2 size = drawableSize();
+    // A window's own multisampled framebuffer follows the window's size.
+    if (state->mode == GpuMode::Window && state->drawFbo && state->size != size && size.x > 0 && size.y > 0) {
+        const int samples = state->samples;
+        deleteFramebuffers(state.get());
+        std::string why;
+        if (!makeFramebuffers(state.get(), size.x, size.y, samples, &why) || state->samples == 0) {
+            deleteFramebuffers(state.get());
+            state->samples = 0;
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, state->drawFbo);
     glViewport(0, 0, size.x, size.y);
 }
 
 void GpuContext::present() {
     assert(state && "present needs a created GpuContext");
-    if (state->mode == GpuMode::Window) SDL_GL_SwapWindow(state->window);
-    else glFlush();
+    if (state->mode == GpuMode::Window) {
+        resolveIntoWindow(state.get());
+        SDL_GL_SwapWindow(state->window);
+    } else {
+        glFlush();
+    }
 }
 
 std::vector<std::uint8_t> GpuContext::readPixels() const {
@@ -302,6 +340,7 @@ std::vector<std::uint8_t> GpuContext::readPixels() const {
         }
         glBindFramebuffer(GL_READ_FRAMEBUFFER, state->resolveFbo);
     } else {
+        resolveIntoWindow(state.get());
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         glReadBuffer(GL_BACK);
     }
@@ -334,6 +373,9 @@ bool savePng(const std::string& path, const std::vector<std::uint8_t>& pixels, i
                      path.c_str(), pixels.size(), width, height);
         return false;
     }
+    // The fastest deflate level: a screenshot run spent longer compressing than drawing, and
+    // a flat-coloured game frame stays small at any level.
+    stbi_write_png_compression_level = 1;
     if (!stbi_write_png(path.c_str(), width, height, 4, pixels.data(), width * 4)) {
         std::fprintf(stderr, "render: cannot write %s\n", path.c_str());
         return false;

@@ -55,7 +55,7 @@ struct GpuContextDesc {
     int width = 540;     // window size in screen units, or the offscreen framebuffer in pixels
     int height = 960;
     std::string title = "Morsela";
-    int samples = 4;     // MSAA; falls back to none where unavailable
+    int samples = 4;     // MSAA; none where unavailable or on a software rasterizer
     bool vsync = true;
     bool fullscreen = false;
 };
@@ -76,6 +76,7 @@ public:
     GpuMode mode() const;
     glm::ivec2 drawableSize() const;   // pixels (high-DPI windows have more than the window size)
     int samples() const;               // MSAA samples actually in use (0 = none)
+    bool isSoftware() const;           // a CPU rasterizer: frames are single-sampled, edges filtered
     SDL_Window* window() const;        // for event handling; an offscreen context has a hidden one
 
     bool isGles() const;               // GLSL ES shaders (a GLES 3.0 context) rather than 3.3 core

@@ -5,11 +5,15 @@
 //   4. contact shadows on the ground (depth tested, not written)
 //   5. transparent meshes, back to front, front faces only
 //   6. world particles, back to front; then screen-space particles over everything
+//   7. without multisampling, passes 2-6 went into the edge filter's target: filtered into place
 // Meshes are uploaded once per (shape, parameters, deformation) with their blend target beside
 // the base, so a blend weight costs one uniform. Round shapes are drawn with as many segments
 // as their size on screen needs (detailFor), so many small balls cost what few large ones do.
+#include "platform/render/EdgeFilter.h"
 #include "platform/render/RenderGeometry.h"
 #include "platform/render/RenderShaders.h"
+
+#include <cstdio>
 
 #include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -82,6 +86,7 @@ struct Renderer::State {
     std::size_t quadIndexCapacity = 0;  // quads
     QuadBatch shadows, sprites;
     std::unordered_map<CacheKey, GpuMesh, CacheKeyHash> meshes;
+    EdgeFilter filter;  // smooths a frame drawn without multisampling
     RenderStats stats;
     // Scratch lists kept between frames so that a steady scene allocates nothing.
     std::vector<int> opaque, transparent;
@@ -160,6 +165,9 @@ bool Renderer::create() {
     attribute(3, 3, sizeof(SpriteVertex), offsetof(SpriteVertex, params));
     glBindVertexArray(0);
 
+    if (!s->filter.create(s->gles, &why))
+        std::fprintf(stderr, "render: frames without multisampling keep their jagged edges: %s\n", why.c_str());
+
     state = std::move(s);
     failure.clear();
     return true;
@@ -178,6 +186,7 @@ void Renderer::destroy() {
     }
     glDeleteBuffers(1, &state->quadIndices);
     glDeleteVertexArrays(1, &state->emptyVao);
+    state->filter.destroy();
     for (GLuint program : {state->meshProgram, state->backgroundProgram, state->shadowProgram, state->spriteProgram})
         glDeleteProgram(program);
     state.reset();
@@ -338,8 +347,20 @@ void Renderer::drawFrame(const RenderFrame& frame) {
     glClearColor(frame.barColor.r, frame.barColor.g, frame.barColor.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     if (vp.width <= 0 || vp.height <= 0) return;
-    glViewport(vp.x, vp.y, vp.width, vp.height);
-    glScissor(vp.x, vp.y, vp.width, vp.height);
+    // A target without multisampling gets the scene drawn into the edge filter's own target,
+    // then filtered into the viewport.
+    GLint target = 0, samples = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    glGetIntegerv(GL_SAMPLES, &samples);
+    const bool filtered = samples == 0 && s.filter.isCreated();
+    Viewport scene = vp;
+    if (filtered) {
+        s.filter.begin(vp.width, vp.height);
+        scene = {0, 0, vp.width, vp.height};
+        glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);  // the background covers the colour
+    }
+    glViewport(scene.x, scene.y, scene.width, scene.height);
+    glScissor(scene.x, scene.y, scene.width, scene.height);
     glEnable(GL_SCISSOR_TEST);
 
     // Background.
@@ -422,7 +443,13 @@ void Renderer::drawFrame(const RenderFrame& frame) {
     const glm::mat4 canvas = glm::ortho(0.0f, frame.canvasSize.x, 0.0f, frame.canvasSize.y, -1.0f, 1.0f);
     s.drawSprites(s.screenSprites, canvas, glm::mat4(1.0f), true);
 
+    if (filtered) {
+        glDisable(GL_SCISSOR_TEST);
+        s.filter.end(GLuint(target), vp);
+    }
+
     // Leave the state a UI pass expects: the frame's viewport, no depth, premultiplied blending.
+    glViewport(vp.x, vp.y, vp.width, vp.height);
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDisable(GL_SCISSOR_TEST);

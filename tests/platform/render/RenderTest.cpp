@@ -231,7 +231,25 @@ TEST_F(RenderTest, BlendWeightChangesTheSilhouette) {
         EXPECT_GT(changed(base, full), count(base) / 10) << "silhouette barely moved";
         EXPECT_GT(changed(base, half), 0);
         EXPECT_GT(changed(half, full), 0);
-        if (deformation == Deformation::Squash || deformation == Deformation::Pop) {
+        // Rows and columns the silhouette spans: its height and width in pixels.
+        auto extent = [&](const std::vector<bool>& v) {
+            glm::ivec2 lo(size), hi(-1);
+            for (int y = 0; y < size.y; ++y)
+                for (int x = 0; x < size.x; ++x)
+                    if (v[std::size_t(y * size.x + x)]) {
+                        lo = glm::min(lo, glm::ivec2(x, y));
+                        hi = glm::max(hi, glm::ivec2(x, y));
+                    }
+            return hi - lo + 1;
+        };
+        if (deformation == Deformation::Squash) {
+            // Half as tall and about 1.4 times as wide: its area lands on three quarters, where
+            // how the edges are smoothed would decide a comparison, so its height and width are
+            // checked instead.
+            EXPECT_LT(extent(full).y, extent(base).y * 6 / 10);
+            EXPECT_GT(extent(full).x, extent(base).x * 12 / 10);
+        }
+        if (deformation == Deformation::Pop) {
             EXPECT_LT(count(full), count(base) * 3 / 4);
         }
         if (deformation == Deformation::Stretch) {

@@ -1,0 +1,40 @@
+// EdgeFilter: smooths the edges of a single-sampled frame (FXAA-style: along the luma gradient,
+// a few taps, never past the local contrast). For rasterizers where multisampling costs more
+// than the frame itself; with multisampling it is not used.
+//
+//   filter.create(gles);
+//   filter.begin(width, height);     // frames now draw into the filter's own target
+//   ... draw the scene into (0, 0, width, height) ...
+//   filter.end(target, viewport);    // the filtered scene over `viewport` of framebuffer `target`
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <string>
+
+#include "platform/render/Render.h"
+
+namespace engine {
+
+class EdgeFilter {
+public:
+    EdgeFilter() = default;
+    ~EdgeFilter() { destroy(); }
+    EdgeFilter(const EdgeFilter&) = delete;
+    EdgeFilter& operator=(const EdgeFilter&) = delete;
+
+    bool create(bool gles, std::string* error);
+    void destroy();
+    bool isCreated() const { return program_ != 0; }
+
+    void begin(int width, int height);
+    void end(GLuint target, const Viewport& viewport);
+
+private:
+    GLuint program_ = 0, vao_ = 0;
+    GLint texel_ = -1, frame_ = -1;
+    GLuint fbo_ = 0, colour_ = 0, depth_ = 0;
+    int width_ = 0, height_ = 0;
+};
+
+}  // namespace engine
