@@ -12,6 +12,7 @@ packages=(
   nlohmann-json3-dev libglm-dev libstb-dev
   fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev llvm
   xvfb xauth xdotool
 )
 

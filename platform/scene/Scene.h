@@ -22,7 +22,10 @@
 // merge, anything else replaces) and "overrides" patch its descendants by path.
 //
 // Every fault is one message "FILE: ENTITY-PATH: KEY: what is wrong". A scene with faults,
-// or with no file, is not loaded and the running scene stays as it was.
+// or with no file, is not loaded and the running scene stays as it was. Hostile files are
+// faults like any other: text that is not JSON (a number beyond a double included), values
+// nested deeper than 256 levels or entities deeper than 64 (real scenes: 16 and 6), a prefab
+// that contains itself (the chain is named), numbers beyond the range of their field.
 #pragma once
 
 #include <map>
