@@ -3,7 +3,7 @@
 // Usage:
 //
 //     engine::SoundBank bank;
-//     bank.load("content/sounds.json");           // renders every recipe now, once
+//     bank.load("content/sounds.json");           // reads every recipe; each renders on first use
 //
 //     engine::AudioSettings settings;
 //     settings.mute = commandLine.mute;            // logic unchanged, nothing heard
@@ -48,18 +48,27 @@ namespace engine {
 
 constexpr int kSampleRate = 44100;  // samples per second of every rendered sound
 
-// One rendered sound: mono samples in [-1, 1] at kSampleRate.
+// One sound: mono samples in [-1, 1] at kSampleRate.
 struct Sound {
     std::string name;
-    std::vector<float> samples;
-    bool loopable = false;  // its end runs seamlessly into its start
+    std::vector<float> samples;  // empty until the sound is first used (SoundBank::at, find)
+    bool loopable = false;       // its end runs seamlessly into its start
+    int frames = 0;              // the samples it has once rendered, known before
 
-    float seconds() const { return float(samples.size()) / float(kSampleRate); }
+    float seconds() const { return float(frames) / float(kSampleRate); }
 };
 
-// The sounds of one recipe file, rendered at load time. Lookups are by name.
+// The sounds of one recipe file. Each is rendered the first time at() or find() hands it out,
+// so a run that never plays a sound (headless, or silent) never synthesizes one, and a window
+// spreads the work over the first plays (a second of sound takes about a millisecond).
+// Names, lengths and loop flags are known from the recipes alone. Lookups are by name.
 class SoundBank {
 public:
+    SoundBank();
+    ~SoundBank();
+    SoundBank(SoundBank&&) noexcept;
+    SoundBank& operator=(SoundBank&&) noexcept;
+
     // Reads and renders every recipe of the file. False when the file cannot be read
     // as a whole (the message names it); single bad recipes still load, as silence.
     bool load(const std::string& path);
@@ -67,19 +76,25 @@ public:
     bool loadFromText(std::string_view jsonText, const std::string& sourceName);
     void unload();
 
-    // Null when no sound has that name.
+    // Null when no sound has that name. Renders the sound if it has not been yet.
     const Sound* find(std::string_view name) const;
     // Index for at(), or -1 when no sound has that name.
     int indexOf(std::string_view name) const;
     // Seconds of the named sound at pitch 1; 0 when there is no such sound.
     float lengthSeconds(std::string_view name) const;
     int count() const { return int(sounds_.size()); }
-    const Sound& at(int index) const;
+    const Sound& at(int index) const;  // rendered, as find()
+    // What is known without rendering.
+    const std::string& nameOf(int index) const;
+    int framesOf(int index) const;
+    bool isRendered(int index) const;
     // Every message produced by the last load, one per problem, in file order.
     const std::vector<std::string>& problems() const { return problems_; }
 
 private:
-    std::vector<Sound> sounds_;  // sorted by name
+    struct Pending;  // a sound's recipe until it is rendered
+    mutable std::vector<Sound> sounds_;  // sorted by name
+    mutable std::vector<std::unique_ptr<Pending>> pending_;  // by sound; null once rendered
     std::vector<std::string> problems_;
 };
 

@@ -15,7 +15,8 @@ public:
     virtual ~AudioBackend() = default;
 
     virtual const char* name() const = 0;
-    // Called once after opening, with the bank the engine will play from.
+    // Called once after opening, with the bank the engine will play from (it outlives the
+    // backend; its sounds render when first asked for).
     virtual void uploadSounds(const SoundBank& bank) = 0;
 
     virtual void startVoice(int slot, int sound, float volume, float pitch, bool loop) = 0;

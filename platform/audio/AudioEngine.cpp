@@ -81,7 +81,7 @@ VoiceId AudioEngine::play(std::string_view soundName, float volume, float pitch,
 VoiceId AudioEngine::playOrResume(VoiceId previous, std::string_view soundName, float volume,
                                   float pitch, bool loop) {
     Voice* voice = live(previous);
-    bool same = voice && bank_.at(voice->sound).name == soundName;
+    bool same = voice && bank_.nameOf(voice->sound) == soundName;
     if (same && (voice->paused || (voice->loop && loop))) {
         setVolume(previous, volume);
         setPitch(previous, pitch);
@@ -153,7 +153,7 @@ void AudioEngine::update(float dt) {
     for (size_t slot = 0; slot < voices_.size(); ++slot) {
         Voice& voice = voices_[slot];
         if (voice.sound < 0 || voice.paused) continue;
-        double length = double(bank_.at(voice.sound).samples.size()) / kSampleRate;
+        double length = double(bank_.framesOf(voice.sound)) / kSampleRate;
         voice.position += double(dt) * double(voice.pitch);
         // The device ends a sound on a whole sample; half a sample of slack keeps a frame
         // time such as 1/60 s, which float cannot hold exactly, from costing a whole frame.

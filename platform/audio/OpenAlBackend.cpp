@@ -103,20 +103,16 @@ public:
 
     const char* name() const override { return "openal"; }
 
+    // A sound goes to the device the first time it is played (rendered then, if need be).
     void uploadSounds(const SoundBank& bank) override {
         deleteBuffers();
+        bank_ = &bank;
         buffers_.assign(size_t(bank.count()), 0);
-        for (int i = 0; i < bank.count(); ++i) {
-            const Sound& sound = bank.at(i);
-            if (sound.samples.empty()) continue;
-            std::vector<std::int16_t> pcm = toPcm16(sound.samples);
-            alGenBuffers(1, &buffers_[size_t(i)]);
-            alBufferData(buffers_[size_t(i)], AL_FORMAT_MONO16, pcm.data(),
-                         ALsizei(pcm.size() * sizeof(std::int16_t)), kSampleRate);
-        }
+        uploaded_.assign(size_t(bank.count()), false);
     }
 
     void startVoice(int slot, int sound, float volume, float pitch, bool loop) override {
+        if (!uploaded_[size_t(sound)]) upload(sound);
         ALuint source = sources_[size_t(slot)];
         alSourceStop(source);
         alSourcei(source, AL_BUFFER, ALint(buffers_[size_t(sound)]));
@@ -152,6 +148,16 @@ public:
     }
 
 private:
+    void upload(int index) {
+        uploaded_[size_t(index)] = true;
+        const Sound& sound = bank_->at(index);
+        if (sound.samples.empty()) return;
+        std::vector<std::int16_t> pcm = toPcm16(sound.samples);
+        alGenBuffers(1, &buffers_[size_t(index)]);
+        alBufferData(buffers_[size_t(index)], AL_FORMAT_MONO16, pcm.data(),
+                     ALsizei(pcm.size() * sizeof(std::int16_t)), kSampleRate);
+    }
+
     void deleteBuffers() {
         for (ALuint buffer : buffers_) {
             if (buffer != 0) alDeleteBuffers(1, &buffer);
@@ -163,6 +169,8 @@ private:
     ALCcontext* context_ = nullptr;
     std::vector<ALuint> sources_;  // index = voice slot
     std::vector<ALuint> buffers_;  // index = sound index in the bank; 0 for none
+    std::vector<bool> uploaded_;   // by sound: its buffer made (or found empty)
+    const SoundBank* bank_ = nullptr;  // the engine's, which outlives this backend
 };
 
 }  // namespace

@@ -13,7 +13,7 @@ public:
     const char* name() const override { return "silent"; }
     void uploadSounds(const SoundBank& bank) override {
         names_.clear();
-        for (int i = 0; i < bank.count(); ++i) names_.push_back(bank.at(i).name);
+        for (int i = 0; i < bank.count(); ++i) names_.push_back(bank.nameOf(i));
     }
     void startVoice(int, int sound, float volume, float pitch, bool loop) override {
         if (!record_) return;

@@ -1,5 +1,7 @@
-// The sound bank: reads a recipe file, renders every recipe once, looks sounds up by name.
+// The sound bank: reads a recipe file, renders each recipe once when it is first used, looks
+// sounds up by name.
 #include "platform/audio/Audio.h"
+#include "platform/audio/SoundRecipe.h"
 #include "platform/audio/Synth.h"
 
 #include <nlohmann/json.hpp>
@@ -20,24 +22,16 @@ void report(std::vector<std::string>& problems, std::string message) {
     problems.push_back(std::move(message));
 }
 
-Sound makeSound(const std::string& name, const nlohmann::json& recipeJson,
-                const std::string& sourceName, std::vector<std::string>& problems) {
-    Sound sound;
-    sound.name = name;
-    SoundRecipe recipe;
-    std::string problem;
-    if (!readSoundRecipe(recipeJson, recipe, problem)) {
-        report(problems, sourceName + ": sound \"" + name + "\": " + problem +
-                             "; it plays as a short silence");
-        sound.samples.assign(size_t(kSilenceSeconds * float(kSampleRate)), 0.0f);
-        return sound;
-    }
-    sound.samples = renderSound(recipe);
-    sound.loopable = recipe.loop;
-    return sound;
-}
-
 }  // namespace
+
+struct SoundBank::Pending {
+    SoundRecipe recipe;
+};
+
+SoundBank::SoundBank() = default;
+SoundBank::~SoundBank() = default;
+SoundBank::SoundBank(SoundBank&&) noexcept = default;
+SoundBank& SoundBank::operator=(SoundBank&&) noexcept = default;
 
 bool SoundBank::load(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -65,13 +59,29 @@ bool SoundBank::loadFromText(std::string_view jsonText, const std::string& sourc
     }
     // The JSON object iterates in key order, so sounds_ comes out sorted for find().
     for (auto it = root.begin(); it != root.end(); ++it) {
-        sounds_.push_back(makeSound(it.key(), it.value(), sourceName, problems_));
+        Sound sound;
+        sound.name = it.key();
+        auto pending = std::make_unique<Pending>();
+        std::string problem;
+        if (readSoundRecipe(it.value(), pending->recipe, problem)) {
+            sound.loopable = pending->recipe.loop;
+            sound.frames = soundFrames(pending->recipe);
+        } else {
+            report(problems_, sourceName + ": sound \"" + sound.name + "\": " + problem +
+                                  "; it plays as a short silence");
+            sound.samples.assign(size_t(kSilenceSeconds * float(kSampleRate)), 0.0f);
+            sound.frames = int(sound.samples.size());
+            pending.reset();
+        }
+        sounds_.push_back(std::move(sound));
+        pending_.push_back(std::move(pending));
     }
     return true;
 }
 
 void SoundBank::unload() {
     sounds_.clear();
+    pending_.clear();
     problems_.clear();
 }
 
@@ -83,17 +93,38 @@ int SoundBank::indexOf(std::string_view name) const {
 
 const Sound* SoundBank::find(std::string_view name) const {
     int index = indexOf(name);
-    return index >= 0 ? &sounds_[size_t(index)] : nullptr;
+    return index >= 0 ? &at(index) : nullptr;
 }
 
 float SoundBank::lengthSeconds(std::string_view name) const {
-    const Sound* sound = find(name);
-    return sound ? sound->seconds() : 0.0f;
+    int index = indexOf(name);
+    return index >= 0 ? sounds_[size_t(index)].seconds() : 0.0f;
 }
 
 const Sound& SoundBank::at(int index) const {
     assert(index >= 0 && index < count() && "SoundBank::at needs an index below count()");
-    return sounds_[size_t(index)];
+    Sound& sound = sounds_[size_t(index)];
+    if (std::unique_ptr<Pending>& pending = pending_[size_t(index)]) {
+        sound.samples = renderSound(pending->recipe);
+        assert(int(sound.samples.size()) == sound.frames && "soundFrames and renderSound disagree");
+        pending.reset();
+    }
+    return sound;
+}
+
+const std::string& SoundBank::nameOf(int index) const {
+    assert(index >= 0 && index < count() && "SoundBank::nameOf needs an index below count()");
+    return sounds_[size_t(index)].name;
+}
+
+bool SoundBank::isRendered(int index) const {
+    assert(index >= 0 && index < count() && "SoundBank::isRendered needs an index below count()");
+    return pending_[size_t(index)] == nullptr;
+}
+
+int SoundBank::framesOf(int index) const {
+    assert(index >= 0 && index < count() && "SoundBank::framesOf needs an index below count()");
+    return sounds_[size_t(index)].frames;
 }
 
 }  // namespace engine

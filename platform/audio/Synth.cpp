@@ -198,8 +198,10 @@ float soundSeconds(const SoundRecipe& recipe) {
     return end;
 }
 
+int soundFrames(const SoundRecipe& recipe) { return int(std::lround(soundSeconds(recipe) * kRate)); }
+
 std::vector<float> renderSound(const SoundRecipe& recipe) {
-    int total = int(std::lround(soundSeconds(recipe) * kRate));
+    int total = soundFrames(recipe);
     int seam = recipe.loop ? std::min(int(std::lround(kLoopSeamSeconds * kRate)), total / 2) : 0;
     std::vector<float> mix(size_t(total + seam), 0.0f);
     for (size_t i = 0; i < recipe.tones.size(); ++i) {

@@ -12,5 +12,7 @@ std::vector<float> renderSound(const SoundRecipe& recipe);
 
 // Seconds the recipe renders to: its length, or the end of its last tone.
 float soundSeconds(const SoundRecipe& recipe);
+// Samples renderSound gives for the recipe, known without rendering it.
+int soundFrames(const SoundRecipe& recipe);
 
 }  // namespace engine

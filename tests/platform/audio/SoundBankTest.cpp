@@ -46,6 +46,24 @@ TEST(SoundBankTest, EveryGameRecipeReadsAndRendersCleanly) {
     for (const char* loop : {"cut", "saw", "press"}) EXPECT_TRUE(bank.find(loop)->loopable) << loop;
 }
 
+// Sounds render when first handed out; what the engine needs before that (names, lengths)
+// comes from the recipes and must match what rendering then gives.
+TEST(SoundBankTest, LengthsAreKnownBeforeRenderingAndRenderingKeepsThem) {
+    SoundBank bank;
+    ASSERT_TRUE(bank.load(kGameSounds));
+    std::vector<int> frames;
+    for (int i = 0; i < bank.count(); ++i) {
+        EXPECT_FALSE(bank.isRendered(i)) << bank.nameOf(i) << " rendered at load";
+        frames.push_back(bank.framesOf(i));
+        EXPECT_GT(bank.lengthSeconds(bank.nameOf(i)), 0.0f);
+    }
+    EXPECT_FALSE(bank.isRendered(bank.indexOf("pop"))) << "asking a length renders nothing";
+    for (int i = 0; i < bank.count(); ++i) {
+        EXPECT_EQ(int(bank.at(i).samples.size()), frames[size_t(i)]) << bank.nameOf(i);
+        EXPECT_TRUE(bank.isRendered(i));
+    }
+}
+
 TEST(SoundBankTest, LooksUpByName) {
     SoundBank bank;
     ASSERT_TRUE(bank.loadFromText(R"({ "b": { "layers": [ { "duration": 0.2 } ] },
