@@ -186,6 +186,7 @@ struct TextLabel {
     bool bold = true;
     bool outline = true;  // dark rim for legibility on colour
     bool enabled = true;
+    int lines = 1;        // lines the design gives the text; it wraps at spaces up to these, then shrinks
 };
 
 // A procedural clip that moves its entity: pulse, bob, spin, wobble, shake, float.

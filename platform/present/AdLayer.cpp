@@ -86,14 +86,14 @@ void appendOverlay(UiPen& pen, const AdsItem& ads) {
     std::string line;
     if (rewarded) line = seconds > 0 ? "Reward in " + std::to_string(seconds) + " s" : "Reward earned!";
     else line = seconds > 0 ? "Ad ends in " + std::to_string(seconds) + " s" : "Tap X to close";
-    const glm::vec2 pill{cx - 300.0f, card.y + 110.0f}, pillSize{600.0f, 140.0f};
+    const glm::vec2 pill{cx - 340.0f, card.y + 110.0f}, pillSize{680.0f, 140.0f};
     pen.image("rounded_rect", pill, pillSize, {0.0f, 0.0f, 0.0f, 0.3f}, 70.0f);
     if (rewarded) {
         pen.image(seconds > 0 ? "gift" : "tick", {pill.x + 36.0f, pill.y + 25.0f}, {90.0f, 90.0f},
                   seconds > 0 ? kGold : kGreen);
-        pen.text(line, {pill.x + 130.0f, pill.y}, {pillSize.x - 160.0f, pillSize.y}, 58.0f, kWhite, true, false);
+        pen.text(line, {pill.x + 130.0f, pill.y}, {pillSize.x - 160.0f, pillSize.y}, 56.0f, kWhite, true, false);
     } else {
-        pen.text(line, pill, pillSize, 58.0f, kWhite, true, false);
+        pen.text(line, pill, pillSize, 56.0f, kWhite, true, false);
     }
     // The close button where the ad package takes its presses; dim while a reward is still owed.
     const float alpha = rewarded && seconds > 0 ? 0.55f : 1.0f;

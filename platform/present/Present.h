@@ -22,7 +22,9 @@
 //                     ones at the centre of its UI rect, sized by the rect's longer side (600 when
 //                     it has none), and are drawn over the UI
 //   UIImage/TextLabel in layout order; outlined images get a darker rim and a soft drop shadow,
-//                     labels are bold white-on-dark-rim by default and shrink to fit their rect
+//                     labels are bold white-on-dark-rim by default, wrap at spaces onto at most
+//                     their `lines` and only then shrink to fit their rect (layOutTexts, at the
+//                     end, tells how each text fits, for checks of a layout)
 //   UIButton          a held button squashes to its pressedScale and springs back
 //   AdMediation       the banner strip and the fullscreen interstitial / rewarded overlays with
 //                     their network, countdown and close button
@@ -37,12 +39,15 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/core/Handle.h"
+
 struct SDL_Window;
 
 namespace engine {
 
 class Runtime;
 class GpuContext;
+struct UiLayout;
 
 // Where frames go: render's GpuContext behind a small header, so the app includes no GL.
 struct ScreenDesc {
@@ -116,5 +121,26 @@ private:
     std::unique_ptr<State> state;
     std::string failure;
 };
+
+// ---- Texts as a frame lays them out, for checking a layout without drawing -------------------
+
+struct LaidOutText {
+    std::string text;
+    EntityId entity;                         // the label's entity; none for the ad layer's texts
+    glm::vec2 min{0.0f}, size{0.0f};         // its box, view pixels from the view's bottom-left
+    float designSize = 0.0f;                 // pixels
+    float drawnSize = 0.0f;                  // less than designSize when it had to shrink
+    int designLines = 1;                     // the most it may wrap to
+    int lines = 0;                           // what it takes as drawn
+    bool fitsAsDesigned = false;             // fits its box on its design lines at designSize
+    glm::vec2 inkMin{0.0f}, inkSize{0.0f};   // where its glyphs' ink lies (the outline reaches further)
+    std::vector<glm::vec4> glyphs;           // each glyph's ink: x, y, width, height
+};
+
+// Every label of the runtime's UI and every text of its ad layer, as a frame drawn into a
+// 9:16 view `viewWidth` pixels wide would lay them out (button squashes aside).
+std::vector<LaidOutText> layOutTexts(Runtime& runtime, float viewWidth);
+// The same for another layout of the runtime's world (one made with everything shown, say).
+std::vector<LaidOutText> layOutTexts(Runtime& runtime, float viewWidth, const UiLayout& layout);
 
 }  // namespace engine

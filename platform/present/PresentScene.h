@@ -11,6 +11,9 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/core/Handle.h"
+#include "platform/present/Present.h"
+
 namespace engine::present {
 
 struct MeshItem {
@@ -61,6 +64,8 @@ struct UiItem {
     Align align = Align::Centre;
     bool bold = true;
     bool textOutline = true;
+    int lines = 1;            // the most the text wraps to before it shrinks
+    EntityId entity;          // the entity the item comes from
 };
 
 enum class AdOverlayKind : std::uint8_t { Interstitial, Rewarded };
@@ -110,5 +115,8 @@ public:
 private:
     std::unique_ptr<State> state;
 };
+
+// The texts of these items and of the ad layer as the pen lays them out (Present.h).
+std::vector<LaidOutText> layOutTexts(const std::vector<UiItem>& items, const AdsItem& ads, float scale);
 
 }  // namespace engine::present

@@ -1,7 +1,7 @@
 // The world side of the presenter: reads a Runtime into a Snapshot (PresentScene.h) and keeps
 // the state that follows the game clock (button springs, the particle clock).
 //
-// Sections: Presenter | meshes | particles | UI and button springs | ads
+// Sections: Presenter | meshes | particles | UI and button springs | ads | laid-out texts
 #include "platform/present/Present.h"
 
 #include <algorithm>
@@ -198,14 +198,14 @@ present::Fill fillOf(FillMethod f) {
     return present::Fill::None;
 }
 
-void collectUi(Runtime& runtime, const std::unordered_map<std::uint64_t, Spring>& springs,
+void collectUi(Runtime& runtime, const UiLayout& layout, const std::unordered_map<std::uint64_t, Spring>& springs,
                std::vector<present::UiItem>& out) {
     const World& world = runtime.world();
-    const UiLayout& layout = runtime.uiLayout();
     for (const UiNode& node : layout.nodes) {
         const Entity* e = world.get(node.entity);
         if (!e || e->isDestroyed() || !e->activeInHierarchy()) continue;
         present::UiItem item;
+        item.entity = node.entity;
         item.min = node.rect.min;
         item.size = node.rect.size;
         item.pivot = node.pivot;
@@ -228,6 +228,7 @@ void collectUi(Runtime& runtime, const std::unordered_map<std::uint64_t, Spring>
             item.align = alignOf(label->align);
             item.bold = label->bold;
             item.textOutline = label->outline;
+            item.lines = label->lines;
         }
         if (!item.hasImage && !item.hasText) continue;
         // A squashed button takes its children with it, about its own pivot.
@@ -304,9 +305,23 @@ void Presenter::draw(Runtime& runtime, glm::ivec2 drawable) {
     snap.view = camera.view;
     snap.projection = camera.projection;
     if (camera.valid) collectMeshes(world, snap.meshes);
-    collectUi(runtime, state->springs, snap.ui);
+    collectUi(runtime, runtime.uiLayout(), state->springs, snap.ui);
     collectAds(runtime.ads(), snap.ads);
     state->painter.paint(snap);
+}
+
+// ---- laid-out texts ---------------------------------------------------------------------------
+
+std::vector<LaidOutText> layOutTexts(Runtime& runtime, float viewWidth) {
+    return layOutTexts(runtime, viewWidth, runtime.uiLayout());
+}
+
+std::vector<LaidOutText> layOutTexts(Runtime& runtime, float viewWidth, const UiLayout& layout) {
+    std::vector<present::UiItem> items;
+    collectUi(runtime, layout, {}, items);
+    present::AdsItem ads;
+    collectAds(runtime.ads(), ads);
+    return present::layOutTexts(items, ads, viewWidth / kReferenceWidth);
 }
 
 }  // namespace engine

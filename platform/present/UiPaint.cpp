@@ -43,15 +43,19 @@ TextAlignH alignOf(Align a) {
     return TextAlignH::Centre;
 }
 
-// Outlined, bold, shadowed text: legible over any colour.
-TextStyle labelStyle(float pixels, glm::vec4 colour, bool bold, bool outline, TextAlignH align) {
+}  // namespace
+
+// Outlined, bold, shadowed text: legible over any colour. It wraps at spaces onto the lines its
+// design gives it and shrinks only when it still does not fit.
+TextStyle labelStyle(float pixels, glm::vec4 colour, bool bold, bool outline, TextAlignH align, int lines) {
     TextStyle style;
     style.face = bold ? FontFace::Bold : FontFace::Regular;
     style.size = pixels;
     style.colour = colour;
     style.alignH = align;
     style.alignV = TextAlignV::Middle;
-    style.wrap = true;
+    style.maxLines = std::max(1, lines);
+    style.wrap = style.maxLines > 1;
     style.shrinkToFit = true;
     if (outline) {
         style.outlineWidth = 0.08f * pixels;
@@ -62,7 +66,15 @@ TextStyle labelStyle(float pixels, glm::vec4 colour, bool bold, bool outline, Te
     return style;
 }
 
-}  // namespace
+TextStyle labelStyle(const UiItem& item, float scale) {
+    return labelStyle(item.fontSize * scale, item.textColour, item.bold, item.textOutline, alignOf(item.align), item.lines);
+}
+
+void UiPen::add(const UiText& text) {
+    list.addText(assets, text);
+    ++items;
+    if (texts) texts->push_back({std::string(text.text), text.rect, text.style});
+}
 
 SpriteId SpriteCache::get(const SpriteAtlas& atlas, const std::string& name) {
     auto it = ids.find(name);
@@ -82,11 +94,11 @@ void UiPen::image(const std::string& spriteName, glm::vec2 min, glm::vec2 size, 
 }
 
 void UiPen::text(const std::string& text, glm::vec2 min, glm::vec2 size, float fontSize, glm::vec4 colour,
-                 bool bold, bool outline, TextAlignH align) {
+                 bool bold, bool outline, TextAlignH align, int lines) {
     UiText t;
     t.rect = rect(min, size);
     t.text = text;
-    t.style = labelStyle(fontSize * scale, colour, bold, outline, align);
+    t.style = labelStyle(fontSize * scale, colour, bold, outline, align, lines);
     add(t);
 }
 
@@ -117,8 +129,7 @@ void appendUiItem(UiPen& pen, const UiItem& item) {
         text.rect = pen.rect(item.min, item.size);
         text.transform = transform;
         text.text = item.text;
-        text.style = labelStyle(item.fontSize * pen.scale, item.textColour, item.bold, item.textOutline,
-                                alignOf(item.align));
+        text.style = labelStyle(item, pen.scale);
         pen.add(text);
     }
 }

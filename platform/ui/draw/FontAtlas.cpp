@@ -139,6 +139,7 @@ FontAtlas loadFontAtlas(const std::string& boldPath, const std::string& regularP
     FontAtlas atlas;
     atlas.bakeSize = kBakeSize;
     atlas.fieldPerPixel = kFieldStep / 255.0f;
+    atlas.glyphPadding = float(kPadding) / float(kBakeSize);
     const std::string* paths[2] = {&boldPath, &regularPath};
     std::vector<BakedGlyph> baked[2];
     auto bake = [&](int f) {

@@ -102,6 +102,7 @@ namespace {
 bool fits(const FontFaceData& face, const std::vector<uint32_t>& codes, const TextStyle& style, UiRect box,
           float size) {
     std::vector<Line> lines = splitLines(face, codes, style.wrap ? box.width / size : 0);
+    if (style.maxLines > 0 && lines.size() > size_t(style.maxLines)) return false;
     float width = 0;
     for (const Line& line : lines) width = std::max(width, line.width);
     return width * size <= box.width && blockHeight(face, lines.size(), style.lineSpacing) * size <= box.height;
@@ -130,6 +131,31 @@ float fittedTextSize(const FontAtlas& fonts, std::string_view text, const TextSt
     const FontFaceData& face = fonts.faces[int(style.face)];
     if (!face.isLoaded || text.empty() || style.size <= 0) return style.size;
     return fittedSize(face, decodeUtf8(text), style, insetForOutline(box, style));
+}
+
+TextFit fitText(const FontAtlas& fonts, std::string_view text, const TextStyle& style, UiRect box) {
+    TextFit fit;
+    const FontFaceData& face = fonts.faces[int(style.face)];
+    if (!face.isLoaded || text.empty() || style.size <= 0) return fit;
+    std::vector<uint32_t> codes = decodeUtf8(text);
+    const UiRect inner = insetForOutline(box, style);
+    fit.size = fittedSize(face, codes, style, inner);
+    fit.fitsAtSize = fits(face, codes, style, inner, style.size);
+    if (fit.size <= 0) return fit;
+    fit.lines = int(splitLines(face, codes, style.wrap ? inner.width / fit.size : 0).size());
+    TextStyle fitted = style;
+    fitted.size = fit.size;
+    fitted.shrinkToFit = false;
+    const float pad = fonts.glyphPadding * fit.size;
+    glm::vec2 low(1e30f), high(-1e30f);
+    for (const GlyphQuad& q : layoutText(fonts, text, fitted, box)) {
+        UiRect g{q.rect.x + pad, q.rect.y + pad, std::max(q.rect.width - 2 * pad, 0.0f), std::max(q.rect.height - 2 * pad, 0.0f)};
+        fit.glyphs.push_back(g);
+        low = glm::min(low, glm::vec2(g.x, g.y));
+        high = glm::max(high, glm::vec2(g.x + g.width, g.y + g.height));
+    }
+    if (!fit.glyphs.empty()) fit.ink = {low.x, low.y, high.x - low.x, high.y - low.y};
+    return fit;
 }
 
 std::vector<GlyphQuad> layoutText(const FontAtlas& fonts, std::string_view text, const TextStyle& style,

@@ -104,6 +104,7 @@ struct FontAtlas {
     std::vector<uint8_t> pixels;   // R8 distance field, first row is the top; 0.5 is the edge
     float bakeSize = 0;            // pixels per em the field was baked at
     float fieldPerPixel = 0;       // field units (0..1) per baked pixel of distance
+    float glyphPadding = 0;        // em units of field around each glyph's ink, inside its quad
     FontFaceData faces[2];         // indexed by FontFace
 };
 
@@ -128,6 +129,7 @@ struct TextStyle {
     float lineSpacing = 1.0f;                   // multiple of the font's line height
     bool wrap = false;                          // break lines at spaces to fit the rect width
     bool shrinkToFit = false;                   // lower the size until the text fits the rect
+    int maxLines = 0;                           // a fit takes at most this many lines; 0 = any
 };
 
 struct GlyphQuad {
@@ -138,8 +140,19 @@ struct GlyphQuad {
 // Width of the widest line and height of all lines (ascent to descent), pixels. UTF-8 input.
 glm::vec2 measureText(const FontAtlas& fonts, std::string_view text, FontFace face, float size);
 // The size `text` is drawn at in `box`: style.size, or less when shrinkToFit needs it to fit
-// (outline included; with wrap, the largest size whose wrapped lines fit).
+// (outline included; with wrap, the largest size whose wrapped lines, at most maxLines, fit).
 float fittedTextSize(const FontAtlas& fonts, std::string_view text, const TextStyle& style, UiRect box);
+// How `text` lies in `box` once fitted, for checking a layout: the size, the lines it takes
+// there, whether it fits the box on at most maxLines lines at style.size itself, and where its
+// glyphs' ink lies (each glyph's quad less the field's padding; the outline reaches further).
+struct TextFit {
+    float size = 0;
+    int lines = 0;
+    bool fitsAtSize = false;
+    std::vector<UiRect> glyphs;  // ink of each drawn glyph, pixels
+    UiRect ink;                  // around all of them; empty when nothing is drawn
+};
+TextFit fitText(const FontAtlas& fonts, std::string_view text, const TextStyle& style, UiRect box);
 // Glyph quads of `text` aligned inside `box`; a pure function, no GL. Lines break at '\n'.
 std::vector<GlyphQuad> layoutText(const FontAtlas& fonts, std::string_view text,
                                   const TextStyle& style, UiRect box);

@@ -182,6 +182,30 @@ TEST(TextLayout, ShrinkToFitLowersTheSizeJustEnoughToFit) {
     EXPECT_LE(blockHeight, 300 - 2 * style.outlineWidth + 1e-3);
 }
 
+// A label's design gives it its lines: a fit never takes more, it shrinks instead.
+TEST(TextLayout, AFitTakesNoMoreLinesThanTheStyleAllows) {
+    TextStyle style;
+    style.size = 100;
+    style.wrap = true;
+    style.shrinkToFit = true;
+    const UiRect box{0, 0, 560, 260};  // room for two lines, not for "HOLD TO SQUISH" on one
+    const struct {
+        int maxLines;
+        int lines;
+        bool fitsAtSize;
+    } cases[] = {{0, 2, true}, {2, 2, true}, {1, 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.maxLines);
+        style.maxLines = c.maxLines;
+        TextFit fit = fitText(fonts(), "HOLD TO SQUISH", style, box);
+        EXPECT_EQ(fit.lines, c.lines);
+        EXPECT_EQ(fit.fitsAtSize, c.fitsAtSize);
+        EXPECT_EQ(fit.size == 100.0f, c.fitsAtSize) << "shrunk exactly when it does not fit as designed";
+        EXPECT_EQ(fit.size, fittedTextSize(fonts(), "HOLD TO SQUISH", style, box));
+        EXPECT_LE(width("HOLD TO SQUISH", fit.size), c.lines == 1 ? 560.0f : 1120.0f);
+    }
+}
+
 TEST(TextLayout, Utf8DecodesToCodePointsAndBadBytesBecomeQuestionMarks) {
     TextStyle style;
     const struct {

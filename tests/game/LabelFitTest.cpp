@@ -1,0 +1,231 @@
+// Every text a player can be shown fits the box its design gives it, on the lines its design
+// gives it, at its own size: each label of every scene (the prefabs' with the overrides the
+// scenes give them), the texts set while a level plays, and the ad layer's banners, overlays
+// and countdowns, laid out as a frame draws them at 540x960 and 1080x1920. Where a question
+// sits over a level's moving object, it stays clear of that object's parts at their key poses
+// (their bounds seen through the camera).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "platform/admediation/AdMediation.h"
+#include "platform/present/Present.h"
+#include "platform/runtime/Runtime.h"
+#include "platform/ui/Ui.h"
+#include "tests/support/GameRun.h"
+
+using namespace morsela;
+using namespace morsela::testing;
+using engine::Entity;
+using engine::LaidOutText;
+
+namespace {
+
+const float kViewWidths[] = {540.0f, 1080.0f};
+
+std::string describe(engine::World& world, const LaidOutText& t) {
+    const Entity* e = world.get(t.entity);
+    std::string where = e ? e->path() : std::string("the ad layer");
+    return where + " \"" + t.text + "\": " + std::to_string(t.lines) + " line(s) at " +
+           std::to_string(int(t.drawnSize)) + " px where its design gives it " + std::to_string(t.designLines) +
+           " at " + std::to_string(int(t.designSize)) + " px in a box of " + std::to_string(int(t.size.x)) + "x" +
+           std::to_string(int(t.size.y));
+}
+
+void expectAllFit(engine::World& world, const std::vector<LaidOutText>& texts, float width) {
+    for (const LaidOutText& t : texts)
+        EXPECT_TRUE(t.fitsAsDesigned) << "at a view " << width << " wide, " << describe(world, t);
+}
+
+// Shows every UI element of the world, as the design has them all, for a layout of them all.
+// An element the scene starts at no size grows in to its full size, at which it is laid out.
+void showAllUi(engine::World& world) {
+    world.forEachEntity([](Entity& e) {
+        if (!e.get<engine::UIRect>() && !e.get<engine::Canvas>()) return;
+        e.setActive(true);
+        for (int axis = 0; axis < 3; ++axis)
+            if (e.localScale[axis] == 0.0f) e.localScale[axis] = 1.0f;
+    });
+}
+
+GameRun startAt(int scene, const std::string& data, const std::string& ads = "watch") {
+    seedSettings(data, {{"Scene", scene}, {"val", 1}});
+    return GameRun({.dataDir = data, .ads = ads});
+}
+
+}  // namespace
+
+// Each scene just as its file lays it out (the frame it has loaded, before any of its code has
+// run), with every element shown: its labels fit as designed.
+TEST(LabelFit, EveryLabelOfEverySceneFitsItsBoxOnItsLines) {
+    for (int scene = 1; scene <= 15; ++scene) {
+        SCOPED_TRACE("scene " + std::to_string(scene));
+        GameRun run = startAt(scene, tempDir("labels"));
+        ASSERT_TRUE(run.ok());
+        if (scene == 1) {  // the loading scene, on the way
+            showAllUi(run.world());
+            const engine::UiLayout all = engine::layoutUi(run.world());
+            for (float width : kViewWidths) expectAllFit(run.world(), engine::layOutTexts(run.runtime(), width, all), width);
+        }
+        ASSERT_TRUE(run.untilScene(std::to_string(scene), 20.0));
+        showAllUi(run.world());
+        const engine::UiLayout all = engine::layoutUi(run.world());
+        for (float width : kViewWidths) expectAllFit(run.world(), engine::layOutTexts(run.runtime(), width, all), width);
+    }
+}
+
+// The texts a level sets as it plays (the rope level's plate numbers), as the built-in player
+// meets them: every label whose text is no longer the one its scene gave it. (The score panel's
+// numbers, which may shrink to hold five digits, have their own test.)
+TEST(LabelFit, TextsSetWhileALevelPlaysFitAsDesigned) {
+    GameRun run = startAt(14, tempDir("labels"));
+    ASSERT_TRUE(run.untilScene("14", 20.0));
+    std::map<std::uint64_t, std::string> fromScene;
+    run.world().forEachEntity([&](Entity& e) {
+        if (const engine::TextLabel* label = e.get<engine::TextLabel>()) fromScene[e.id().key()] = label->text;
+    });
+    int checked = 0;
+    for (int step = 0; step < 8; ++step) {
+        run.seconds(0.25);
+        for (float width : kViewWidths)
+            for (const LaidOutText& t : engine::layOutTexts(run.runtime(), width)) {
+                const Entity* e = run.world().get(t.entity);
+                if (!e || (e->parent() && e->parent()->name == "ScorePanel")) continue;
+                auto given = fromScene.find(e->id().key());
+                if (given == fromScene.end() || given->second == t.text) continue;
+                ++checked;
+                EXPECT_TRUE(t.fitsAsDesigned) << "at " << run.time() << " s, " << describe(run.world(), t);
+            }
+    }
+    EXPECT_GT(checked, 0) << "the plate numbers were never set";
+}
+
+// The ad layer: a banner of each network, top and bottom, and both fullscreen overlays through
+// their whole countdown to the line that follows it.
+TEST(LabelFit, TheAdLayerTextsFitAsDesignedThroughTheirCountdowns) {
+    GameRun run = startAt(3, tempDir("labels"), "interactive");
+    ASSERT_TRUE(run.ok());
+    ASSERT_TRUE(run.untilScene("3", 20.0));
+    engine::AdMediation& ads = run.runtime().ads();
+    auto check = [&](const std::string& what) {
+        SCOPED_TRACE(what);
+        for (float width : kViewWidths) expectAllFit(run.world(), engine::layOutTexts(run.runtime(), width), width);
+    };
+    for (const char* network : {"AdMob", "Chartboost", "VideoNetwork"})
+        for (engine::BannerPosition at : {engine::BannerPosition::top, engine::BannerPosition::bottom}) {
+            ads.hideBanner();
+            ads.showBanner(at, network);
+            run.frame();
+            check(std::string("a banner of ") + network);
+        }
+    for (bool rewarded : {true, false}) {
+        if (rewarded) ads.showRewardedVideo([](bool) {});
+        else ads.showInterstitial();
+        run.frame();
+        ASSERT_TRUE(ads.overlay().has_value());
+        for (int step = 0; step < 60 && ads.overlay(); ++step) {  // every quarter second, 15 s at most
+            check(std::string(rewarded ? "the rewarded video" : "the interstitial") + " at " + std::to_string(step * 0.25) + " s");
+            run.seconds(0.25);
+            if (step == 56) ads.closePressed();
+        }
+    }
+}
+
+namespace {
+
+struct Rect2 {
+    glm::vec2 min{1e30f}, max{-1e30f};
+    void add(glm::vec2 p) {
+        min = glm::min(min, p);
+        max = glm::max(max, p);
+    }
+    bool empty() const { return min.x > max.x; }
+    // How far into each other they reach, in the direction where that is least; <= 0 when apart.
+    float overlap(const Rect2& o) const {
+        return std::min(std::min(max.x, o.max.x) - std::max(min.x, o.min.x), std::min(max.y, o.max.y) - std::max(min.y, o.min.y));
+    }
+};
+
+// Where an entity's meshes (and its children's) can be on the reference screen: the corners of
+// each mesh's unit box, placed by its entity and seen through the main camera.
+Rect2 projectedBounds(engine::World& world, const Entity& root) {
+    const engine::CameraView camera = engine::CameraView::of(world);
+    Rect2 out;
+    std::function<void(const Entity&)> visit = [&](const Entity& e) {
+        if (!e.activeSelf()) return;
+        if (const engine::MeshRenderer* mesh = e.get<engine::MeshRenderer>(); mesh && mesh->enabled) {
+            const glm::mat4 m = e.worldMatrix();
+            for (int corner = 0; corner < 8; ++corner) {
+                const glm::vec3 local((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f, (corner & 4) ? 0.5f : -0.5f);
+                if (auto at = camera.worldToScreen(glm::vec3(m * glm::vec4(local, 1.0f)))) out.add(*at);
+            }
+        }
+        for (size_t i = 0; i < e.childCount(); ++i) visit(*e.child(i));
+    };
+    visit(root);
+    return out;
+}
+
+struct Pose {
+    const char* what;
+    std::function<bool(GameRun&)> reached;
+};
+
+struct QuestionOverObject {
+    int scene;
+    std::vector<std::string> parts;  // the object's parts the question must stay clear of
+    std::vector<Pose> poses;         // in the order the level reaches them
+};
+
+float localY(GameRun& run, const char* path) { return run.find(path)->localPosition.y; }
+float localZ(GameRun& run, const char* path) { return run.find(path)->localPosition.z; }
+
+}  // namespace
+
+// The question of a level stays clear of the object moving behind it, at each key pose of that
+// object: the hydraulic press's head at rest and raised for its strike, the soap cutter's
+// handle and bar at rest and through its cut.
+TEST(LabelFit, AQuestionStaysClearOfTheObjectBehindItAtItsKeyPoses) {
+    const std::string head = "/PressRig/Press/Parts/";
+    const QuestionOverObject rows[] = {
+        {8,
+         {head + "HeadLeft", head + "HeadRight", head + "PlateLeft", head + "PlateRight", head + "Bolt1", head + "Bolt2",
+          head + "Bolt3", head + "Bolt4", head + "Collar"},
+         {{"the press come down to rest", [](GameRun& r) { return r.time() > 7.0 && localY(r, "/PressRig/Press") == 0.0f; }},
+          {"the press raised for its strike", [](GameRun& r) { return localY(r, "/PressRig/Press") >= 1.0f - 1e-4f; }}}},
+        {12,
+         {"/KnifeRig/Knife/Handle", "/KnifeRig/Knife/Bar"},
+         {{"the cutter at rest", [](GameRun&) { return true; }},
+          {"the cutter through the bar", [](GameRun& r) { return localZ(r, "/KnifeRig/Knife") <= -2.4f + 1e-4f; }},
+          {"the cutter at the end of its travel", [](GameRun& r) { return localZ(r, "/KnifeRig/Knife") <= -2.6f + 1e-4f; }}}},
+    };
+    for (const QuestionOverObject& row : rows) {
+        SCOPED_TRACE("scene " + std::to_string(row.scene));
+        const std::string data = tempDir("labels");
+        seedSettings(data, {{"Scene", row.scene}, {"val", 1}});
+        GameRun run({.dataDir = data, .autoplay = true});
+        ASSERT_TRUE(run.untilScene(std::to_string(row.scene), 20.0));
+        run.frame();
+        for (const Pose& pose : row.poses) {
+            SCOPED_TRACE(pose.what);
+            ASSERT_TRUE(pose.reached(run) || run.until([&] { return pose.reached(run); }, 15.0)) << "never reached";
+            const Entity* question = run.find("/Canvas/Question");
+            ASSERT_NE(question, nullptr);
+            Rect2 ink;
+            for (const LaidOutText& t : engine::layOutTexts(run.runtime(), engine::kReferenceWidth))
+                if (t.entity == question->id()) {
+                    ink.add(t.inkMin);
+                    ink.add(t.inkMin + t.inkSize);
+                }
+            ASSERT_FALSE(ink.empty());
+            for (const std::string& part : row.parts) {
+                const Entity* e = run.find(part);
+                ASSERT_NE(e, nullptr) << part;
+                const Rect2 seen = projectedBounds(run.world(), *e);
+                EXPECT_LE(seen.overlap(ink), 0.0f) << part << " (y " << seen.min.y << ".." << seen.max.y << ", ink " << ink.min.y << ".." << ink.max.y << ") reaches " << seen.overlap(ink)
+                                                   << " reference units into the question's ink";
+            }
+        }
+    }
+}
