@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "app/CommandLine.h"
+#include "game/AutoplayWatch.h"
 
 namespace engine {
 class Runtime;
@@ -17,6 +18,21 @@ bool startGame(engine::Runtime& runtime, const CommandLine& cl);
 // Runs the game frames a FrameClock made due (each a fixed 1/60 s), stopping at a quit;
 // `afterEach` follows every one (a presenter's update).
 void runGameFrames(engine::Runtime& runtime, int due, const std::function<void()>& afterEach = nullptr);
+
+// Under --autoplay, the watch on the built-in player, told after every game frame: once a level
+// has stalled its line is on stderr, the run is asked to end, and exitStatus() is
+// AutoplayWatch::kExitStatus.
+class AutoplayGuard {
+public:
+    explicit AutoplayGuard(const CommandLine& cl) : on_(cl.runtime.autoplay) {}
+    void afterFrame(engine::Runtime& runtime);
+    int exitStatus() const { return stalled_ ? AutoplayWatch::kExitStatus : 0; }
+
+private:
+    bool on_;
+    bool stalled_ = false;
+    AutoplayWatch watch_;
+};
 
 // No window, no GPU, no sound device; the virtual clock runs as fast as the CPU allows.
 int runHeadless(CommandLine& cl);

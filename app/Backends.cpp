@@ -19,6 +19,15 @@ void runGameFrames(engine::Runtime& runtime, int due, const std::function<void()
     }
 }
 
+void AutoplayGuard::afterFrame(engine::Runtime& runtime) {
+    if (!on_ || stalled_) return;
+    const std::string stall = watch_.check(runtime.world());
+    if (stall.empty()) return;
+    std::fprintf(stderr, "morsela: %s\n", stall.c_str());
+    stalled_ = true;
+    runtime.requestQuit();
+}
+
 bool startGame(engine::Runtime& runtime, const CommandLine& cl) {
     if (!runtime.start()) return false;
     if (cl.level >= 0) startAtLevel(runtime.world(), *findLevel(cl.level), cl.variant);
@@ -31,9 +40,10 @@ int runHeadless(CommandLine& cl) {
     // The display it pretends only sets how the game frames are grouped; there is no drawing.
     engine::FrameClock clock;
     const double display = 1.0 / double(cl.fps);
-    while (!runtime.quitRequested()) runGameFrames(runtime, clock.advance(display));
+    AutoplayGuard guard(cl);
+    while (!runtime.quitRequested()) runGameFrames(runtime, clock.advance(display), [&] { guard.afterFrame(runtime); });
     runtime.finish();
-    return 0;
+    return guard.exitStatus();
 }
 
 int runDemo(CommandLine& cl) {
@@ -45,8 +55,10 @@ int runDemo(CommandLine& cl) {
     auto due = std::chrono::steady_clock::now();
     std::string scene;
     int level = -1;
+    AutoplayGuard guard(cl);
     while (!runtime.quitRequested()) {
         runtime.frame(engine::FrameClock::kGameFrame);
+        guard.afterFrame(runtime);
         const GameManager* g = GameManager::i.get();
         const std::string now = runtime.world().currentScene();
         // A level that plays twice in a row (scene 1) is told by its new level number.
@@ -61,7 +73,7 @@ int runDemo(CommandLine& cl) {
         std::this_thread::sleep_until(due);
     }
     runtime.finish();
-    return 0;
+    return guard.exitStatus();
 }
 
 int run(CommandLine& cl) {

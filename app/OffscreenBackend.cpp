@@ -44,8 +44,12 @@ int runOffscreen(CommandLine& cl) {
     const double display = 1.0 / double(cl.fps);
     size_t next = 0;
     int failed = 0;
+    AutoplayGuard guard(cl);
     while (!runtime.quitRequested()) {
-        runGameFrames(runtime, clock.advance(display), [&] { presenter.update(runtime); });
+        runGameFrames(runtime, clock.advance(display), [&] {
+            presenter.update(runtime);
+            guard.afterFrame(runtime);
+        });
         const double now = runtime.world().time;
         if (next < shots.size() && now + 1e-9 >= shots[next].seconds) {
             screen.beginFrame();
@@ -61,6 +65,7 @@ int runOffscreen(CommandLine& cl) {
         std::fprintf(stderr, "morsela: the run ended at %.3f s, before the screenshot %s@%g was due\n",
                      runtime.world().time, shots[next].file.c_str(), shots[next].seconds);
     runtime.finish();
+    if (guard.exitStatus() != 0) return guard.exitStatus();
     return failed > 0 ? 1 : 0;
 }
 

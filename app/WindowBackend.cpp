@@ -194,6 +194,7 @@ int runWindow(CommandLine& cl) {
     // The game runs fixed 1/60 s frames on the real clock; the window draws once per display
     // frame (vsync, or --fps without it) after the game frames that fell due in it.
     engine::FrameClock clock;
+    AutoplayGuard guard(cl);
     const double ticksPerSecond = double(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
     while (!runtime.quitRequested()) {
@@ -207,7 +208,11 @@ int runWindow(CommandLine& cl) {
         const double dt = double(now - last) / ticksPerSecond;
         last = now;
         if (runtime.paused()) clock.reset();  // the time away is not played
-        else runGameFrames(runtime, inspector.gameFrames(clock, dt), [&] { presenter.update(runtime); });
+        else
+            runGameFrames(runtime, inspector.gameFrames(clock, dt), [&] {
+                presenter.update(runtime);
+                guard.afterFrame(runtime);
+            });
         // Paused but in sight, the frozen frame is still drawn, so a window uncovered or
         // resized while out of focus shows the game rather than what lay over it.
         if (input.minimised()) continue;
@@ -225,7 +230,7 @@ int runWindow(CommandLine& cl) {
     }
     recording.close(runtime);
     runtime.finish();
-    return 0;
+    return guard.exitStatus();
 }
 
 }  // namespace morsela

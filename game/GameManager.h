@@ -8,6 +8,10 @@
 //   startRoutine(GameManager::i->LostDecrement(5));   // the rope level's reward
 #pragma once
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/core/World.h"
 
 namespace morsela {
@@ -36,6 +40,10 @@ public:
     engine::Ref<engine::Entity> minusParent;
     int counter = 0;       // hand-offs since the run started; not stored
     int minusCounter = 0;  // markers spawned by the running penalty
+    // What this visit of the running scene plays from (see progressPlayed in LevelFlow.h); not
+    // stored. playedVisit is the World::sceneLoads count of that visit.
+    uint64_t playedVisit = 0;
+    std::vector<std::pair<std::string, int>> playedFrom;
 
     void onCreate() override;
     void start() override;

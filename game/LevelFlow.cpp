@@ -9,6 +9,22 @@ using namespace engine;
 
 namespace {
 SettingsStore& store() { return *World::active().services.settings; }
+
+// Remembered on the game state, which lives as long as the run.
+int readRemembered(const std::string& key) {
+    const int stored = store().getInt(key);
+    GameManager* g = GameManager::i.get();
+    if (!g) return stored;
+    const uint64_t visit = World::active().sceneLoads();
+    if (g->playedVisit != visit) {
+        g->playedVisit = visit;
+        g->playedFrom.clear();
+    }
+    for (const auto& played : g->playedFrom)
+        if (played.first == key) return stored;
+    g->playedFrom.emplace_back(key, stored);
+    return stored;
+}
 }  // namespace
 
 void beginLevel(int sceneIndex) {
@@ -17,8 +33,16 @@ void beginLevel(int sceneIndex) {
 }
 
 int progressIndex(const std::string& key, int variants) {
-    const int stored = store().getInt(key);
+    const int stored = readRemembered(key);
     return stored >= 0 && stored < variants ? stored : 0;
+}
+
+int storedProgress(const std::string& key) { return readRemembered(key); }
+
+std::vector<std::pair<std::string, int>> progressPlayed(const World& world) {
+    const GameManager* g = GameManager::i.get();
+    if (!g || g->playedVisit != world.sceneLoads()) return {};
+    return g->playedFrom;
 }
 
 void advanceProgress(const std::string& key, int variants) {

@@ -11,6 +11,12 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+class World;
+}
 
 namespace morsela {
 
@@ -20,6 +26,15 @@ void beginLevel(int sceneIndex);
 // The variant a progress key holds, for `variants` variants. A stored index that does not fit
 // (the content was shortened, the file was edited) reads as 0.
 int progressIndex(const std::string& key, int variants);
+
+// A stored value that a level plays from but that is no index into its content (the rope's
+// plate of the last visit), read as it is and remembered like a progress key.
+int storedProgress(const std::string& key);
+
+// What this visit of the running scene plays from: each key read through progressIndex or
+// storedProgress, with the value stored under it at the first read, in the order read. For
+// reports on a level that went wrong (the autoplay watch).
+std::vector<std::pair<std::string, int>> progressPlayed(const engine::World& world);
 
 // Advances a progress key: index + 1, or 0 after the last.
 void advanceProgress(const std::string& key, int variants);

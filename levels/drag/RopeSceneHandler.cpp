@@ -68,7 +68,7 @@ void RopeSceneHandler::onCreate() {
 void RopeSceneHandler::Randomizer() {
     do {
         rand1 = world().random().range(0, 3);
-    } while (rand1 == store().getInt("Random"));
+    } while (rand1 == storedProgress("Random"));
     store().setInt("Random", rand1);
 }
 

@@ -153,7 +153,12 @@ public:
     const std::string& pendingScene() const { return pendingScene_; }
     std::string takePendingScene() { return std::exchange(pendingScene_, {}); }
     const std::string& currentScene() const { return currentScene_; }
-    void setCurrentScene(std::string name) { currentScene_ = std::move(name); }
+    void setCurrentScene(std::string name) {
+        currentScene_ = std::move(name);
+        ++sceneLoads_;
+    }
+    // Scenes loaded so far, a reload of the same scene counted too: tells one visit from the next.
+    uint64_t sceneLoads() const { return sceneLoads_; }
 
     SceneLook look;
 
@@ -197,6 +202,7 @@ private:
     std::unique_ptr<TweenEngine> tweens_;
     std::string pendingScene_;
     std::string currentScene_;
+    uint64_t sceneLoads_ = 0;
     std::unordered_map<uint32_t, EntityId> owners_;  // behaviour serial -> its entity
     World* previousActive_ = nullptr;
     Behaviour* current_ = nullptr;

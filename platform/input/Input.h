@@ -6,6 +6,8 @@
 //   press TARGET | press X Y                          release
 //   move X Y [SECONDS]      hold TARGET SECONDS       drag FROM_X FROM_Y TO_X TO_Y SECONDS
 //   click-any TARGET...     (one of the targets that can be found now, picked at random)
+//   sweep NAME SECONDS      press on the first entity so named, glide over every other one in
+//                           scene order, SECONDS from one to the next, and let go
 //
 //   auto parsed = parseInputScript(text, "demo.script");
 //   ScriptPlayer player(std::move(parsed.commands), seed);
@@ -37,7 +39,7 @@ struct PointerState {
 };
 
 struct InputCommand {
-    enum class Kind { Wait, WaitScene, Click, Press, Release, Move, Hold, Drag, ClickAny };
+    enum class Kind { Wait, WaitScene, Click, Press, Release, Move, Hold, Drag, ClickAny, Sweep };
     Kind kind = Kind::Wait;
     std::vector<std::string> targets;  // names or paths; empty when coordinates are given
     glm::vec2 from{0.0f}, to{0.0f};
@@ -58,6 +60,8 @@ struct ScriptHooks {
     // Where a target is on screen (reference pixels), or nothing when it cannot be found now.
     std::function<std::optional<glm::vec2>(const std::string& target)> locate;
     std::function<std::string()> currentScene;
+    // Where every entity of that name that can be found now is, in scene order (sweep).
+    std::function<std::vector<glm::vec2>(const std::string& name)> locateAll;
 };
 
 class ScriptPlayer {
@@ -81,6 +85,8 @@ public:
 private:
     enum class Phase { Idle, Waiting, Holding, Releasing, Moving };
     bool beginCommand(const InputCommand& c, const ScriptHooks& hooks, PointerState& pointer);
+    // Starts the glide to a sweep's next stop; false when it has none left.
+    bool nextHop(glm::vec2 from);
 
     std::vector<InputCommand> commands_;
     size_t next_ = 0;
@@ -89,6 +95,8 @@ private:
     float searching_ = 0.0f;
     float moveTotal_ = 0.0f;
     glm::vec2 moveFrom_{0.0f}, moveTo_{0.0f};
+    std::vector<glm::vec2> waypoints_;  // a sweep's stops still to come, the next one last
+    float hopSeconds_ = 0.0f;
     bool releaseAfterMove_ = false;
     uint64_t rng_ = 0;  // its own generator, so the game's random draws are unchanged
 };

@@ -75,6 +75,10 @@ ParsedScript parseInputScript(const std::string& text, const std::string& file) 
             c.from = {a, b};
             c.to = {d, e};
             c.seconds = s;
+        } else if (op == "sweep") {
+            c.kind = InputCommand::Kind::Sweep;
+            if (n != 2 || !number(w[2], c.seconds) || c.seconds <= 0) { fail("sweep takes NAME SECONDS (more than 0)"); continue; }
+            c.targets = {w[1]};
         } else if (op == "click-any") {
             c.kind = InputCommand::Kind::ClickAny;
             if (n == 0) { fail("click-any takes one or more targets"); continue; }
@@ -146,6 +150,16 @@ bool ScriptPlayer::beginCommand(const InputCommand& c, const ScriptHooks& hooks,
             phase_ = Phase::Holding;
             remaining_ = c.seconds;
             return true;
+        case K::Sweep: {
+            std::vector<glm::vec2> stops = hooks.locateAll ? hooks.locateAll(c.targets[0]) : std::vector<glm::vec2>{};
+            if (stops.empty()) return false;
+            pointer.down(stops.front());
+            waypoints_.assign(stops.rbegin(), stops.rend() - 1);
+            hopSeconds_ = c.seconds;
+            releaseAfterMove_ = true;
+            if (!nextHop(pointer.position)) phase_ = Phase::Releasing;  // one stop: up in the next frame
+            return true;
+        }
         case K::Drag:
             pointer.down(c.from);
             moveFrom_ = c.from;
@@ -155,6 +169,16 @@ bool ScriptPlayer::beginCommand(const InputCommand& c, const ScriptHooks& hooks,
             phase_ = Phase::Moving;
             return true;
     }
+    return true;
+}
+
+bool ScriptPlayer::nextHop(glm::vec2 from) {
+    if (waypoints_.empty()) return false;
+    moveFrom_ = from;
+    moveTo_ = waypoints_.back();
+    waypoints_.pop_back();
+    moveTotal_ = remaining_ = hopSeconds_;
+    phase_ = Phase::Moving;
     return true;
 }
 
@@ -180,6 +204,7 @@ void ScriptPlayer::update(float dt, const ScriptHooks& hooks, PointerState& poin
             pointer.moveTo(moveFrom_ + (moveTo_ - moveFrom_) * t);
             if (remaining_ > 1e-6f) return;
             phase_ = Phase::Idle;
+            if (nextHop(moveTo_)) return;  // a sweep glides on to its next stop
             if (releaseAfterMove_) {
                 phase_ = Phase::Releasing;  // lift in the next frame, at the end point
             }

@@ -282,10 +282,24 @@ void Runtime::takeDeviceInput() {
 
 std::optional<glm::vec2> Runtime::locate(const std::string& target) {
     Entity* e = !target.empty() && target[0] == '/' ? world_->findByPath(target) : world_->findByName(target);
-    if (!e || !e->activeInHierarchy()) return std::nullopt;
-    if (const UiNode* n = layout_.find(e->id())) return n->rect.center();
-    if (e->get<UIRect>()) return std::nullopt;  // a UI element that is not laid out (hidden)
-    return CameraView::of(*world_).worldToScreen(e->worldPosition());
+    return e ? onScreen(*e, CameraView::of(*world_)) : std::nullopt;
+}
+
+std::vector<glm::vec2> Runtime::locateAll(const std::string& name) {
+    const CameraView camera = CameraView::of(*world_);
+    std::vector<glm::vec2> found;
+    world_->forEachEntity([&](Entity& e) {
+        if (e.name != name || e.isDestroyed()) return;
+        if (auto p = onScreen(e, camera)) found.push_back(*p);
+    });
+    return found;
+}
+
+std::optional<glm::vec2> Runtime::onScreen(const Entity& e, const CameraView& camera) const {
+    if (!e.activeInHierarchy()) return std::nullopt;
+    if (const UiNode* n = layout_.find(e.id())) return n->rect.center();
+    if (e.get<UIRect>()) return std::nullopt;  // a UI element that is not laid out (hidden)
+    return camera.worldToScreen(e.worldPosition());
 }
 
 void Runtime::dispatchPointer() {
@@ -347,7 +361,8 @@ void Runtime::frame(float dt) {
 
     // 3. Input: the device's queued events or a script write the pointer, then it is routed.
     pointer_.beginFrame();
-    ScriptHooks hooks{[this](const std::string& t) { return locate(t); }, [this] { return world_->currentScene(); }};
+    ScriptHooks hooks{[this](const std::string& t) { return locate(t); }, [this] { return world_->currentScene(); },
+                      [this](const std::string& name) { return locateAll(name); }};
     if (deviceInput_) takeDeviceInput();
     if (script_) script_->update(dt, hooks, pointer_);
     else if (autoplay_) autoplay_->update(dt, hooks, pointer_);

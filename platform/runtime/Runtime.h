@@ -120,7 +120,11 @@ private:
     void dispatchPointer();
     void loadPendingScene();
     void sceneLoaded(const std::string& name);
+    // Where a script's target is on screen: a UI element's centre, a world entity through the
+    // camera; nothing while it is hidden or behind the camera.
     std::optional<glm::vec2> locate(const std::string& target);
+    std::vector<glm::vec2> locateAll(const std::string& name);
+    std::optional<glm::vec2> onScreen(const Entity& e, const CameraView& camera) const;
 
     RuntimeOptions options_;
     uint64_t seed_ = 0;

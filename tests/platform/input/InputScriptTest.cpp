@@ -36,6 +36,7 @@ TEST(InputScriptParse, EveryCommandReadsIntoItsFields) {
         {"hold Balloon 2", Kind::Hold, {"Balloon"}, {0, 0}, {0, 0}, 2.0f, ""},
         {"drag 100 200 900 1700 1.5", Kind::Drag, {}, {100, 200}, {900, 1700}, 1.5f, ""},
         {"click-any Left Right /Canvas/Middle", Kind::ClickAny, {"Left", "Right", "/Canvas/Middle"}, {0, 0}, {0, 0}, 0.0f, ""},
+        {"sweep Blend 0.04", Kind::Sweep, {"Blend"}, {0, 0}, {0, 0}, 0.04f, ""},
         {"  click   Left   # the usual answer", Kind::Click, {"Left"}, {0, 0}, {0, 0}, 0.0f, ""},
     };
     for (const Case& c : cases) {
@@ -97,6 +98,9 @@ TEST(InputScriptParse, EachBadLineIsOneMessageNamingFileAndLine) {
         {"drag 1 2 3 4", "drag takes FROM_X FROM_Y TO_X TO_Y SECONDS"},
         {"drag 1 2 3 4 -1", "drag takes FROM_X FROM_Y TO_X TO_Y SECONDS"},
         {"click-any", "click-any takes one or more targets"},
+        {"sweep Blend", "sweep takes NAME SECONDS (more than 0)"},
+        {"sweep Blend 0", "sweep takes NAME SECONDS (more than 0)"},
+        {"sweep 0.5", "sweep takes NAME SECONDS (more than 0)"},
         {"tap 1 2", "unknown command \"tap\""},
         {"Wait 1", "unknown command \"Wait\""},
     };
@@ -121,6 +125,7 @@ namespace {
 // The running game as a script sees it: what can be found where, and the scene.
 struct Game {
     std::map<std::string, glm::vec2> visible;
+    std::map<std::string, std::vector<glm::vec2>> many;  // every entity of a name, for sweep
     std::string scene = "0";
     ScriptHooks hooks() {
         return {[this](const std::string& t) -> std::optional<glm::vec2> {
@@ -128,7 +133,11 @@ struct Game {
                     if (it == visible.end()) return std::nullopt;
                     return it->second;
                 },
-                [this] { return scene; }};
+                [this] { return scene; },
+                [this](const std::string& name) {
+                    auto it = many.find(name);
+                    return it == many.end() ? std::vector<glm::vec2>{} : it->second;
+                }};
     }
 };
 
@@ -300,4 +309,29 @@ TEST(ScriptPlayer, ClickAnyPicksAmongTheTargetsFoundWithItsOwnSeededGenerator) {
         if (fa.pressed) interleaved.push_back(std::to_string(int(fa.position.x)) + "," + std::to_string(int(fa.position.y)));
     }
     EXPECT_EQ(interleaved, one);
+}
+
+TEST(ScriptPlayer, ASweepHoldsThePointerDownAcrossEveryEntityOfTheNameAndStopsOnEachForAFrame) {
+    // Three bubbles found when the sweep starts; 0.2 s a hop at 0.1 s a frame: down on the first
+    // in frame 1, on the second in frame 3 and the third in frame 5, up there in frame 6.
+    Player p("sweep Blend 0.2\nclick 10 10");
+    p.game.many["Blend"] = {{100, 100}, {300, 100}, {300, 500}};
+    std::vector<Frame> frames = p.run(8);
+    EXPECT_EQ(edges(frames), (Edges{"1:down@100,100", "6:up@300,500", "7:down@10,10", "8:up@10,10"}));
+    const glm::vec2 at[] = {{100, 100}, {200, 100}, {300, 100}, {300, 300}, {300, 500}, {300, 500}};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_NEAR(frames[i].position.x, at[i].x, 1e-3f) << "frame " << i + 1;
+        EXPECT_NEAR(frames[i].position.y, at[i].y, 1e-3f) << "frame " << i + 1;
+        EXPECT_EQ(frames[i].held, i < 5) << "frame " << i + 1;
+    }
+    EXPECT_TRUE(p.player.finished());
+
+    // One entity: a click on it. None yet: waited for like any other target.
+    Player one("sweep Blend 0.2");
+    one.game.many["Blend"] = {{70, 80}};
+    EXPECT_EQ(edges(one.run(3)), (Edges{"1:down@70,80", "2:up@70,80"}));
+    Player late("sweep Blend 0.2");
+    EXPECT_TRUE(edges(late.run(5)).empty());
+    late.game.many["Blend"] = {{70, 80}, {90, 80}};
+    EXPECT_EQ(edges(late.run(5)), (Edges{"6:down@70,80", "9:up@90,80"}));
 }
