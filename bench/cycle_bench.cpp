@@ -8,6 +8,9 @@
 //   drawFrames     the same cycle offscreen at 540x960: every third frame is drawn
 //                  (Presenter::update and draw, glFinish) and timed, filed by scene:
 //                  p99_ms_<scene> and median_ms_<scene>.
+//   drawLevel/N    level N alone (started as --level N starts it), its first 300 frames all
+//                  drawn: p99_ms and median_ms. For working on one scene's drawing; the
+//                  goal script leaves it out.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -153,5 +156,39 @@ void drawFrames(benchmark::State& state) {
     state.counters["draw_p99_ms"] = reportByScene(state, frames, true);
 }
 BENCHMARK(drawFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void drawLevel(benchmark::State& state) {
+    morsela::registerGameBehaviours();
+    engine::Screen screen;
+    engine::Presenter presenter;
+    if (!screen.open({.offscreen = true, .width = 540, .height = 960}) || !presenter.create()) {
+        state.SkipWithError("no offscreen drawing here");
+        return;
+    }
+    std::vector<double> times;
+    for (auto _ : state) {
+        engine::RuntimeOptions options = cycleOptions("level");
+        options.thenScene = std::to_string(state.range(0));
+        engine::Runtime runtime(options);
+        if (!runtime.start()) {
+            state.SkipWithError("the level does not start");
+            return;
+        }
+        for (int n = 0; n < 300 && !runtime.quitRequested(); ++n) {
+            runtime.frame(kFrame);
+            const auto begin = Clock::now();
+            presenter.update(runtime);
+            screen.beginFrame();
+            presenter.draw(runtime, screen.drawableSize());
+            glFinish();
+            if (n > 0) times.push_back(ms(Clock::now() - begin));  // the first builds the meshes
+            screen.present();
+        }
+        runtime.finish();
+    }
+    state.counters["p99_ms"] = bench::quantile(times, 0.99);
+    state.counters["median_ms"] = bench::median(times);
+}
+BENCHMARK(drawLevel)->DenseRange(1, 15)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
