@@ -1,4 +1,5 @@
 #include "ads/AdsHandler.h"
+#include "game/SaveKeys.h"
 
 #include <climits>
 #include <memory>
@@ -68,9 +69,9 @@ void AdsHandler::ShowShuffleVideoNetworkAdmob() {
     if (!(timeStore > 10.0f)) return;
     timeStore = 0.0f;
     // Past the largest int the count starts again at 0, which keeps the parity alternating.
-    const int stored = store().getInt("AdsCount");
+    const int stored = store().getInt(keys::AdsCount.name);
     const int count = stored < INT_MAX ? stored + 1 : 0;
-    store().setInt("AdsCount", count);
+    store().setInt(keys::AdsCount.name, count);
     if (count % 2 != 0) {
         log("Admob ad");
         package().showInterstitial("AdMob");

@@ -1,4 +1,5 @@
 #include "ads/LocalAdsShuffler.h"
+#include "game/SaveKeys.h"
 
 #include "platform/core/Log.h"
 #include "platform/store/SettingsStore.h"
@@ -11,11 +12,11 @@ void LocalAdsShuffler::start() { LoadAD(); }
 
 void LocalAdsShuffler::LoadAD() {
     SettingsStore& store = *world().services.settings;
-    const int stored = store.getInt("AdsNumber");
+    const int stored = store.getInt(keys::AdsNumber.name);
     const int count = int(AdsImages.size());
     // A stored index past the end (the list was shortened) starts the list again.
     const int next = stored >= 0 && stored < count - 1 ? stored + 1 : 0;
-    store.setInt("AdsNumber", next);
+    store.setInt(keys::AdsNumber.name, next);
     // The index just worked out, not a read-back: a failed write must not bring back the old one.
     numberAD = next;
     if (UIImage* image = entity().get<UIImage>(); image && numberAD >= 0 && numberAD < count)

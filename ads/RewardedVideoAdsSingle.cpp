@@ -1,4 +1,5 @@
 #include "ads/RewardedVideoAdsSingle.h"
+#include "game/SaveKeys.h"
 
 #include "platform/admediation/AdMediation.h"
 #include "platform/core/Log.h"
@@ -10,7 +11,7 @@ using namespace engine;
 
 void RewardedVideoAdsSingle::start() {
     if (isRewardCoinGiven) return;
-    if (!rewardUniqID.empty() && world().services.settings->getString(rewardUniqID) == "Watched")
+    if (!rewardUniqID.empty() && world().services.settings->getString(rewardUniqID) == keys::kWatched)
         entity().setActive(false);
 }
 
@@ -34,7 +35,7 @@ void RewardedVideoAdsSingle::CompleteMethod(bool result) {
         return;
     }
     // The reward holds for this run either way (reads return it); only a saved one lasts.
-    if (!world().services.settings->setString(rewardUniqID, "Watched"))
+    if (!world().services.settings->setString(rewardUniqID, keys::kWatched))
         log("reward " + rewardUniqID + " is unlocked for this run only: it could not be saved");
     entity().setActive(false);
     if (IsNavigateToNextscene) world().requestScene(sceneName);

@@ -1,4 +1,5 @@
 #include "ads/UnlockedLook.h"
+#include "game/SaveKeys.h"
 
 #include "platform/store/SettingsStore.h"
 
@@ -7,7 +8,7 @@ namespace morsela {
 using namespace engine;
 
 void UnlockedLook::onEnable() {
-    if (rewardUniqID.empty() || world().services.settings->getString(rewardUniqID) != "Watched") return;
+    if (rewardUniqID.empty() || world().services.settings->getString(rewardUniqID) != keys::kWatched) return;
     // Images keep their alpha (it may be fading); meshes take the colour on their own copy.
     if (UIImage* image = entity().get<UIImage>()) image->color = glm::vec4(glm::vec3(unlockedColor), image->color.a);
     if (MeshRenderer* mesh = entity().get<MeshRenderer>(); mesh && !mesh->materials.empty())

@@ -1,4 +1,5 @@
 #include "game/GameManager.h"
+#include "game/SaveKeys.h"
 
 #include <algorithm>
 #include <climits>
@@ -30,7 +31,7 @@ void countOne(int& count, int largest = INT_MAX) {
 }  // namespace
 
 int GameManager::storedLevel(const SettingsStore& store) {
-    const int stored = store.getInt("Scene");
+    const int stored = store.getInt(keys::Scene.name);
     return stored >= 1 && stored <= kLastLevel ? stored : 0;
 }
 
@@ -51,10 +52,10 @@ void GameManager::start() {
     counter = 0;
     minusCounter = 0;
     SettingsStore& s = store(*this);
-    winCounter = storedCount(s, "Win");
-    loseCounter = storedCount(s, "Lose");
+    winCounter = storedCount(s, keys::Win.name);
+    loseCounter = storedCount(s, keys::Lose.name);
     sceneName = storedLevel(s);
-    levelCounter = std::min(storedCount(s, "MorselaLevel"), INT_MAX - 1);
+    levelCounter = std::min(storedCount(s, keys::MorselaLevel.name), INT_MAX - 1);
 }
 
 void GameManager::update() {
@@ -78,21 +79,21 @@ void GameManager::flash(Entity& icon, glm::vec4 colour) {
 void GameManager::Wins() {
     if (Entity* icon = winImage.entity()) flash(*icon, kGreen);
     countOne(winCounter);
-    store(*this).setInt("Win", winCounter);
+    store(*this).setInt(keys::Win.name, winCounter);
 }
 
 void GameManager::Lost() {
     if (Entity* icon = loseImage.entity()) flash(*icon, kRed);
     countOne(loseCounter);
-    store(*this).setInt("Lose", loseCounter);
+    store(*this).setInt(keys::Lose.name, loseCounter);
 }
 
 void GameManager::LevelInc() {
     countOne(levelCounter, INT_MAX - 1);
-    store(*this).setInt("MorselaLevel", levelCounter);
+    store(*this).setInt(keys::MorselaLevel.name, levelCounter);
 }
 
-void GameManager::SceneUpdate() { store(*this).setInt("Scene", sceneName); }
+void GameManager::SceneUpdate() { store(*this).setInt(keys::Scene.name, sceneName); }
 
 Routine GameManager::LostDecrement(int dec) {
     // The chain runs on the game state, not on the caller, so it outlives the caller's scene.
@@ -100,13 +101,13 @@ Routine GameManager::LostDecrement(int dec) {
     co_await wait(1.0f);
     if (Entity* icon = loseImage.entity()) flash(*icon, kGreen);
     loseCounter = std::max(0, loseCounter - dec);
-    store(*this).setInt("Lose", loseCounter);
+    store(*this).setInt(keys::Lose.name, loseCounter);
 }
 
 Routine GameManager::InstantiateMinus() {
     if (minusCounter >= 5) {
         minusCounter = 0;
-        store(*this).setInt("Lose", loseCounter);
+        store(*this).setInt(keys::Lose.name, loseCounter);
         co_return;
     }
     ++minusCounter;

@@ -1,6 +1,7 @@
 #include "game/Levels.h"
 
 #include "game/GameManager.h"
+#include "game/SaveKeys.h"
 #include "platform/store/SettingsStore.h"
 
 namespace morsela {
@@ -13,26 +14,29 @@ std::vector<std::string> numbered(int count) {
     return names;
 }
 
+// A level's variants are the values of its progress key, 0 to the key's max.
+LevelEntry withKey(int scene, const keys::Key& key) { return {scene, key.name, numbered(key.max + 1)}; }
+
 }  // namespace
 
 const std::vector<LevelEntry>& levelTable() {
     static const std::vector<LevelEntry> table = {
         {0, "", {}},
-        {1, "New", {"hold", "knife"}},
-        {2, "CatchTheGlass", numbered(5)},
-        {3, "GuessTheColor", numbered(5)},
-        {4, "SpongeColor", numbered(6)},
+        {1, keys::New.name, {"hold", "knife"}},
+        withKey(2, keys::CatchTheGlass),
+        withKey(3, keys::GuessTheColor),
+        withKey(4, keys::SpongeColor),
         {5, "", {}},
-        {6, "ColorMerge", numbered(7)},
-        {7, "Clay", numbered(5)},
-        {8, "", {}},  // its object is drawn at random; "Hydraulic" is written, never read
-        {9, "PopIt", numbered(4)},
-        {10, "Orbeez", numbered(7)},
+        withKey(6, keys::ColorMerge),
+        withKey(7, keys::Clay),
+        {8, "", {}},  // its object is drawn at random; keys::Hydraulic is written, never read
+        withKey(9, keys::PopIt),
+        withKey(10, keys::Orbeez),
         {11, "", {}},
-        {12, "SoapCutting", numbered(3)},
+        withKey(12, keys::SoapCutting),
         {13, "", {}},
-        {14, "", {}},  // "Random" only keeps the prize off the last visit's plate
-        {15, "Box", numbered(19)},
+        {14, "", {}},  // keys::Random only keeps the prize off the last visit's plate
+        withKey(15, keys::Box),
     };
     return table;
 }

@@ -1,4 +1,5 @@
 #include "game/LoadingHandler.h"
+#include "game/SaveKeys.h"
 
 #include "ads/AdsHandler.h"
 #include "platform/core/EntityTweens.h"
@@ -59,11 +60,11 @@ void LoadingHandler::LoadingActive() {
 }
 
 void LoadingHandler::decideInterstitial() {
-    if (GameManager::i->counter % 3 == 0 && store().getInt("val") == 1) {
+    if (GameManager::i->counter % 3 == 0 && store().getInt(keys::Val.name) == 1) {
         if (!GameManager::i->isFirstTime) AdsHandler::Instance().ShowIntestitialVideoNetwork();
         log("working well");
     } else {
-        store().setInt("val", 1);
+        store().setInt(keys::Val.name, 1);
     }
 }
 

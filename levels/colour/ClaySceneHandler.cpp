@@ -1,4 +1,5 @@
 #include "levels/colour/ClaySceneHandler.h"
+#include "game/SaveKeys.h"
 
 #include <algorithm>
 
@@ -12,7 +13,7 @@ using namespace engine;
 namespace {
 constexpr int kScene = 7;
 constexpr int kNextScene = 8;
-const char* const kProgressKey = "Clay";
+const char* const kProgressKey = keys::Clay.name;
 }  // namespace
 
 const std::vector<FieldInfo>& ClaySceneHandler::Mat::Fields() {

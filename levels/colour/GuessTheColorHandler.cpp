@@ -1,4 +1,5 @@
 #include "levels/colour/GuessTheColorHandler.h"
+#include "game/SaveKeys.h"
 
 #include <algorithm>
 
@@ -12,7 +13,7 @@ using namespace engine;
 namespace {
 constexpr int kScene = 3;
 constexpr int kNextScene = 4;
-const char* const kProgressKey = "GuessTheColor";
+const char* const kProgressKey = keys::GuessTheColor.name;
 }  // namespace
 
 const std::vector<FieldInfo>& GuessTheColorHandler::Mat::Fields() {

@@ -1,4 +1,5 @@
 #include "levels/colour/MergeColorSceneHandler.h"
+#include "game/SaveKeys.h"
 
 #include <algorithm>
 
@@ -17,7 +18,7 @@ namespace {
 
 constexpr int kScene = 6;
 constexpr int kNextScene = 7;
-const char* const kProgressKey = "ColorMerge";
+const char* const kProgressKey = keys::ColorMerge.name;
 
 constexpr float kGlideSeconds = 1.0f;   // the spheres slide to the middle
 constexpr float kShrinkSeconds = 2.0f;  // and shrink away

@@ -1,4 +1,5 @@
 #include "levels/colour/OrbeezHandler.h"
+#include "game/SaveKeys.h"
 
 #include "game/LevelFlow.h"
 #include "levels/colour/ColourRound.h"
@@ -10,7 +11,7 @@ using namespace engine;
 namespace {
 constexpr int kScene = 10;
 constexpr int kNextScene = 11;
-const char* const kProgressKey = "Orbeez";
+const char* const kProgressKey = keys::Orbeez.name;
 constexpr int kVariants = 7;
 constexpr int kBlendStep = 5;       // weight added each frame of the reveal
 constexpr float kCheckDelay = 1.0f; // seconds from the balls' release to the verdict

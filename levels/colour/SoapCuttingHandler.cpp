@@ -1,4 +1,5 @@
 #include "levels/colour/SoapCuttingHandler.h"
+#include "game/SaveKeys.h"
 
 #include "game/LevelFlow.h"
 #include "levels/colour/ColourRound.h"
@@ -11,7 +12,7 @@ using namespace engine;
 namespace {
 constexpr int kScene = 12;
 constexpr int kNextScene = 13;
-const char* const kProgressKey = "SoapCutting";
+const char* const kProgressKey = keys::SoapCutting.name;
 constexpr int kBars = 3;
 constexpr float kReloadDelay = 2.0f;  // this level hands off sooner than the other colour rounds
 

@@ -1,4 +1,5 @@
 #include "levels/colour/SpongeSceneHandler.h"
+#include "game/SaveKeys.h"
 
 #include "game/LevelFlow.h"
 #include "levels/colour/ColourRound.h"
@@ -11,7 +12,7 @@ using namespace engine;
 namespace {
 constexpr int kScene = 4;
 constexpr int kNextScene = 5;
-const char* const kProgressKey = "SpongeColor";
+const char* const kProgressKey = keys::SpongeColor.name;
 constexpr int kSprayAt = 50;        // counter value at which the spray starts
 constexpr int kColumnAfter = 60;    // the column grows once the counter is past this
 constexpr float kColumnFull = 0.3f; // local scale y at which the column stops growing

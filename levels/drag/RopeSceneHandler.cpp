@@ -1,4 +1,5 @@
 #include "levels/drag/RopeSceneHandler.h"
+#include "game/SaveKeys.h"
 
 #include <string>
 
@@ -68,8 +69,8 @@ void RopeSceneHandler::onCreate() {
 void RopeSceneHandler::Randomizer() {
     do {
         rand1 = world().random().range(0, 3);
-    } while (rand1 == storedProgress("Random"));
-    store().setInt("Random", rand1);
+    } while (rand1 == storedProgress(keys::Random.name));
+    store().setInt(keys::Random.name, rand1);
 }
 
 void RopeSceneHandler::RandomizerLostDecrement() {

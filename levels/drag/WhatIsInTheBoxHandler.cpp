@@ -1,4 +1,5 @@
 #include "levels/drag/WhatIsInTheBoxHandler.h"
+#include "game/SaveKeys.h"
 
 #include "game/GameManager.h"
 #include "game/LevelFlow.h"
@@ -11,7 +12,7 @@ using namespace engine;
 
 namespace {
 
-const char* kProgressKey = "Box";
+const char* const kProgressKey = keys::Box.name;
 
 void playSound(const Ref<SoundSource>& s) {
     if (SoundSource* sound = s.get()) sound->play();

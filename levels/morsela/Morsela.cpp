@@ -1,4 +1,5 @@
 #include "levels/morsela/Morsela.h"
+#include "game/SaveKeys.h"
 
 #include "game/LevelFlow.h"
 
@@ -7,7 +8,7 @@ namespace morsela {
 using namespace engine;
 
 void Morsela::start() {
-    mainCounter = progressIndex("New", int(mainObjects.size()));
+    mainCounter = progressIndex(keys::New.name, int(mainObjects.size()));
     activeObject = mainObjects[mainCounter];
     if (activeObject) activeObject->setActive(true);
 }

@@ -1,4 +1,5 @@
 #include "levels/morsela/MorselaRound.h"
+#include "game/SaveKeys.h"
 
 #include "game/LevelFlow.h"
 #include "platform/core/EntityTweens.h"
@@ -35,7 +36,7 @@ void fillMark(Behaviour& owner, Entity& mark) {
 void reload(World& world, int objects, const std::string& key, int nextVariant, const std::string& nextScene) {
     advanceProgress(key, objects);
     GameManager::i->LevelInc();
-    world.services.settings->setInt("New", nextVariant);
+    world.services.settings->setInt(keys::New.name, nextVariant);
     world.requestScene(nextScene);
 }
 

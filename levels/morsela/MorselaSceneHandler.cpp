@@ -1,4 +1,5 @@
 #include "levels/morsela/MorselaSceneHandler.h"
+#include "game/SaveKeys.h"
 
 #include "game/LevelFlow.h"
 #include "levels/morsela/MorselaRound.h"
@@ -16,7 +17,7 @@ void MorselaSceneHandler::start() {
     rotate = false;
     blendCounter = 0.0f;
     isPressed = false;
-    mainCounter = progressIndex("morsela", int(mainObjects.size()));
+    mainCounter = progressIndex(keys::Morsela.name, int(mainObjects.size()));
     parent = mainObjects[mainCounter];
     parent->setActive(true);
 
@@ -47,7 +48,7 @@ void MorselaSceneHandler::Win() { round::Win(*this); }
 void MorselaSceneHandler::Lose() { round::Lose(*this); }
 
 void MorselaSceneHandler::SceneReload() {
-    round::reload(world(), int(mainObjects.size()), "morsela", 0, "2");
+    round::reload(world(), int(mainObjects.size()), keys::Morsela.name, 0, "2");
 }
 
 const BehaviourType& MorselaSceneHandler::Type() {

@@ -1,4 +1,5 @@
 #include "levels/morsela/MorselaSceneHandlerNew.h"
+#include "game/SaveKeys.h"
 
 #include "game/LevelFlow.h"
 #include "levels/morsela/MaxValue.h"
@@ -11,7 +12,7 @@ using namespace engine;
 void MorselaSceneHandlerNew::start() {
     beginLevel(1);
     isPressed = false;
-    mainCounter = progressIndex("morselaNew", int(mainObjects.size()));
+    mainCounter = progressIndex(keys::MorselaNew.name, int(mainObjects.size()));
     const MaterialRef& look = mainCounter % 2 == 1 ? Wall1 : Wall;
     if (MeshRenderer* wall = Plane ? Plane->get<MeshRenderer>() : nullptr; wall && look) {
         if (wall->materials.empty()) wall->materials.resize(1);
@@ -55,7 +56,7 @@ void MorselaSceneHandlerNew::Win() { round::Win(*this); }
 void MorselaSceneHandlerNew::Lose() { round::Lose(*this); }
 
 void MorselaSceneHandlerNew::SceneReload() {
-    round::reload(world(), int(mainObjects.size()), "morselaNew", 1, "1");
+    round::reload(world(), int(mainObjects.size()), keys::MorselaNew.name, 1, "1");
 }
 
 const BehaviourType& MorselaSceneHandlerNew::Type() {

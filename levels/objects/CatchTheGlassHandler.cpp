@@ -1,4 +1,5 @@
 #include "levels/objects/CatchTheGlassHandler.h"
+#include "game/SaveKeys.h"
 
 #include "game/GameManager.h"
 #include "game/LevelFlow.h"
@@ -20,7 +21,7 @@ constexpr float kGlideSeconds = 0.25f;
 
 void CatchTheGlassHandler::start() {
     beginLevel(2);
-    mymats = progressIndex("CatchTheGlass", int(mats.size()));
+    mymats = progressIndex(keys::CatchTheGlass.name, int(mats.size()));
     isCollided = false;
     GlassAnimation();
     ChangeMaterial();
@@ -85,7 +86,7 @@ void CatchTheGlassHandler::SceneReload() { startRoutine(SceneComplete()); }
 
 Routine CatchTheGlassHandler::SceneComplete() {
     mymats = mymats < int(mats.size()) - 1 ? mymats + 1 : 0;
-    store().setInt("CatchTheGlass", mymats);
+    store().setInt(keys::CatchTheGlass.name, mymats);
     co_await wait(3.0f);
     handOff(3);
 }

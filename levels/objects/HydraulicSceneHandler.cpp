@@ -1,4 +1,5 @@
 #include "levels/objects/HydraulicSceneHandler.h"
+#include "game/SaveKeys.h"
 
 #include "game/LevelFlow.h"
 #include "levels/objects/AnswerSlots.h"
@@ -90,7 +91,7 @@ void HydraulicSceneHandler::Lose() { objects::Lose(*this); }
 
 void HydraulicSceneHandler::SceneReload() {
     mainCounter = mainCounter < kLastProgress ? mainCounter + 1 : 0;
-    store().setInt("Hydraulic", mainCounter);
+    store().setInt(keys::Hydraulic.name, mainCounter);
     handOff(9);
 }
 

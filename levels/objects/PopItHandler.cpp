@@ -1,4 +1,5 @@
 #include "levels/objects/PopItHandler.h"
+#include "game/SaveKeys.h"
 
 #include "game/LevelFlow.h"
 #include "levels/objects/AnswerSlots.h"
@@ -29,7 +30,7 @@ void PopItHandler::start() {
     beginLevel(9);
     RandomObjects();
     Randomizer();
-    mainCounter = progressIndex("PopIt", int(mainObjects.size()));
+    mainCounter = progressIndex(keys::PopIt.name, int(mainObjects.size()));
     counter = 0;
     activeObject = mainObjects[mainCounter];
     activeObject->setActive(true);
@@ -143,7 +144,7 @@ void PopItHandler::Lose() { objects::Lose(*this); }
 
 void PopItHandler::SceneReload() {
     mainCounter = mainCounter < kToys - 1 ? mainCounter + 1 : 0;
-    store().setInt("PopIt", mainCounter);
+    store().setInt(keys::PopIt.name, mainCounter);
     handOff(10);
 }
 
