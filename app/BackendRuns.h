@@ -13,8 +13,11 @@ class Runtime;
 
 namespace morsela {
 
-// Runtime::start, then what the command line asks of the game's start (--level, --variant).
-bool startGame(engine::Runtime& runtime, const CommandLine& cl);
+class QaReport;
+
+// The report opened (--report), Runtime::start, then what the command line asks of the game's
+// start (--level, --variant).
+bool startGame(engine::Runtime& runtime, const CommandLine& cl, QaReport& report);
 // Runs the game frames a FrameClock made due (each a fixed 1/60 s), stopping at a quit;
 // `afterEach` follows every one (a presenter's update).
 void runGameFrames(engine::Runtime& runtime, int due, const std::function<void()>& afterEach = nullptr);
@@ -24,13 +27,15 @@ void runGameFrames(engine::Runtime& runtime, int due, const std::function<void()
 // AutoplayWatch::kExitStatus.
 class AutoplayGuard {
 public:
-    explicit AutoplayGuard(const CommandLine& cl) : on_(cl.runtime.autoplay) {}
+    // A --report hears the stall's line too, for the visit that stalled.
+    AutoplayGuard(const CommandLine& cl, QaReport& report) : on_(cl.runtime.autoplay), report_(&report) {}
     void afterFrame(engine::Runtime& runtime);
     int exitStatus() const { return stalled_ ? AutoplayWatch::kExitStatus : 0; }
 
 private:
     bool on_;
     bool stalled_ = false;
+    QaReport* report_;
     AutoplayWatch watch_;
 };
 

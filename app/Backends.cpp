@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/BackendRuns.h"
+#include "app/QaReport.h"
 #include "game/GameManager.h"
 #include "game/Levels.h"
 #include "platform/runtime/FrameClock.h"
@@ -24,38 +25,49 @@ void AutoplayGuard::afterFrame(engine::Runtime& runtime) {
     const std::string stall = watch_.check(runtime.world());
     if (stall.empty()) return;
     std::fprintf(stderr, "morsela: %s\n", stall.c_str());
+    if (report_) report_->stalled(stall);
     stalled_ = true;
     runtime.requestQuit();
 }
 
-bool startGame(engine::Runtime& runtime, const CommandLine& cl) {
+bool startGame(engine::Runtime& runtime, const CommandLine& cl, QaReport& report) {
+    if (!cl.reportPath.empty()) {
+        const std::string problem = report.open(cl.reportPath, runtime);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "morsela: --report: %s\n", problem.c_str());
+            return false;
+        }
+    }
     if (!runtime.start()) return false;
-    if (cl.level >= 0) startAtLevel(runtime.world(), *findLevel(cl.level), cl.variant);
+    if (cl.level >= 0) startAtLevel(*findLevel(cl.level));
     return true;
 }
 
 int runHeadless(CommandLine& cl) {
     engine::Runtime runtime(cl.runtime);
-    if (!startGame(runtime, cl)) return 1;
+    QaReport report;
+    if (!startGame(runtime, cl, report)) return 1;
     // The display it pretends only sets how the game frames are grouped; there is no drawing.
     engine::FrameClock clock;
     const double display = 1.0 / double(cl.fps);
-    AutoplayGuard guard(cl);
+    AutoplayGuard guard(cl, report);
     while (!runtime.quitRequested()) runGameFrames(runtime, clock.advance(display), [&] { guard.afterFrame(runtime); });
     runtime.finish();
+    report.close();
     return guard.exitStatus();
 }
 
 int runDemo(CommandLine& cl) {
     cl.runtime.autoplay = true;
     engine::Runtime runtime(cl.runtime);
-    if (!startGame(runtime, cl)) return 1;
+    QaReport report;
+    if (!startGame(runtime, cl, report)) return 1;
     // Game frames on the real clock: one every 1/60 s, however fast the CPU is.
     const auto frameTime = std::chrono::duration<double>(1.0 / 60.0);
     auto due = std::chrono::steady_clock::now();
     std::string scene;
     int level = -1;
-    AutoplayGuard guard(cl);
+    AutoplayGuard guard(cl, report);
     while (!runtime.quitRequested()) {
         runtime.frame(engine::FrameClock::kGameFrame);
         guard.afterFrame(runtime);
@@ -73,6 +85,7 @@ int runDemo(CommandLine& cl) {
         std::this_thread::sleep_until(due);
     }
     runtime.finish();
+    report.close();
     return guard.exitStatus();
 }
 

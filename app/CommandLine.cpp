@@ -15,7 +15,8 @@ const char* usage() {
            "               [--autoplay] [--trace FILE|-] [--quit-after SECONDS] [--quit-after-cycles N]\n"
            "               [--screenshot FILE@SECONDS]... [--ads watch|skip|nofill|interactive] [--fps N]\n"
            "               [--size WxH] [--fullscreen] [--mute] [--content DIR]\n"
-           "               [--level N [--variant K]] [--record FILE] [--inspect]\n";
+           "               [--level N [--variant K]] [--record FILE] [--inspect] [--report FILE]\n"
+           "               [--list-levels]\n";
 }
 
 namespace {
@@ -176,6 +177,10 @@ std::string parseCommandLine(int argc, char** argv, CommandLine& out) {
             out.level = int(n);
         } else if (a == "--variant") {
             if (!text(variantText)) return "--variant needs a variant of the level";
+        } else if (a == "--report") {
+            if (!text(out.reportPath)) return "--report needs a file";
+        } else if (a == "--list-levels") {
+            out.listLevels = true;
         } else if (a == "--inspect") {
 #ifdef MORSELA_INSPECTOR
             out.inspect = true;
@@ -192,8 +197,10 @@ std::string parseCommandLine(int argc, char** argv, CommandLine& out) {
     }
     if (!variantText.empty()) {
         if (out.level < 0) return "--variant needs --level";
-        std::string fault = levelVariant(*findLevel(out.level), variantText, out.variant);
+        const LevelEntry& level = *findLevel(out.level);
+        std::string fault = levelVariant(level, variantText, out.variant);
         if (!fault.empty()) return "--variant: " + shown(fault);
+        out.runtime.readOverrides.push_back({level.progressKey, out.variant});
     }
     if (!out.recordPath.empty() && out.backend != Backend::Window)
         return "--record is for the window: a headless or offscreen run's input is its --script already";

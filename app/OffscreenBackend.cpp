@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/BackendRuns.h"
+#include "app/QaReport.h"
 #include "app/InspectorSlot.h"
 #include "platform/present/Present.h"
 #include "platform/runtime/FrameClock.h"
@@ -33,7 +34,8 @@ int runOffscreen(CommandLine& cl) {
     InspectorSlot inspector;  // --inspect: the panel in every screenshot, its trace tail from the start
     if (cl.inspect && !inspector.open(nullptr)) return 1;
     engine::Runtime runtime(cl.runtime);
-    if (!startGame(runtime, cl)) return 1;
+    QaReport report;
+    if (!startGame(runtime, cl, report)) return 1;
     std::vector<Screenshot> shots = cl.screenshots;
     std::stable_sort(shots.begin(), shots.end(),
                      [](const Screenshot& a, const Screenshot& b) { return a.seconds < b.seconds; });
@@ -44,7 +46,7 @@ int runOffscreen(CommandLine& cl) {
     const double display = 1.0 / double(cl.fps);
     size_t next = 0;
     int failed = 0;
-    AutoplayGuard guard(cl);
+    AutoplayGuard guard(cl, report);
     while (!runtime.quitRequested()) {
         runGameFrames(runtime, clock.advance(display), [&] {
             presenter.update(runtime);
@@ -65,6 +67,7 @@ int runOffscreen(CommandLine& cl) {
         std::fprintf(stderr, "morsela: the run ended at %.3f s, before the screenshot %s@%g was due\n",
                      runtime.world().time, shots[next].file.c_str(), shots[next].seconds);
     runtime.finish();
+    report.close();
     if (guard.exitStatus() != 0) return guard.exitStatus();
     return failed > 0 ? 1 : 0;
 }

@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "app/BackendRuns.h"
+#include "app/QaReport.h"
 #include "app/InspectorSlot.h"
 #include "app/Recording.h"
 #include "platform/admediation/AdMediation.h"
@@ -178,7 +179,8 @@ int runWindow(CommandLine& cl) {
     InspectorSlot inspector;  // made before the start, so its trace tail begins with the run
     if (cl.inspect && !inspector.open(screen.window())) return 1;
     engine::Runtime runtime(options);
-    if (!startGame(runtime, cl)) return 1;
+    QaReport report;
+    if (!startGame(runtime, cl, report)) return 1;
     Recording recording;
     if (!cl.recordPath.empty()) {
         const std::string problem = recording.open(cl.recordPath, cl, options, runtime);
@@ -194,7 +196,7 @@ int runWindow(CommandLine& cl) {
     // The game runs fixed 1/60 s frames on the real clock; the window draws once per display
     // frame (vsync, or --fps without it) after the game frames that fell due in it.
     engine::FrameClock clock;
-    AutoplayGuard guard(cl);
+    AutoplayGuard guard(cl, report);
     const double ticksPerSecond = double(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
     while (!runtime.quitRequested()) {
@@ -230,6 +232,7 @@ int runWindow(CommandLine& cl) {
     }
     recording.close(runtime);
     runtime.finish();
+    report.close();
     return guard.exitStatus();
 }
 

@@ -9,6 +9,7 @@
 #include "app/CommandLine.h"
 #include "app/GameBehaviours.h"
 #include "app/Backends.h"
+#include "game/Levels.h"
 
 int main(int argc, char** argv) {
     morsela::CommandLine cl;
@@ -20,6 +21,14 @@ int main(int argc, char** argv) {
     }
     if (cl.help) {
         std::printf("%s", morsela::usage());
+        return 0;
+    }
+    if (cl.listLevels) {  // one level a line: its scene, then its variants (for scripts/qa.sh)
+        for (const morsela::LevelEntry& level : morsela::levelTable()) {
+            std::printf("%d", level.scene);
+            for (const std::string& name : level.names) std::printf(" %s", name.c_str());
+            std::printf("\n");
+        }
         return 0;
     }
     morsela::registerGameBehaviours();

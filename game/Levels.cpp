@@ -66,9 +66,8 @@ std::string levelVariant(const LevelEntry& level, const std::string& text, int& 
            level.progressKey + ")";
 }
 
-void startAtLevel(engine::World& world, const LevelEntry& level, int variant) {
+void startAtLevel(const LevelEntry&) {
     if (GameManager* g = GameManager::i.get()) g->isFirstTime = false;
-    if (variant >= 0 && !level.progressKey.empty()) world.services.settings->setReadOverride(level.progressKey, variant);
 }
 
 }  // namespace morsela

@@ -3,7 +3,8 @@
 //   const LevelEntry* level = findLevel(13);            // nullptr: no such level
 //   int value = 0;
 //   std::string fault = levelVariant(*level, "knife", value);   // "" or one line of what exists
-//   startAtLevel(runtime.world(), *level, value);      // after Runtime::start, before its first frame
+//   options.readOverrides.push_back({level->progressKey, value});   // before Runtime::start
+//   startAtLevel(*level);                               // after Runtime::start, before its first frame
 //
 // Scene "0" is the loading screen; 1 to 15 are the levels. A level's variants are the values of
 // its progress key, the key its handler reads at its start and steps after its verdict; scene
@@ -32,9 +33,10 @@ std::string levelVariant(const LevelEntry& level, const std::string& text, int& 
 // One line listing every level, for an unknown --level.
 std::string levelList();
 
-// Makes the running game look as if a hand-off had brought it to `level` (the loading screen's
-// first sequence counts as played) with the level's progress key reading `variant` (-1: as
-// stored) until the level writes it: nothing of the saved progress changes before that.
-void startAtLevel(engine::World& world, const LevelEntry& level, int variant);
+// Makes the running game look as if a hand-off had brought it to `level`: the loading
+// screen's first sequence counts as played. (The variant is a read override of the level's
+// progress key, RuntimeOptions::readOverrides, so nothing of the saved progress changes
+// before the level writes it.)
+void startAtLevel(const LevelEntry& level);
 
 }  // namespace morsela

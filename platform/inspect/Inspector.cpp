@@ -51,7 +51,7 @@ bool Inspector::create(SDL_Window* window) {
         ImGui::DestroyContext();
         return false;
     }
-    gameTrace().setLineObserver([this](const std::string& line) {
+    traceObserver_ = gameTrace().addLineObserver([this](const std::string& line) {
         trace_.push_back(line);
         if (trace_.size() > size_t(kTraceTail)) trace_.pop_front();
         traceGrew_ = true;
@@ -62,7 +62,7 @@ bool Inspector::create(SDL_Window* window) {
 
 void Inspector::destroy() {
     if (!created_) return;
-    gameTrace().setLineObserver(nullptr);
+    gameTrace().removeLineObserver(traceObserver_);
     ImGui_ImplOpenGL3_Shutdown();
     if (sdl_) ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext();

@@ -89,6 +89,7 @@ private:
     EntityId selected_;
     std::deque<std::string> trace_;
     bool traceGrew_ = false;
+    int traceObserver_ = 0;
 };
 
 }  // namespace engine

@@ -159,6 +159,7 @@ bool Runtime::start() {
         std::fprintf(stderr, "morsela: %s\n", line.c_str());
         gameTrace().writeLog(line);
     });
+    for (const auto& [key, value] : options_.readOverrides) store_->setReadOverride(key, value);
     world_->services.settings = store_.get();
 
     // The game's own settings (links, texts): a flat object of strings in content/game.json.
@@ -330,6 +331,7 @@ void Runtime::dispatchPointer() {
                     if (auto hit = physics_->raycast(origin, dir)) {
                         pressedCollider_ = *hit;
                         toCollider(&Behaviour::onPointerDown);
+                        if (const Entity* e = world_->get(*hit); e && clickObserver_) clickObserver_(*e);
                     }
                 }
             }
@@ -337,7 +339,10 @@ void Runtime::dispatchPointer() {
     }
     if (pointer_.held && !pointer_.pressed && pressedCollider_) toCollider(&Behaviour::onPointerDrag);
     if (pointer_.released) {
-        if (pointerOnUi_) uiPointer_.release(*world_, layout_, pointer_.position);
+        if (pointerOnUi_) {
+            const EntityId clicked = uiPointer_.release(*world_, layout_, pointer_.position);
+            if (const Entity* button = world_->get(clicked); button && clickObserver_) clickObserver_(*button);
+        }
         if (pressedCollider_) toCollider(&Behaviour::onPointerUp);
         pressedCollider_ = {};
         pointerOnUi_ = pointerOnAd_ = false;

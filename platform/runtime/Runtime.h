@@ -52,6 +52,9 @@ struct RuntimeOptions {
     // its persistent entities (and what their creation did) come along: a start at a chosen
     // level that still has the score panel of the first scene. "" for none.
     std::string thenScene;
+    // Settings keys that read as these integers until they are first written, from the start
+    // on (a start at a chosen level variant); nothing of them is stored.
+    std::vector<std::pair<std::string, int>> readOverrides;
 };
 
 // The main camera's view of the world, in the reference screen (1080 x 1920, y up).
@@ -109,6 +112,9 @@ public:
     void pointerFromDevice(glm::vec2 position, bool held);
     // Told each game frame of the pointer as that frame reads it (after the script or the
     // device, before it is routed): what a recording of the input writes down.
+    // Told of every UI button clicked (after its click bindings ran) and every collider pressed
+    // (after its press hooks): what a QA report calls the player's answer.
+    void setClickObserver(std::function<void(const Entity& clicked)> observer) { clickObserver_ = std::move(observer); }
     void setInputObserver(std::function<void(uint64_t frame, const PointerState& pointer)> observer) {
         inputObserver_ = std::move(observer);
     }
@@ -152,6 +158,7 @@ private:
     };
     std::vector<DeviceEvent> deviceQueue_;  // device input not yet taken by a game frame
     std::function<void(uint64_t, const PointerState&)> inputObserver_;
+    std::function<void(const Entity&)> clickObserver_;
     double fixedAccumulator_ = 0.0;
     bool quit_ = false;
     bool paused_ = false;

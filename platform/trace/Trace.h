@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -40,8 +42,10 @@ public:
     // Game time and frame number stamped on every following line.
     void setClock(double seconds, std::uint64_t frame);
     // Hears every line as written (without its newline), and while the trace is closed too:
-    // what a live tool shows of the trace (the inspector's tail). nullptr to stop.
-    void setLineObserver(std::function<void(const std::string& line)> observer);
+    // what live tools read of the trace (the inspector's tail, the QA report). The number given
+    // back ends it with removeLineObserver.
+    int addLineObserver(std::function<void(const std::string& line)> observer);
+    void removeLineObserver(int id);
 
     // The seed of the game's draws; the first line of every game's trace.
     void writeSeed(std::uint64_t seed);
@@ -58,7 +62,8 @@ private:
     void writeLine(const char* event, const std::string& fields);
 
     std::FILE* file = nullptr;
-    std::function<void(const std::string&)> observer;
+    std::vector<std::pair<int, std::function<void(const std::string&)>>> observers;
+    int nextObserver = 1;
     bool ownsFile = false;
     double seconds = 0.0;
     std::uint64_t frame = 0;

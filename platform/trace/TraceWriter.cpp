@@ -41,15 +41,24 @@ void TraceWriter::setClock(double gameSeconds, std::uint64_t frameNumber) {
     frame = frameNumber;
 }
 
-void TraceWriter::setLineObserver(std::function<void(const std::string& line)> lineObserver) {
-    observer = std::move(lineObserver);
+int TraceWriter::addLineObserver(std::function<void(const std::string& line)> observer) {
+    observers.emplace_back(nextObserver, std::move(observer));
+    return nextObserver++;
+}
+
+void TraceWriter::removeLineObserver(int id) {
+    for (auto it = observers.begin(); it != observers.end(); ++it)
+        if (it->first == id) {
+            observers.erase(it);
+            return;
+        }
 }
 
 void TraceWriter::writeLine(const char* event, const std::string& fields) {
-    if (!file && !observer) return;
+    if (!file && observers.empty()) return;
     std::string line = "{\"t\":" + formatTraceSeconds(seconds) + ",\"frame\":" + std::to_string(frame) +
                        ",\"ev\":\"" + event + "\"" + fields + "}";
-    if (observer) observer(line);
+    for (const auto& entry : observers) entry.second(line);
     if (!file) return;
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), file);

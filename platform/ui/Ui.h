@@ -71,7 +71,8 @@ public:
     // True when a UI element is under the pointer, whether or not it is a button: the press is
     // the UI's and goes no further into the world.
     bool press(World& world, const UiLayout& layout, glm::vec2 p);
-    void release(World& world, const UiLayout& layout, glm::vec2 p);
+    // The button clicked (released over the button it went down on), or null.
+    EntityId release(World& world, const UiLayout& layout, glm::vec2 p);
     EntityId pressedButton() const { return pressed_; }
 
 private:

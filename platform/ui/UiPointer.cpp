@@ -27,20 +27,21 @@ bool UiPointer::press(World& world, const UiLayout& layout, glm::vec2 p) {
     return true;
 }
 
-void UiPointer::release(World& world, const UiLayout& layout, glm::vec2 p) {
+EntityId UiPointer::release(World& world, const UiLayout& layout, glm::vec2 p) {
     EntityId was = std::exchange(pressed_, {});
     Entity* button = world.get(was);
-    if (!button || button->isDestroyed()) return;
+    if (!button || button->isDestroyed()) return {};
     UIButton& b = *button->get<UIButton>();
     fireBindings(world, b.onRelease);
     // Still the same button under the pointer, and still clickable: a click.
     button = world.get(was);
-    if (!button || button->isDestroyed() || !button->activeInHierarchy()) return;
+    if (!button || button->isDestroyed() || !button->activeInHierarchy()) return {};
     Entity* under = buttonFor(world, layout.hitTest(p));
-    if (under != button || !button->get<UIButton>()->interactable) return;
+    if (under != button || !button->get<UIButton>()->interactable) return {};
     if (SoundService* s = world.services.sound; s && !button->get<UIButton>()->clickSound.empty())
         s->play(0, button->get<UIButton>()->clickSound, 0.6f, 1.0f, false);
     fireBindings(world, button->get<UIButton>()->onClick);
+    return was;
 }
 
 }  // namespace engine

@@ -237,3 +237,22 @@ TEST(SettingsAsideName, AvoidsNamesAlreadyTaken) {
 }
 
 } // namespace
+
+TEST(SettingsStore, AReadOverrideReadsUntilTheFirstWriteAndStoresNothingAndKeysListsEverything) {
+    engine::SettingsOpenResult opened = SettingsStore::open(SettingsStore::inMemory);
+    SettingsStore& store = opened.store;
+    store.setInt("Win", 3);
+    store.setString("Name", "Ada");
+    store.setReadOverride("PopIt", 2);
+    store.setReadOverride("Win", 9);
+    EXPECT_EQ(store.getInt("PopIt"), 2);
+    EXPECT_TRUE(store.hasKey("PopIt"));
+    EXPECT_EQ(store.getInt("Win"), 9) << "over a stored value too";
+    EXPECT_EQ(store.keys(), (std::vector<std::string>{"Name", "PopIt", "Win"}));
+    std::vector<std::string> written;
+    store.setWriteObserver([&](const std::string& key, const SettingValue&) { written.push_back(key); });
+    EXPECT_TRUE(store.setInt("PopIt", 3));
+    EXPECT_EQ(store.getInt("PopIt"), 3) << "the write ends the override";
+    EXPECT_EQ(store.getInt("Win"), 9) << "other overrides hold";
+    EXPECT_EQ(written, (std::vector<std::string>{"PopIt"})) << "an override is never written";
+}
