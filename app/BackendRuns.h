@@ -49,5 +49,8 @@ int runOffscreen(CommandLine& cl);
 // A desktop window with the real clock, mouse and touch, sound and interactive ads; falls back
 // to headless with the autoplay demo when no window can be opened.
 int runWindow(CommandLine& cl);
+// The browser page (app/WebBackend.cpp): canvas, touch and mouse, WebGL 2, Web Audio, the real
+// clock in fixed 60 Hz frames. Returns once the page's loop is running.
+int runWeb(CommandLine& cl);
 
 }  // namespace morsela

@@ -90,12 +90,16 @@ int runDemo(CommandLine& cl) {
 }
 
 int run(CommandLine& cl) {
+#ifdef __EMSCRIPTEN__
+    return runWeb(cl);  // a page has one way to run
+#else
     switch (cl.backend) {
         case Backend::Headless: return runHeadless(cl);
         case Backend::Offscreen: return runOffscreen(cl);
         case Backend::Window: break;
     }
     return runWindow(cl);
+#endif
 }
 
 }  // namespace morsela

@@ -1,4 +1,5 @@
-// The three ways the game runs: in a window, offscreen (real drawing, no window) and headless.
+// The ways the game runs: in a window, offscreen (real drawing, no window), headless, and in a
+// browser page.
 #pragma once
 
 #include "app/CommandLine.h"

@@ -1,17 +1,28 @@
 # Small helpers so that each folder's CMakeLists stays two lines long.
 
-# morsela_library(NAME DIR [DEPS...]): every .cpp directly in DIR becomes library NAME.
+# morsela_library(NAME [DEPS...] [NATIVE_ONLY FILES...]): every .cpp directly in this folder
+# becomes library NAME. Files named *Web.cpp are the browser's side of something and are built
+# only there; the NATIVE_ONLY files (SDL, SQLite, processes) are left out of the browser build.
 function(morsela_library name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "NATIVE_ONLY")
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  if(EMSCRIPTEN)
+    foreach(file IN LISTS arg_NATIVE_ONLY)
+      list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${file}")
+    endforeach()
+  else()
+    list(FILTER sources EXCLUDE REGEX "Web\\.cpp$")
+  endif()
+  set(deps ${arg_UNPARSED_ARGUMENTS})
   if(NOT sources)
     add_library(${name} INTERFACE)  # header-only so far
     target_include_directories(${name} INTERFACE "${CMAKE_SOURCE_DIR}")
-    target_link_libraries(${name} INTERFACE ${ARGN})
+    target_link_libraries(${name} INTERFACE ${deps})
     return()
   endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
-  target_link_libraries(${name} PUBLIC ${ARGN})
+  target_link_libraries(${name} PUBLIC ${deps})
   target_compile_definitions(${name} PUBLIC MORSELA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endfunction()
 

@@ -15,7 +15,7 @@
 // name the lambda first, then move it in.
 #pragma once
 
-#include <coroutine>
+#include "platform/loop/Coroutine.h"
 #include <cstdint>
 #include <exception>
 #include <utility>

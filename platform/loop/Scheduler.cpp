@@ -94,7 +94,7 @@ void Scheduler::runDue() {
     for (size_t i = 0; i < count && i < routines_.size(); ++i) {
         Routine::Handle h = routines_[i].handle;
         if (!h || h.done() || routines_[i].ended) continue;
-        if (isDue(h.promise())) runAs(routines_[i].owner, [h] { h.resume(); });
+        if (isDue(h.promise())) runAs(routines_[i].owner, [h]() mutable { h.resume(); });
     }
     if (--runDepth_ == 0) finishRun();
 }

@@ -1,6 +1,6 @@
 // The GL side of the presenter: a Snapshot drawn as the 3D pass (Renderer), then the UI, the
 // screen-space particles and the ad layer in one UI draw list over it, clipped to the view.
-#include <epoxy/gl.h>
+#include "platform/render/Gl.h"
 
 #include <cstdio>
 #include <unordered_map>

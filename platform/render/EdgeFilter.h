@@ -8,7 +8,7 @@
 //   filter.end(target, viewport);    // the filtered scene over `viewport` of framebuffer `target`
 #pragma once
 
-#include <epoxy/gl.h>
+#include "platform/render/Gl.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // and GLSL ES 3.00; buildProgram() puts the right version line in front.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "platform/render/Gl.h"
 
 #include <string>
 

@@ -15,7 +15,7 @@
 
 #include <cstdio>
 
-#include <epoxy/gl.h>
+#include "platform/render/Gl.h"
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -114,7 +114,7 @@ Renderer::~Renderer() { destroy(); }
 bool Renderer::create() {
     destroy();
     auto s = std::make_unique<State>();
-    s->gles = !epoxy_is_desktop_gl();
+    s->gles = !glIsDesktop();
     std::string why;
     s->meshProgram = buildProgram("mesh", kMeshVertexShader, kMeshFragmentShader, s->gles, &why);
     if (s->meshProgram)

@@ -119,6 +119,10 @@ public:
         inputObserver_ = std::move(observer);
     }
 
+    // Where an input script's TARGET is, in reference pixels (an entity path or a bare name; a
+    // UI element's centre, a world entity through the camera); nothing when it is not on screen.
+    std::optional<glm::vec2> locate(const std::string& target);
+
     static constexpr float kFixedStep = 0.02f;
 
 private:
@@ -126,9 +130,6 @@ private:
     void dispatchPointer();
     void loadPendingScene();
     void sceneLoaded(const std::string& name);
-    // Where a script's target is on screen: a UI element's centre, a world entity through the
-    // camera; nothing while it is hidden or behind the camera.
-    std::optional<glm::vec2> locate(const std::string& target);
     std::vector<glm::vec2> locateAll(const std::string& name);
     std::optional<glm::vec2> onScreen(const Entity& e, const CameraView& camera) const;
 

@@ -1,5 +1,6 @@
 #pragma once
-// Settings store: integers and strings by key, kept in <folder>/settings.db (SQLite).
+// Settings store: integers and strings by key, kept in <folder>/settings.db (SQLite); in the
+// browser build, in the page's local storage under the same keys (SettingsStoreWeb.cpp).
 //
 //   engine::SettingsOpenResult opened = engine::SettingsStore::open(dataFolder);
 //   if (!opened.message.empty()) debugLog(opened.message);   // file was moved aside, or no disk

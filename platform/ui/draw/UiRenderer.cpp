@@ -3,7 +3,7 @@
 
 #include "platform/ui/draw/UiDraw.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/Gl.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -76,7 +76,7 @@ void main() {
 )";
 
 unsigned compileShader(GLenum type, const char* body) {
-    const char* sources[2] = {epoxy_is_desktop_gl() ? kDesktopPrefix : kEmbeddedPrefix, body};
+    const char* sources[2] = {glIsDesktop() ? kDesktopPrefix : kEmbeddedPrefix, body};
     unsigned shader = glCreateShader(type);
     glShaderSource(shader, 2, sources, nullptr);
     glCompileShader(shader);
