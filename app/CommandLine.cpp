@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include <sys/stat.h>
+
+#include "game/GameManager.h"
 #include "game/Levels.h"
 
 namespace morsela {
@@ -168,6 +171,10 @@ std::string parseCommandLine(int argc, char** argv, CommandLine& out) {
             out.runtime.mute = true;
         } else if (a == "--content") {  // for tests that bring their own scenes
             if (!text(out.runtime.contentRoot)) return "--content needs a folder";
+            const std::string& folder = out.runtime.contentRoot;
+            struct stat info {};
+            if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+                return "--content " + quoted(folder) + " is no folder, so the game has nothing to play";
         } else if (a == "--level") {
             const char* v = next();
             uint64_t n = 0;
@@ -195,6 +202,8 @@ std::string parseCommandLine(int argc, char** argv, CommandLine& out) {
             return "unknown argument " + quoted(a) + " (morsela --help lists the options)";
         }
     }
+    // A hand-off to a scene the content lacks brings the first level instead of a dead screen.
+    out.runtime.missingSceneFallback = std::to_string(GameManager::kFirstLevel);
     if (!variantText.empty()) {
         if (out.level < 0) return "--variant needs --level";
         const LevelEntry& level = *findLevel(out.level);

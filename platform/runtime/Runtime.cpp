@@ -223,6 +223,11 @@ bool Runtime::start() {
         script_.emplace(std::move(parsed.commands), seed_);
     }
 
+    if (!loader_.hasScene(options_.firstScene)) {
+        std::fprintf(stderr, "morsela: %s: no such scene file, and the game cannot start without it\n",
+                     loader_.scenePath(options_.firstScene).c_str());
+        return false;
+    }
     SceneLoadReport first = loader_.load(*world_, options_.firstScene);
     if (!first.ok) {
         for (auto& e : first.errors) std::fprintf(stderr, "morsela: %s\n", e.c_str());
@@ -411,6 +416,11 @@ void Runtime::frame(float dt) {
 void Runtime::loadPendingScene() {
     std::string name = world_->takePendingScene();
     if (name.empty()) return;
+    const std::string& fallback = options_.missingSceneFallback;
+    if (!fallback.empty() && name != fallback && !loader_.hasScene(name) && loader_.hasScene(fallback)) {
+        warn(loader_.scenePath(name) + ": no such scene file; scene " + fallback + " loads instead");
+        name = fallback;
+    }
     SceneLoadReport r = loader_.load(*world_, name);
     if (!r.ok) {
         for (auto& e : r.errors) warn(e);

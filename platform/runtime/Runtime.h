@@ -48,6 +48,10 @@ struct RuntimeOptions {
     bool recordSounds = false;     // silent sound keeps a list of every sound started (tests, QA)
     bool openLinks = false;        // a window opens links in the browser; otherwise they are recorded
     std::string firstScene = "0";
+    // A scene asked for that has no file loads this one instead, said in one line, so a hand-off
+    // to a scene the content lacks never leaves the player on a finished screen (the program
+    // names the game's first level). "" keeps the running scene.
+    std::string missingSceneFallback;
     // Loaded straight after the first scene, before anything of that one has started, so only
     // its persistent entities (and what their creation did) come along: a start at a chosen
     // level that still has the score panel of the first scene. "" for none.

@@ -46,6 +46,33 @@ TEST(RuntimeServices, SettingsWritesAppearInTheTraceAndTheSaveFile) {
     EXPECT_EQ(saved.store.getString("Name"), "Ada \"the\" first");
 }
 
+// With a fallback (the program names the game's first level) a scene that has no file is no
+// dead end: the fallback loads instead, said in one line; a fallback that is missing too leaves
+// the running scene as without one.
+TEST(RuntimeServices, ASceneWithNoFileLoadsTheFallbackInsteadAndSaysSoInOneLine) {
+    {
+        WarningCapture warnings;
+        TestRun run("hop", "", 1, "settings");
+        ASSERT_TRUE(run.ok());
+        run.seconds(0.5);  // the hopper asks for "nowhere" at 0.1 s
+        EXPECT_EQ(run.world().currentScene(), "settings");
+        EXPECT_EQ(run.world().findByPath("/Hopper"), nullptr);
+        ASSERT_EQ(warnings.lines.size(), 1u) << warnings.lines[0];
+        EXPECT_NE(warnings.lines[0].find("scenes/nowhere.json: no such scene file; scene settings loads instead"),
+                  std::string::npos)
+            << warnings.lines[0];
+        std::vector<std::string> scenes = linesWith(run.finish(), "\"ev\":\"scene\"");
+        ASSERT_EQ(scenes.size(), 2u);
+        EXPECT_NE(scenes[1].find("\"name\":\"settings\""), std::string::npos);
+    }
+    WarningCapture warnings;
+    TestRun run("hop", "", 1, "nowhere-either");
+    ASSERT_TRUE(run.ok());
+    run.seconds(0.5);
+    EXPECT_EQ(run.world().currentScene(), "hop");
+    EXPECT_TRUE(warnings.any("scenes/nowhere.json: no such scene file; the current scene keeps running"));
+}
+
 TEST(RuntimeServices, ASceneWithNoFileKeepsTheCurrentSceneAndSaysSo) {
     WarningCapture warnings;
     TestRun run("hop");

@@ -185,7 +185,8 @@ struct WarningCapture {
 
 class TestRun {
 public:
-    explicit TestRun(const std::string& scene, const std::string& script = "", uint64_t seed = 1) {
+    explicit TestRun(const std::string& scene, const std::string& script = "", uint64_t seed = 1,
+                     const std::string& missingSceneFallback = "") {
         registerTestBehaviours();
         dataDir_ = morsela::testing::tempDir("runtime");
         RuntimeOptions o;
@@ -193,6 +194,7 @@ public:
         o.dataDir = dataDir_;
         o.seed = seed;
         o.firstScene = scene;
+        o.missingSceneFallback = missingSceneFallback;
         o.tracePath = dataDir_ + "/trace.jsonl";
         if (!script.empty()) {
             o.scriptPath = dataDir_ + "/input.script";
