@@ -18,6 +18,7 @@
 #include <emscripten.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -112,6 +113,7 @@ struct SettingsStore::Impl {
     Kept kept = Kept::browser;
     std::map<std::string, SettingValue> values;
     std::map<std::string, SettingValue> held;  // set this run, not yet in the browser's storage
+    std::map<std::string, int> readOverrides;  // until the key's first write
     SettingsWriteObserver observer;
     SettingsProblemObserver problemObserver;
     std::string lastError;
@@ -204,22 +206,43 @@ SettingsOpenResult SettingsStore::open(const std::string& folder) {
 }
 
 int SettingsStore::getInt(const std::string& key) const {
+    if (auto o = impl->readOverrides.find(key); o != impl->readOverrides.end()) return o->second;
     auto it = impl->values.find(key);
     const int* value = it == impl->values.end() ? nullptr : std::get_if<int>(&it->second);
     return value ? *value : 0;
 }
 
 std::string SettingsStore::getString(const std::string& key) const {
+    if (impl->readOverrides.count(key)) return "";  // an integer for now, as a stored one would be
     auto it = impl->values.find(key);
     const std::string* value = it == impl->values.end() ? nullptr : std::get_if<std::string>(&it->second);
     return value ? *value : std::string();
 }
 
-bool SettingsStore::hasKey(const std::string& key) const { return impl->values.count(key) > 0; }
+bool SettingsStore::hasKey(const std::string& key) const {
+    return impl->values.count(key) > 0 || impl->readOverrides.count(key) > 0;
+}
 
-bool SettingsStore::setInt(const std::string& key, int value) { return impl->set(key, SettingValue(value)); }
+std::vector<std::string> SettingsStore::keys() const {
+    std::vector<std::string> out;
+    for (const auto& entry : impl->values) out.push_back(entry.first);
+    for (const auto& entry : impl->readOverrides)
+        if (!impl->values.count(entry.first)) out.push_back(entry.first);
+    std::sort(out.begin(), out.end());
+    return out;
+}
 
-bool SettingsStore::setString(const std::string& key, const std::string& value) { return impl->set(key, SettingValue(value)); }
+void SettingsStore::setReadOverride(const std::string& key, int value) { impl->readOverrides[key] = value; }
+
+bool SettingsStore::setInt(const std::string& key, int value) {
+    impl->readOverrides.erase(key);
+    return impl->set(key, SettingValue(value));
+}
+
+bool SettingsStore::setString(const std::string& key, const std::string& value) {
+    impl->readOverrides.erase(key);
+    return impl->set(key, SettingValue(value));
+}
 
 void SettingsStore::setWriteObserver(SettingsWriteObserver observer) { impl->observer = std::move(observer); }
 
