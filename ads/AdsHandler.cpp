@@ -1,9 +1,9 @@
 #include "ads/AdsHandler.h"
-#include "game/SaveKeys.h"
 
 #include <climits>
 #include <memory>
 
+#include "game/SaveKeys.h"
 #include "platform/admediation/AdMediation.h"
 #include "platform/core/Log.h"
 #include "platform/store/SettingsStore.h"

@@ -1,6 +1,6 @@
 #include "ads/LocalAdsShuffler.h"
-#include "game/SaveKeys.h"
 
+#include "game/SaveKeys.h"
 #include "platform/core/Log.h"
 #include "platform/store/SettingsStore.h"
 

@@ -1,6 +1,6 @@
 #include "ads/RewardedVideoAdsSingle.h"
-#include "game/SaveKeys.h"
 
+#include "game/SaveKeys.h"
 #include "platform/admediation/AdMediation.h"
 #include "platform/core/Log.h"
 #include "platform/store/SettingsStore.h"

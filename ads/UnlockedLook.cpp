@@ -1,6 +1,6 @@
 #include "ads/UnlockedLook.h"
-#include "game/SaveKeys.h"
 
+#include "game/SaveKeys.h"
 #include "platform/store/SettingsStore.h"
 
 namespace morsela {

@@ -7,6 +7,7 @@
 #include "app/BackendRuns.h"
 #include "app/QaReport.h"
 #include "game/GameManager.h"
+#include "game/LevelCycle.h"
 #include "game/Levels.h"
 #include "platform/runtime/FrameClock.h"
 #include "platform/runtime/Runtime.h"
@@ -38,6 +39,7 @@ bool startGame(engine::Runtime& runtime, const CommandLine& cl, QaReport& report
             return false;
         }
     }
+    runtime.setCycleRule(cycleRule());
     if (!runtime.start()) return false;
     if (cl.level >= 0) startAtLevel(*findLevel(cl.level));
     return true;

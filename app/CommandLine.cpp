@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "game/GameManager.h"
+#include "game/LevelCycle.h"
 #include "game/Levels.h"
 
 namespace morsela {
@@ -203,7 +204,7 @@ std::string parseCommandLine(int argc, char** argv, CommandLine& out) {
         }
     }
     // A hand-off to a scene the content lacks brings the first level instead of a dead screen.
-    out.runtime.missingSceneFallback = std::to_string(GameManager::kFirstLevel);
+    out.runtime.missingSceneFallback = std::to_string(kFirstLevel);
     if (!variantText.empty()) {
         if (out.level < 0) return "--variant needs --level";
         const LevelEntry& level = *findLevel(out.level);

@@ -24,6 +24,7 @@
 
 #include "app/GameBehaviours.h"
 #include "bench/BenchSupport.h"
+#include "game/LevelCycle.h"
 #include "platform/present/Present.h"
 #include "platform/runtime/Runtime.h"
 
@@ -104,6 +105,7 @@ void logicFrames(benchmark::State& state) {
     ByScene frames;
     for (auto _ : state) {
         engine::Runtime runtime(cycleOptions("logic"));
+        runtime.setCycleRule(morsela::cycleRule());
         if (!runtime.start()) {
             state.SkipWithError("the game does not start");
             return;
@@ -135,6 +137,7 @@ void drawFrames(benchmark::State& state) {
     ByScene frames;
     for (auto _ : state) {
         engine::Runtime runtime(cycleOptions("draw"));
+        runtime.setCycleRule(morsela::cycleRule());
         if (!runtime.start()) {
             state.SkipWithError("the game does not start");
             return;
@@ -170,6 +173,7 @@ void drawLevel(benchmark::State& state) {
         engine::RuntimeOptions options = cycleOptions("level");
         options.thenScene = std::to_string(state.range(0));
         engine::Runtime runtime(options);
+        runtime.setCycleRule(morsela::cycleRule());
         if (!runtime.start()) {
             state.SkipWithError("the level does not start");
             return;

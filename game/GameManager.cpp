@@ -1,4 +1,5 @@
 #include "game/GameManager.h"
+#include "game/LevelCycle.h"
 #include "game/SaveKeys.h"
 
 #include <algorithm>
@@ -32,7 +33,7 @@ void countOne(int& count, int largest = INT_MAX) {
 
 int GameManager::storedLevel(const SettingsStore& store) {
     const int stored = store.getInt(keys::Scene.name);
-    return stored >= 1 && stored <= kLastLevel ? stored : 0;
+    return stored >= kFirstLevel && stored <= kLastLevel ? stored : 0;
 }
 
 void GameManager::onCreate() {

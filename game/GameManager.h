@@ -20,9 +20,6 @@ class GameManager : public engine::Behaviour {
 public:
     // The live instance.
     static engine::Ref<GameManager> i;
-    // The levels are scenes "1" to "15".
-    static constexpr int kFirstLevel = 1;
-    static constexpr int kLastLevel = 15;
     // The level stored under "Scene", or 0 (a fresh install) when the value names no level.
     static int storedLevel(const engine::SettingsStore& store);
 

@@ -1,6 +1,7 @@
 #include "game/LevelFlow.h"
 
 #include "game/GameManager.h"
+#include "game/LevelCycle.h"
 #include "platform/store/SettingsStore.h"
 
 namespace morsela {
@@ -50,7 +51,8 @@ void advanceProgress(const std::string& key, int variants) {
     store().setInt(key, index + 1 < variants ? index + 1 : 0);
 }
 
-void handOff(int nextScene) {
+void handOffAfter(int level) {
+    const int nextScene = nextLevel(level);
     GameManager& g = *GameManager::i;
     g.LevelInc();
     g.counter += 1;
@@ -60,7 +62,7 @@ void handOff(int nextScene) {
     }
     if (g.scorePanel) g.scorePanel->setActive(false);
     g.sceneName = nextScene;
-    World::active().requestScene("0");
+    World::active().requestScene(std::to_string(kLoadingScene));
 }
 
 }  // namespace morsela

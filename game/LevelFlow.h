@@ -6,7 +6,7 @@
 //   }
 //   void SceneReload() {
 //       advanceProgress("PopIt", int(toys.size()));      // step 1: the level's own key
-//       handOff(10);                                     // steps 2-5: next level or the loading screen
+//       handOffAfter(9);                                 // steps 2-5: scene 10 or the loading screen
 //   }
 #pragma once
 
@@ -39,9 +39,9 @@ std::vector<std::pair<std::string, int>> progressPlayed(const engine::World& wor
 // Advances a progress key: index + 1, or 0 after the last.
 void advanceProgress(const std::string& key, int variants);
 
-// The hand-off once a round is over: a level finished (LevelInc), one more hand-off counted,
-// and the next level loaded — every third hand-off of a run by way of the loading screen,
-// with the score panel hidden until it has played.
-void handOff(int nextScene);
+// The hand-off once a round of `level` is over: a level finished (LevelInc), one more hand-off
+// counted, and the level after it in the cycle (LevelCycle.h) loaded — every third hand-off of
+// a run by way of the loading screen, with the score panel hidden until it has played.
+void handOffAfter(int level);
 
 }  // namespace morsela

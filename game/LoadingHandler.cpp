@@ -1,7 +1,7 @@
 #include "game/LoadingHandler.h"
-#include "game/SaveKeys.h"
 
 #include "ads/AdsHandler.h"
+#include "game/SaveKeys.h"
 #include "platform/core/EntityTweens.h"
 #include "platform/core/Log.h"
 #include "platform/store/SettingsStore.h"

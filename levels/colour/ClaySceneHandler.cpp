@@ -1,9 +1,9 @@
 #include "levels/colour/ClaySceneHandler.h"
-#include "game/SaveKeys.h"
 
 #include <algorithm>
 
 #include "game/LevelFlow.h"
+#include "game/SaveKeys.h"
 #include "levels/colour/ColourRound.h"
 
 namespace morsela {
@@ -12,7 +12,6 @@ using namespace engine;
 
 namespace {
 constexpr int kScene = 7;
-constexpr int kNextScene = 8;
 const char* const kProgressKey = keys::Clay.name;
 }  // namespace
 
@@ -88,7 +87,7 @@ void ClaySceneHandler::Win() { colour::Win(*this); }
 void ClaySceneHandler::Lose() { colour::Lose(*this, loseSfx); }
 
 void ClaySceneHandler::SceneReload() {
-    colour::advanceAndHandOff(mainMat, kProgressKey, variants(), kNextScene);
+    colour::advanceAndHandOffAfter(mainMat, kProgressKey, variants(), kScene);
 }
 
 const BehaviourType& ClaySceneHandler::Type() {

@@ -74,10 +74,10 @@ void setFirstMaterial(Entity* e, const MaterialRef& material) {
     mesh->materials[0] = material;
 }
 
-void advanceAndHandOff(int& variant, const std::string& progressKey, int variants, int nextScene) {
+void advanceAndHandOffAfter(int& variant, const std::string& progressKey, int variants, int level) {
     advanceProgress(progressKey, variants);
     variant = progressIndex(progressKey, variants);
-    handOff(nextScene);
+    handOffAfter(level);
 }
 
 void warnMissingSlots(const Entity& handler) {

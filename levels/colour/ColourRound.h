@@ -11,7 +11,7 @@
 //   void Check() { colour::Check(*this); }       // Win or Lose, then "SceneReload" after 3 s
 //   void Win() { colour::Win(*this); }
 //   void Lose() { colour::Lose(*this, loseSfx); }
-//   void SceneReload() { colour::advanceAndHandOff(mainMat, kProgressKey, variants(), kNextScene); }
+//   void SceneReload() { colour::advanceAndHandOffAfter(mainMat, kProgressKey, variants(), kScene); }
 //
 // A handler H has: `correct`, `nonCorrect` (option entities named by colour), `LeftButton`,
 // `RightButton` (the slots), `left`, `right`, `rand`, `temp`, `correctName`, `userSelected`,
@@ -48,9 +48,9 @@ engine::Entity* pickedOption(const std::string& userSelected, engine::Entity* le
 // none; nothing without an entity or a renderer.
 void setFirstMaterial(engine::Entity* e, const engine::MaterialRef& material);
 
-// The hand-off of a level with a progress key: the key moves on to the next of `variants`,
-// `variant` takes the new index, and the next level is loaded.
-void advanceAndHandOff(int& variant, const std::string& progressKey, int variants, int nextScene);
+// The hand-off of `level`, one with a progress key: the key moves on to the next of
+// `variants`, `variant` takes the new index, and the level after it is loaded.
+void advanceAndHandOffAfter(int& variant, const std::string& progressKey, int variants, int level);
 
 // Tells the developer that a round has no LeftButton or RightButton to lay its answers out in.
 void warnMissingSlots(const engine::Entity& handler);

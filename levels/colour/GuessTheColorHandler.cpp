@@ -1,9 +1,9 @@
 #include "levels/colour/GuessTheColorHandler.h"
-#include "game/SaveKeys.h"
 
 #include <algorithm>
 
 #include "game/LevelFlow.h"
+#include "game/SaveKeys.h"
 #include "levels/colour/ColourRound.h"
 
 namespace morsela {
@@ -12,7 +12,6 @@ using namespace engine;
 
 namespace {
 constexpr int kScene = 3;
-constexpr int kNextScene = 4;
 const char* const kProgressKey = keys::GuessTheColor.name;
 }  // namespace
 
@@ -66,7 +65,7 @@ void GuessTheColorHandler::Win() { colour::Win(*this); }
 void GuessTheColorHandler::Lose() { colour::Lose(*this, loseSfx); }
 
 void GuessTheColorHandler::SceneReload() {
-    colour::advanceAndHandOff(mainMat, kProgressKey, variants(), kNextScene);
+    colour::advanceAndHandOffAfter(mainMat, kProgressKey, variants(), kScene);
 }
 
 const BehaviourType& GuessTheColorHandler::Type() {

@@ -14,7 +14,6 @@ using namespace engine;
 
 namespace {
 constexpr int kScene = 11;
-constexpr int kNextScene = 12;
 constexpr float kBallShrinkSeconds = 0.25f;
 constexpr int kBlendStep = 2;   // weight added each frame while a blob squashes
 constexpr float kGrowSeconds = 0.5f;
@@ -121,7 +120,7 @@ void HoneyBallHandler::Check() { colour::Check(*this); }
 void HoneyBallHandler::Win() { colour::Win(*this); }
 void HoneyBallHandler::Lose() { colour::Lose(*this, loseFx); }
 
-void HoneyBallHandler::SceneReload() { handOff(kNextScene); }
+void HoneyBallHandler::SceneReload() { handOffAfter(kScene); }
 
 const BehaviourType& HoneyBallHandler::Type() {
     using H = HoneyBallHandler;

@@ -1,9 +1,9 @@
 #include "levels/colour/MergeColorSceneHandler.h"
-#include "game/SaveKeys.h"
 
 #include <algorithm>
 
 #include "game/LevelFlow.h"
+#include "game/SaveKeys.h"
 #include "levels/colour/ColourRound.h"
 #include "platform/core/EntityTweens.h"
 #include "platform/core/Log.h"
@@ -17,7 +17,6 @@ using namespace engine;
 namespace {
 
 constexpr int kScene = 6;
-constexpr int kNextScene = 7;
 const char* const kProgressKey = keys::ColorMerge.name;
 
 constexpr float kGlideSeconds = 1.0f;   // the spheres slide to the middle
@@ -162,7 +161,7 @@ void MergeColorSceneHandler::Win() { colour::Win(*this); }
 void MergeColorSceneHandler::Lose() { colour::Lose(*this, loseFx); }
 
 void MergeColorSceneHandler::SceneReload() {
-    colour::advanceAndHandOff(mainMat, kProgressKey, variants(), kNextScene);
+    colour::advanceAndHandOffAfter(mainMat, kProgressKey, variants(), kScene);
 }
 
 const BehaviourType& MergeColorSceneHandler::Type() {

@@ -1,7 +1,7 @@
 #include "levels/colour/OrbeezHandler.h"
-#include "game/SaveKeys.h"
 
 #include "game/LevelFlow.h"
+#include "game/SaveKeys.h"
 #include "levels/colour/ColourRound.h"
 
 namespace morsela {
@@ -10,7 +10,6 @@ using namespace engine;
 
 namespace {
 constexpr int kScene = 10;
-constexpr int kNextScene = 11;
 const char* const kProgressKey = keys::Orbeez.name;
 constexpr int kVariants = 7;
 constexpr int kBlendStep = 5;       // weight added each frame of the reveal
@@ -73,7 +72,7 @@ void OrbeezHandler::Win() { colour::Win(*this); }
 void OrbeezHandler::Lose() { colour::Lose(*this, loseFx); }
 
 void OrbeezHandler::SceneReload() {
-    colour::advanceAndHandOff(mainMat, kProgressKey, kVariants, kNextScene);
+    colour::advanceAndHandOffAfter(mainMat, kProgressKey, kVariants, kScene);
 }
 
 const BehaviourType& OrbeezHandler::Type() {

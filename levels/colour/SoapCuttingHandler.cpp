@@ -1,7 +1,7 @@
 #include "levels/colour/SoapCuttingHandler.h"
-#include "game/SaveKeys.h"
 
 #include "game/LevelFlow.h"
+#include "game/SaveKeys.h"
 #include "levels/colour/ColourRound.h"
 #include "platform/core/EntityTweens.h"
 
@@ -11,7 +11,6 @@ using namespace engine;
 
 namespace {
 constexpr int kScene = 12;
-constexpr int kNextScene = 13;
 const char* const kProgressKey = keys::SoapCutting.name;
 constexpr int kBars = 3;
 constexpr float kReloadDelay = 2.0f;  // this level hands off sooner than the other colour rounds
@@ -109,7 +108,7 @@ void SoapCuttingHandler::Win() { colour::Win(*this); }
 void SoapCuttingHandler::Lose() { colour::Lose(*this, loseFx); }
 
 void SoapCuttingHandler::SceneReload() {
-    colour::advanceAndHandOff(mainCounter, kProgressKey, std::min(kBars, int(mainObjects.size())), kNextScene);
+    colour::advanceAndHandOffAfter(mainCounter, kProgressKey, std::min(kBars, int(mainObjects.size())), kScene);
 }
 
 const BehaviourType& SoapCuttingHandler::Type() {

@@ -1,7 +1,7 @@
 #include "levels/colour/SpongeSceneHandler.h"
-#include "game/SaveKeys.h"
 
 #include "game/LevelFlow.h"
+#include "game/SaveKeys.h"
 #include "levels/colour/ColourRound.h"
 #include "platform/core/Log.h"
 
@@ -11,7 +11,6 @@ using namespace engine;
 
 namespace {
 constexpr int kScene = 4;
-constexpr int kNextScene = 5;
 const char* const kProgressKey = keys::SpongeColor.name;
 constexpr int kSprayAt = 50;        // counter value at which the spray starts
 constexpr int kColumnAfter = 60;    // the column grows once the counter is past this
@@ -79,7 +78,7 @@ void SpongeSceneHandler::Win() { colour::Win(*this); }
 void SpongeSceneHandler::Lose() { colour::Lose(*this, loseSfx); }
 
 void SpongeSceneHandler::SceneReload() {
-    colour::advanceAndHandOff(mainMat, kProgressKey, int(mat.size()), kNextScene);
+    colour::advanceAndHandOffAfter(mainMat, kProgressKey, int(mat.size()), kScene);
 }
 
 const BehaviourType& SpongeSceneHandler::Type() {

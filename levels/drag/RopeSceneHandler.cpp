@@ -1,10 +1,10 @@
 #include "levels/drag/RopeSceneHandler.h"
-#include "game/SaveKeys.h"
 
 #include <string>
 
 #include "game/GameManager.h"
 #include "game/LevelFlow.h"
+#include "game/SaveKeys.h"
 #include "levels/drag/StringDrag.h"
 #include "platform/core/EntityTweens.h"
 #include "platform/input/Input.h"
@@ -194,7 +194,7 @@ void RopeSceneHandler::Complete() {
 
 Routine RopeSceneHandler::ReloadScene() {
     co_await wait(2.0f);
-    handOff(15);
+    handOffAfter(14);
 }
 
 const BehaviourType& RopeSceneHandler::Type() {

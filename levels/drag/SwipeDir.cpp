@@ -183,12 +183,12 @@ void SwipeDir::countWin(ContactRecord c) {
 
 Routine SwipeDir::RestartScene() {
     co_await wait(5.0f);
-    handOff(14);
+    handOffAfter(13);
 }
 
 Routine SwipeDir::TryAgin() {
     co_await wait(1.0f);
-    handOff(14);
+    handOffAfter(13);
 }
 
 // Plays this scene again: no hand-off, no count.

@@ -1,8 +1,8 @@
 #include "levels/drag/WhatIsInTheBoxHandler.h"
-#include "game/SaveKeys.h"
 
 #include "game/GameManager.h"
 #include "game/LevelFlow.h"
+#include "game/SaveKeys.h"
 #include "platform/core/EntityTweens.h"
 #include "platform/input/Input.h"
 
@@ -126,7 +126,7 @@ void WhatIsInTheBoxHandler::Lose() {
 
 void WhatIsInTheBoxHandler::SceneReload() {
     advanceProgress(kProgressKey, int(ActiveObject.size()));
-    handOff(1);
+    handOffAfter(15);
 }
 
 const BehaviourType& WhatIsInTheBoxHandler::Type() {

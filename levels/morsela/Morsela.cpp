@@ -1,7 +1,7 @@
 #include "levels/morsela/Morsela.h"
-#include "game/SaveKeys.h"
 
 #include "game/LevelFlow.h"
+#include "game/SaveKeys.h"
 
 namespace morsela {
 

@@ -1,7 +1,7 @@
 #include "levels/morsela/MorselaRound.h"
-#include "game/SaveKeys.h"
 
 #include "game/LevelFlow.h"
+#include "game/SaveKeys.h"
 #include "platform/core/EntityTweens.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/tween/Tween.h"
@@ -33,11 +33,12 @@ void fillMark(Behaviour& owner, Entity& mark) {
     tweenFill(mark, 1.0f, 0.5f).onComplete([self] { self->invoke("SceneReload", 2.0f); });
 }
 
-void reload(World& world, int objects, const std::string& key, int nextVariant, const std::string& nextScene) {
+void reload(World& world, int objects, const std::string& key, MorselaVariant played) {
     advanceProgress(key, objects);
     GameManager::i->LevelInc();
-    world.services.settings->setInt(keys::New.name, nextVariant);
-    world.requestScene(nextScene);
+    const MorselaStep step = afterMorsela(played);
+    world.services.settings->setInt(keys::New.name, int(step.next));
+    world.requestScene(std::to_string(step.scene));
 }
 
 }  // namespace morsela::round

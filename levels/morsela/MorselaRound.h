@@ -16,6 +16,7 @@
 #include <string>
 
 #include "game/GameManager.h"
+#include "game/LevelCycle.h"
 #include "platform/core/World.h"
 
 namespace morsela::round {
@@ -35,10 +36,11 @@ void pickAnswer(engine::Entity& picked, engine::Entity* other, engine::Entity* c
 // Fills a right or wrong mark over half a second; `owner`'s SceneReload runs 2 s after.
 void fillMark(engine::Behaviour& owner, engine::Entity& mark);
 
-// The end of a visit: the next object root is stored under `key` (0 after the last), a level
-// is finished, `nextVariant` is stored under "New" for the next visit of scene "1", and
-// `nextScene` loads.
-void reload(engine::World& world, int objects, const std::string& key, int nextVariant, const std::string& nextScene);
+// The end of a visit of the `played` variant: the next object root is stored under `key` (0
+// after the last), a level is finished, and the level cycle's next step (afterMorsela) is
+// taken: the variant of the next visit of scene "1" stored under "New", and its scene loaded.
+// No hand-off is counted.
+void reload(engine::World& world, int objects, const std::string& key, MorselaVariant played);
 
 // The answer given; the picked button's children 0 and 1 are its tick and cross.
 template <class H>

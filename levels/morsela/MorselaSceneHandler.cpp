@@ -1,7 +1,7 @@
 #include "levels/morsela/MorselaSceneHandler.h"
-#include "game/SaveKeys.h"
 
 #include "game/LevelFlow.h"
+#include "game/SaveKeys.h"
 #include "levels/morsela/MorselaRound.h"
 
 namespace morsela {
@@ -13,7 +13,7 @@ constexpr float kHeldOpening = 80.0f;  // as far as holding the button opens the
 }  // namespace
 
 void MorselaSceneHandler::start() {
-    beginLevel(1);
+    beginLevel(kFirstLevel);
     rotate = false;
     blendCounter = 0.0f;
     isPressed = false;
@@ -48,7 +48,7 @@ void MorselaSceneHandler::Win() { round::Win(*this); }
 void MorselaSceneHandler::Lose() { round::Lose(*this); }
 
 void MorselaSceneHandler::SceneReload() {
-    round::reload(world(), int(mainObjects.size()), keys::Morsela.name, 0, "2");
+    round::reload(world(), int(mainObjects.size()), keys::Morsela.name, MorselaVariant::Knife);
 }
 
 const BehaviourType& MorselaSceneHandler::Type() {

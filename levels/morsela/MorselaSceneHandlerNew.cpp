@@ -1,7 +1,7 @@
 #include "levels/morsela/MorselaSceneHandlerNew.h"
-#include "game/SaveKeys.h"
 
 #include "game/LevelFlow.h"
+#include "game/SaveKeys.h"
 #include "levels/morsela/MaxValue.h"
 #include "levels/morsela/MorselaRound.h"
 
@@ -10,7 +10,7 @@ namespace morsela {
 using namespace engine;
 
 void MorselaSceneHandlerNew::start() {
-    beginLevel(1);
+    beginLevel(kFirstLevel);
     isPressed = false;
     mainCounter = progressIndex(keys::MorselaNew.name, int(mainObjects.size()));
     const MaterialRef& look = mainCounter % 2 == 1 ? Wall1 : Wall;
@@ -56,7 +56,7 @@ void MorselaSceneHandlerNew::Win() { round::Win(*this); }
 void MorselaSceneHandlerNew::Lose() { round::Lose(*this); }
 
 void MorselaSceneHandlerNew::SceneReload() {
-    round::reload(world(), int(mainObjects.size()), keys::MorselaNew.name, 1, "1");
+    round::reload(world(), int(mainObjects.size()), keys::MorselaNew.name, MorselaVariant::Hold);
 }
 
 const BehaviourType& MorselaSceneHandlerNew::Type() {

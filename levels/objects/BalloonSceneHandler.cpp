@@ -116,7 +116,7 @@ void BalloonSceneHandler::Lose() {
     objects::fillMark(cross.entity());
 }
 
-void BalloonSceneHandler::SceneReload() { handOff(6); }
+void BalloonSceneHandler::SceneReload() { handOffAfter(5); }
 
 const BehaviourType& BalloonSceneHandler::Type() {
     using H = BalloonSceneHandler;

@@ -1,8 +1,8 @@
 #include "levels/objects/CatchTheGlassHandler.h"
-#include "game/SaveKeys.h"
 
 #include "game/GameManager.h"
 #include "game/LevelFlow.h"
+#include "game/SaveKeys.h"
 #include "platform/core/EntityTweens.h"
 #include "platform/store/SettingsStore.h"
 
@@ -88,7 +88,7 @@ Routine CatchTheGlassHandler::SceneComplete() {
     mymats = mymats < int(mats.size()) - 1 ? mymats + 1 : 0;
     store().setInt(keys::CatchTheGlass.name, mymats);
     co_await wait(3.0f);
-    handOff(3);
+    handOffAfter(2);
 }
 
 const std::vector<FieldInfo>& CatchTheGlassHandler::GlassMaterial::Fields() {

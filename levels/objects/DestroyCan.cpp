@@ -16,7 +16,7 @@ void DestroyCan::onCollisionEnter(Entity& other) {
 
 Routine DestroyCan::SceneReload() {
     co_await wait(2.0f);
-    handOff(12);
+    handOffAfter(11);
 }
 
 const BehaviourType& DestroyCan::Type() {

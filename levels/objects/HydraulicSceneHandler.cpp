@@ -1,7 +1,7 @@
 #include "levels/objects/HydraulicSceneHandler.h"
-#include "game/SaveKeys.h"
 
 #include "game/LevelFlow.h"
+#include "game/SaveKeys.h"
 #include "levels/objects/AnswerSlots.h"
 #include "platform/core/EntityTweens.h"
 #include "platform/store/SettingsStore.h"
@@ -92,7 +92,7 @@ void HydraulicSceneHandler::Lose() { objects::Lose(*this); }
 void HydraulicSceneHandler::SceneReload() {
     mainCounter = mainCounter < kLastProgress ? mainCounter + 1 : 0;
     store().setInt(keys::Hydraulic.name, mainCounter);
-    handOff(9);
+    handOffAfter(8);
 }
 
 const std::vector<FieldInfo>& HydraulicSceneHandler::MainObject::Fields() {

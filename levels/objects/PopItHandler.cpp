@@ -1,7 +1,7 @@
 #include "levels/objects/PopItHandler.h"
-#include "game/SaveKeys.h"
 
 #include "game/LevelFlow.h"
+#include "game/SaveKeys.h"
 #include "levels/objects/AnswerSlots.h"
 #include "platform/core/EntityTweens.h"
 #include "platform/input/Input.h"
@@ -145,7 +145,7 @@ void PopItHandler::Lose() { objects::Lose(*this); }
 void PopItHandler::SceneReload() {
     mainCounter = mainCounter < kToys - 1 ? mainCounter + 1 : 0;
     store().setInt(keys::PopIt.name, mainCounter);
-    handOff(10);
+    handOffAfter(9);
 }
 
 const BehaviourType& PopItHandler::Type() {

@@ -433,9 +433,7 @@ void Runtime::sceneLoaded(const std::string& name) {
     gameTrace().writeScene(name);
     fixedAccumulator_ = 0.0;
     pressedCollider_ = {};
-    if (name == "15") sawLastLevel_ = true;
-    if (name == "1" && sawLastLevel_) {
-        sawLastLevel_ = false;
+    if (completesCycle_ && completesCycle_(name)) {
         ++cycles_;
         if (options_.quitAfterCycles >= 0 && cycles_ >= options_.quitAfterCycles) quit_ = true;
     }

@@ -41,7 +41,7 @@ struct RuntimeOptions {
     bool autoplay = false;         // --autoplay: content/autoplay/N.script for each scene
     std::string tracePath;         // --trace FILE or "-"
     double quitAfter = -1.0;       // game seconds; < 0 = never
-    int quitAfterCycles = -1;      // complete level cycles; < 0 = never
+    int quitAfterCycles = -1;      // complete cycles, as the game's cycle rule counts them; < 0 = never
     std::string ads = "watch";     // watch | skip | nofill | interactive (a window)
     bool mute = false;
     bool silentAudio = true;       // headless: no sound device
@@ -105,7 +105,12 @@ public:
     const RuntimeOptions& options() const { return options_; }
     // The seed in use: the one given, or the one drawn from the operating system.
     uint64_t seed() const { return seed_; }
-    int cyclesCompleted() const { return cycles_; }
+    // The game's cycle, which the engine does not know: told the name of each scene that
+    // loads, true when that load completes a cycle (what quitAfterCycles counts). Set it
+    // before start(); without one no cycle ever completes.
+    void setCycleRule(std::function<bool(const std::string& scene)> completesCycle) {
+        completesCycle_ = std::move(completesCycle);
+    }
     // Links recorded instead of opened (headless).
     std::vector<std::string> recordedLinks() const;
 
@@ -169,7 +174,7 @@ private:
     bool paused_ = false;
     bool started_ = false;
     int cycles_ = 0;
-    bool sawLastLevel_ = false;
+    std::function<bool(const std::string&)> completesCycle_;
     int autoplayRuns_ = 0;
 };
 

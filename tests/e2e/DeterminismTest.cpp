@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "game/LevelCycle.h"
 #include "tests/e2e/GameProcess.h"
 
 namespace {
 
 using namespace morsela::testing;
+using morsela::cycleScenes;
 
 GameProcess playFixture(int seed) {
     return runGame({"--content", MORSELA_E2E_FIXTURE, "--seed", std::to_string(seed), "--script",
@@ -101,8 +103,10 @@ TEST(FullCycle, TheAutoplayDemoPlaysEveryLevelInOrderAndComesBackToTheFirst) {
             ++verdicts[current];
         }
     }
-    const std::vector<std::string> expected = {"0", "1", "2", "3", "4", "0", "5", "6", "7", "0", "8", "9",
-                                               "10", "0", "11", "12", "13", "0", "14", "15", "1"};
+    // The loading screen of the start, then the cycle as game/LevelCycle.h writes it down.
+    std::vector<std::string> expected = {"0"};
+    for (const std::string& scene : cycleScenes())
+        if (expected.back() != scene) expected.push_back(scene);
     EXPECT_EQ(visits, expected);
     EXPECT_EQ(count(events, {{"ev", "scene"}, {"name", "1"}}), 3) << "both variants of scene 1, then the next cycle";
     for (int level = 1; level <= 15; ++level)

@@ -17,7 +17,6 @@ namespace morsela::testing {
 class TestLevel : public engine::Behaviour {
 public:
     int index = 1;
-    int next = 2;
     float delay = 0.5f;
     bool win = true;
     int penalty = -1;  // >= 0: the level takes that many lose points off at its start
@@ -30,12 +29,12 @@ public:
     void Finish() {
         if (win) GameManager::i->Wins();
         else GameManager::i->Lost();
-        handOff(next);
+        handOffAfter(index);
     }
     static const engine::BehaviourType& Type() {
         static const auto type = engine::BehaviourType::make<TestLevel>(
             "TestLevel",
-            {engine::field("index", &TestLevel::index), engine::field("next", &TestLevel::next),
+            {engine::field("index", &TestLevel::index),
              engine::field("delay", &TestLevel::delay), engine::field("win", &TestLevel::win),
              engine::field("penalty", &TestLevel::penalty)},
             {engine::operation("Finish", &TestLevel::Finish)});
@@ -61,7 +60,7 @@ inline std::string makeFlowContent(const FlowContentOptions& options = {}) {
     fs::create_directories(root / "scenes");
     fs::create_symlink(real / "scenes" / "0.json", root / "scenes" / "0.json");
     for (int scene = 1; scene <= 15; ++scene) {
-        nlohmann::json level = {{"type", "TestLevel"}, {"index", scene}, {"next", scene % 15 + 1}, {"delay", options.delay}};
+        nlohmann::json level = {{"type", "TestLevel"}, {"index", scene}, {"delay", options.delay}};
         if (scene == options.penaltyScene) level["penalty"] = options.penalty;
         nlohmann::json file = {
             {"entities", {{{"name", "Level"}, {"behaviours", {level}}},

@@ -28,6 +28,7 @@
 #include "ads/AdsHandler.h"
 #include "app/GameBehaviours.h"
 #include "game/GameManager.h"
+#include "game/LevelCycle.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/store/SettingsStore.h"
 #include "tests/support/RunLoop.h"
@@ -76,7 +77,7 @@ public:
         o.seed = options.seed;
         o.ads = options.ads;
         o.autoplay = options.autoplay;
-        o.missingSceneFallback = std::to_string(GameManager::kFirstLevel);  // as the program does
+        o.missingSceneFallback = std::to_string(kFirstLevel);  // as the program does
         o.recordSounds = true;  // runtime().audio().recordedStarts(): what a player would hear
         o.tracePath = options.dataDir + "/trace.jsonl";
         tracePath_ = o.tracePath;

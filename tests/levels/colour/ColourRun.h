@@ -47,7 +47,7 @@ inline std::string colourContent(const std::set<int>& real, const ScenePatch& pa
             patch(scene, doc);
             std::ofstream(root / "scenes" / name) << doc.dump(1);
         } else {
-            SceneJson level = {{"type", "TestLevel"}, {"index", scene}, {"next", scene % 15 + 1}, {"delay", 0.2f}};
+            SceneJson level = {{"type", "TestLevel"}, {"index", scene}, {"delay", 0.2f}};
             SceneJson doc = {{"entities", {{{"prefab", "score_panel"}},
                                            {{"name", "Level"}, {"behaviours", {level}}},
                                            {{"name", "Camera"}, {"components", {{"Camera", SceneJson::object()}}}}}}};
