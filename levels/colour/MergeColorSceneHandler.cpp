@@ -8,7 +8,7 @@
 #include "platform/core/EntityTweens.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
-#include "platform/runtime/Runtime.h"
+#include "platform/camera/CameraView.h"
 
 namespace morsela {
 

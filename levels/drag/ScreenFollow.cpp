@@ -1,6 +1,6 @@
 #include "levels/drag/ScreenFollow.h"
 
-#include "platform/runtime/Runtime.h"
+#include "platform/camera/CameraView.h"
 
 namespace morsela {
 

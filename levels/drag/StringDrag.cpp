@@ -2,7 +2,7 @@
 
 #include "levels/drag/RopeSceneHandler.h"
 #include "platform/input/Input.h"
-#include "platform/runtime/Runtime.h"
+#include "platform/camera/CameraView.h"
 
 namespace morsela {
 

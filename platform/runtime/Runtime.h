@@ -18,6 +18,7 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/camera/CameraView.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/scene/Scene.h"
@@ -59,19 +60,6 @@ struct RuntimeOptions {
     // Settings keys that read as these integers until they are first written, from the start
     // on (a start at a chosen level variant); nothing of them is stored.
     std::vector<std::pair<std::string, int>> readOverrides;
-};
-
-// The main camera's view of the world, in the reference screen (1080 x 1920, y up).
-struct CameraView {
-    glm::mat4 view{1.0f};
-    glm::mat4 projection{1.0f};
-    glm::vec3 position{0.0f};
-    bool valid = false;
-
-    static CameraView of(const World& world);  // the first active entity with a Camera
-    std::optional<glm::vec2> worldToScreen(glm::vec3 p) const;  // nothing when behind the camera
-    glm::vec3 screenToWorld(glm::vec2 screen, float depth) const;  // depth: distance along the view axis
-    void screenRay(glm::vec2 screen, glm::vec3& origin, glm::vec3& direction) const;
 };
 
 class Runtime {
