@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -52,8 +53,9 @@ inline bool isOpenableLink(const std::string& url) { return checkLink(url).empty
 std::uint64_t seedFromSystem();
 
 struct LinkResult {
-    bool opened = false; // true: handed to the opener, or recorded
-    std::string message; // why not, when !opened
+    bool opened = false;   // true: handed to the opener, or recorded
+    std::string message;   // why not, when !opened and not repeated
+    bool repeated = false; // ignored: the same link was asked for less than a second before
 };
 
 class LinkOpener {
@@ -67,6 +69,11 @@ public:
     ~LinkOpener(); // collects openers that have exited; never waits for the rest
 
     LinkResult open(const std::string& url);
+    // The same, for a player's tap: a link asked for again less than kRepeatSeconds after the
+    // last time it was asked for is ignored (five quick taps open one page, not five), counted
+    // on the caller's clock `seconds`. Other links are not held up.
+    LinkResult open(const std::string& url, double seconds);
+    static constexpr double kRepeatSeconds = 1.0;
 
     // Collects openers that have exited, without blocking. Returns one message for each that
     // failed (exit status not 0, or killed), naming the link.
@@ -86,6 +93,7 @@ private:
     };
     std::vector<Running> running;
     std::vector<std::string> recordedLinks;
+    std::map<std::string, double> lastAsked; // by link: when a tap last asked for it
 };
 
 } // namespace engine

@@ -1,5 +1,6 @@
 #include "platform/runtime/Runtime.h"
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -63,7 +64,8 @@ Runtime::Runtime(RuntimeOptions options)
     world_->random().reseed(seed_);
     world_->services.sound = sound_.get();
     world_->services.openUrl = [this](const std::string& url) {
-        LinkResult r = links_->open(url);
+        LinkResult r = links_->open(url, linkSeconds());
+        if (r.repeated) return false;  // a quick second tap: the page is on its way already
         if (!r.opened) {
             warn(r.message);
             return false;
@@ -74,6 +76,15 @@ Runtime::Runtime(RuntimeOptions options)
     world_->services.spawn = [this](const Entity& original, Entity* parent) {
         return loader_.instantiate(*world_, original, parent);
     };
+}
+
+double Runtime::linkSeconds() const {
+    // Links that really open go to the player's browser, which takes the window's focus and so
+    // pauses the game clock: a tap a minute later must open the page again, so the real clock
+    // counts. Recorded links (headless, offscreen) count on the game clock, the only clock of
+    // such a run, so its trace stays the same from run to run.
+    if (!options_.openLinks) return world_->time;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 Runtime::~Runtime() {

@@ -124,6 +124,8 @@ public:
 
 private:
     void takeDeviceInput();
+    // The clock a repeated tap on a link is measured on (see the definition).
+    double linkSeconds() const;
     void dispatchPointer();
     void loadPendingScene();
     void sceneLoaded(const std::string& name);

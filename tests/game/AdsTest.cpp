@@ -159,6 +159,24 @@ TEST(Ads, TheHouseAdRotatesOneTwoZeroOneAndOpensTheLinkOfThePictureShown) {
                                               "https://morsela.games/privacy-policy-2/"}));
 }
 
+// Five quick taps on the house ad open its page once; the privacy link right after is another
+// link and opens; the house ad opens again once a second has passed since its last tap.
+TEST(Ads, FiveQuickTapsOnTheHouseAdOpenOnePage) {
+    std::string script = "wait-scene 1\nwait-scene 0\nwait 0.5\n";
+    for (int tap = 0; tap < 5; ++tap) script += "click HouseAd\nwait 0.1\n";
+    script += "click Privacy\nwait 1.1\nclick HouseAd\nwait 0.2\nclick NextButton\n";
+    GameRun run({.content = makeFlowContent({.delay = 0.2f}), .dataDir = tempDir("ads"), .script = script});
+    ASSERT_TRUE(run.ok());
+    ASSERT_TRUE(run.untilScene("1", 10.0));
+    ASSERT_TRUE(run.untilScene("0", 10.0));
+    ASSERT_TRUE(run.until([&] { return run.scene() != "0"; }, 15.0)) << "the next button never took the player on";
+    Trace trace = run.finish();
+    std::vector<std::string> urls;
+    for (auto& e : eventsOf(trace, "url")) urls.push_back(e["url"]);
+    EXPECT_EQ(urls, (std::vector<std::string>{"https://morsela.games/store/gift-rush", "https://morsela.games/privacy-policy-2/",
+                                              "https://morsela.games/store/gift-rush"}));
+}
+
 TEST(Ads, AStoredHouseAdIndexPastTheEndStartsTheListAgain) {
     const std::string data = tempDir("ads");
     seedSettings(data, {{"Scene", 7}, {"AdsNumber", 7}});

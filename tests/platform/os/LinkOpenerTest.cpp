@@ -83,6 +83,31 @@ TEST(LinkOpener, RecordModeRecordsAcceptedLinksOnly) {
     EXPECT_EQ(links.runningCount(), 0u);
 }
 
+TEST(LinkOpener, ALinkAskedForAgainWithinASecondOfTheLastTapIsIgnored) {
+    LinkOpener links(LinkOpener::Mode::record, "/nonexistent/opener-that-must-not-run");
+    const std::string ad = "https://example.org/ad", privacy = "https://example.org/privacy";
+    struct Tap {
+        double seconds;
+        const std::string& url;
+        bool opens;
+    } taps[] = {
+        {0.0, ad, true},        {0.3, ad, false},     {0.6, ad, false}, {0.9, ad, false},
+        {0.95, privacy, true},  // another link is not held up
+        {1.899, ad, false},     // 0.999 s after the last tap, though 1.9 s after the page opened
+        {2.9, ad, true},        // a full second of quiet
+        {2.95, privacy, true},
+    };
+    for (const Tap& t : taps) {
+        engine::LinkResult r = links.open(t.url, t.seconds);
+        EXPECT_EQ(r.opened, t.opens) << t.url << " at " << t.seconds;
+        EXPECT_EQ(r.repeated, !t.opens) << t.url << " at " << t.seconds;
+        EXPECT_TRUE(r.message.empty()) << r.message;
+    }
+    EXPECT_EQ(links.recorded(), (std::vector<std::string>{ad, privacy, ad, privacy}));
+    // A refused link stays refused, tapped quickly or not.
+    EXPECT_FALSE(links.open("javascript:alert(1)", 10.0).message.empty());
+}
+
 TEST(LinkOpener, RefusalMessageShowsControlBytesEscaped) {
     LinkOpener links(LinkOpener::Mode::record);
     engine::LinkResult result = links.open("https://example.org/\x1b[2J");
