@@ -3,14 +3,13 @@
 #include "platform/audio/Audio.h"
 #include "platform/audio/SoundRecipe.h"
 #include "platform/audio/Synth.h"
+#include "platform/os/Os.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 namespace engine {
 namespace {
@@ -34,15 +33,13 @@ SoundBank::SoundBank(SoundBank&&) noexcept = default;
 SoundBank& SoundBank::operator=(SoundBank&&) noexcept = default;
 
 bool SoundBank::load(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    const FileRead file = readWholeFile(path);
+    if (!file.ok()) {
         unload();
-        report(problems_, path + ": cannot open the sound recipe file; every sound is missing");
+        report(problems_, file.error + "; every sound is missing");
         return false;
     }
-    std::stringstream text;
-    text << file.rdbuf();
-    return loadFromText(text.str(), path);
+    return loadFromText(file.text, path);
 }
 
 bool SoundBank::loadFromText(std::string_view jsonText, const std::string& sourceName) {

@@ -1,6 +1,6 @@
 #pragma once
-// Operating-system services: where the game keeps its files, opening a link in the browser, and
-// a seed for a run that was given none.
+// Operating-system services: where the game keeps its files, reading a file whole, opening a
+// link in the browser, and a seed for a run that was given none.
 //
 //   engine::DataFolder data = engine::openDataFolder(commandLineDataDir);   // "" = the usual place
 //   if (!data.ok()) { print(data.error); return 1; }                       // the game cannot start
@@ -46,6 +46,18 @@ std::string usualDataFolder(const char* xdgDataHome, const char* home);
 // "" when the link may be opened, else why not ("only http and https links are opened").
 std::string checkLink(const std::string& url);
 inline bool isOpenableLink(const std::string& url) { return checkLink(url).empty(); }
+
+// The whole of a regular file, read in one go: the one way the engine reads its files (scenes,
+// prefabs, materials, sound recipes, fonts, scripts, game settings). A file that cannot be
+// read gives one message, "PATH: cannot be read (REASON)", for the caller to go on with
+// what follows from it ("; every sound is missing"); `missing` tells a file that is not there.
+struct FileRead {
+    std::string text;
+    std::string error;     // "" when read
+    bool missing = false;  // no such file (or folder on the way)
+    bool ok() const { return error.empty(); }
+};
+FileRead readWholeFile(const std::string& path);
 
 // A fresh seed from the operating system's entropy (getrandom, through std::random_device), so
 // that two launches play different draws. It is below 2^32, so it reads back exactly through

@@ -2,9 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <nlohmann/json.hpp>
@@ -22,15 +20,6 @@
 namespace engine {
 
 namespace {
-
-bool readText(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
-    return true;
-}
 
 // Sound sources speak to the audio engine through this.
 class EngineSound final : public SoundService {
@@ -128,8 +117,8 @@ bool Runtime::start() {
 
     // The game's own settings (links, texts): a flat object of strings in content/game.json.
     auto gameSettings = std::make_shared<std::map<std::string, std::string>>();
-    if (std::string text; readText(options_.contentRoot + "/game.json", text)) {
-        nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (const FileRead file = readWholeFile(options_.contentRoot + "/game.json"); file.ok()) {
+        nlohmann::json j = nlohmann::json::parse(file.text, nullptr, false);
         if (!j.is_object()) warn(options_.contentRoot + "/game.json: expected an object of settings");
         else
             for (auto& [key, value] : j.items()) {
@@ -174,12 +163,12 @@ bool Runtime::start() {
     };
 
     if (!options_.scriptPath.empty()) {
-        std::string text;
-        if (!readText(options_.scriptPath, text)) {
-            std::fprintf(stderr, "morsela: cannot read the input script %s\n", options_.scriptPath.c_str());
+        const FileRead script = readWholeFile(options_.scriptPath);
+        if (!script.ok()) {
+            std::fprintf(stderr, "morsela: --script: %s\n", script.error.c_str());
             return false;
         }
-        ParsedScript parsed = parseInputScript(text, options_.scriptPath);
+        ParsedScript parsed = parseInputScript(script.text, options_.scriptPath);
         if (!parsed.errors.empty()) {
             for (auto& e : parsed.errors) std::fprintf(stderr, "morsela: %s\n", e.c_str());
             return false;
@@ -404,9 +393,8 @@ void Runtime::sceneLoaded(const std::string& name) {
     if (options_.autoplay && !script_) {
         autoplay_.reset();
         std::string path = options_.contentRoot + "/autoplay/" + name + ".script";
-        std::string text;
-        if (readText(path, text)) {
-            ParsedScript parsed = parseInputScript(text, path);
+        if (const FileRead script = readWholeFile(path); script.ok()) {
+            ParsedScript parsed = parseInputScript(script.text, path);
             for (auto& e : parsed.errors) warn(e);
             autoplay_.emplace(std::move(parsed.commands), seed_ * 31 + uint64_t(++autoplayRuns_));
         }

@@ -1,12 +1,9 @@
 #include "platform/scene/Scene.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -15,33 +12,13 @@
 
 #include "platform/core/ComponentFields.h"
 #include "platform/core/Log.h"
+#include "platform/os/Os.h"
 
 namespace engine {
 
 using nlohmann::json;
 
 namespace {
-
-bool readFile(const std::string& path, std::string& out) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    // Sized once from the file's length, then read straight in; a file that grows meanwhile
-    // is read to its end all the same.
-    struct stat st;
-    const size_t expected = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? size_t(st.st_size) : 0;
-    out.resize(expected + 1);
-    size_t got = 0;
-    for (;;) {
-        if (got == out.size()) out.resize(out.size() * 2);
-        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += size_t(n);
-    }
-    ::close(fd);
-    out.resize(got);
-    return true;
-}
 
 // Splits "A/B/C" into its parts; empty parts (from "//") are kept so that they fail to match.
 std::vector<std::string> splitPath(std::string_view path) {
@@ -574,13 +551,18 @@ const json* SceneLoader::prefab(const std::string& name, std::string& why) const
     auto it = prefabCache_.find(name);
     if (it != prefabCache_.end()) return &it->second;
     const std::string path = root_ + "/prefabs/" + name + ".json";
-    std::string text;
     // Prefab names are plain names: no folders, so data cannot reach outside content/prefabs.
-    if (name.empty() || name.find_first_of("/\\") != std::string::npos || name[0] == '.' || !readFile(path, text)) {
+    const bool plain = !name.empty() && name.find_first_of("/\\") == std::string::npos && name[0] != '.';
+    const FileRead file = plain ? readWholeFile(path) : FileRead{};
+    if (!plain || file.missing) {
         why = "no prefab \"" + name + "\" (" + path + ")";
         return nullptr;
     }
-    json j = json::parse(text, nullptr, false);
+    if (!file.ok()) {
+        why = "the prefab \"" + name + "\": " + file.error;
+        return nullptr;
+    }
+    json j = json::parse(file.text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
         why = "the prefab \"" + name + "\" (" + path + ") is not a JSON object";
         return nullptr;
@@ -619,10 +601,10 @@ std::shared_ptr<const SceneLoader::SharedMaterials> SceneLoader::loadMaterials(s
         const auto size = (unsigned long long)st.st_size;
         MaterialsFile& cached = materialsFiles_[path];
         if (cached.data.is_null() || cached.stamp != stamp || cached.size != size) {
-            std::string text;
+            const FileRead file = readWholeFile(path);
             cached.stamp = stamp;
             cached.size = size;
-            cached.data = readFile(path, text) ? json::parse(text, nullptr, false) : json(json::value_t::discarded);
+            cached.data = file.ok() ? json::parse(file.text, nullptr, false) : json(json::value_t::discarded);
             if (cached.data.is_null()) cached.data = json::value_t::discarded;  // "null" is not an object either
         }
         stamps.push_back({std::move(path), stamp, size});
@@ -667,16 +649,16 @@ std::shared_ptr<const SceneLoader::SharedMaterials> SceneLoader::loadMaterials(s
 }
 
 SceneLoadReport SceneLoader::load(World& world, const std::string& name) {
-    std::string text;
     std::string path = scenePath(name);
     // Scene names are the decimal text of an index, so a name never walks out of scenes/.
     bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum((unsigned char)c) || c == '_' || c == '-'; });
-    if (!plain || !readFile(path, text)) {
+    const FileRead file = plain ? readWholeFile(path) : FileRead{};
+    if (!plain || !file.ok()) {
         SceneLoadReport r;
-        r.errors.push_back(path + ": no such scene file; the current scene keeps running");
+        r.errors.push_back((!plain || file.missing ? path + ": no such scene file" : file.error) + "; the current scene keeps running");
         return r;
     }
-    return loadText(world, text, path, name);
+    return loadText(world, file.text, path, name);
 }
 
 SceneLoadReport SceneLoader::loadText(World& world, const std::string& text, const std::string& file, const std::string& name) {

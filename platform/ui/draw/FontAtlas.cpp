@@ -1,10 +1,9 @@
 #include "platform/ui/draw/GlyphField.h"
 #include "platform/ui/draw/UiDraw.h"
+#include "platform/os/Os.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <thread>
 
@@ -73,12 +72,6 @@ private:
     std::thread thread_;
 };
 
-std::vector<uint8_t> readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return {};
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 void bakeFace(const std::vector<uint8_t>& data, FontFaceData& face, std::vector<BakedGlyph>& baked,
               const std::string& path) {
     stbtt_fontinfo info;
@@ -143,12 +136,13 @@ FontAtlas loadFontAtlas(const std::string& boldPath, const std::string& regularP
     const std::string* paths[2] = {&boldPath, &regularPath};
     std::vector<BakedGlyph> baked[2];
     auto bake = [&](int f) {
-        std::vector<uint8_t> data = readFile(*paths[f]);
-        if (data.empty()) {
-            std::fprintf(stderr, "ui draw: font '%s' is missing or empty; its text draws nothing\n",
-                         paths[f]->c_str());
+        const FileRead file = readWholeFile(*paths[f]);
+        if (!file.ok() || file.text.empty()) {
+            const std::string error = file.ok() ? *paths[f] + ": empty" : file.error;
+            std::fprintf(stderr, "ui draw: font %s; its text draws nothing\n", error.c_str());
             return;
         }
+        const std::vector<uint8_t> data(file.text.begin(), file.text.end());
         bakeFace(data, atlas.faces[f], baked[f], *paths[f]);
     };
     {

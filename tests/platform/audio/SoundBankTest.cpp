@@ -152,8 +152,8 @@ TEST(SoundBankTest, UnreadableFileSaysSoAndHoldsNoSounds) {
     SoundBank bank;
     EXPECT_FALSE(bank.load("/nonexistent/sounds.json"));
     ASSERT_EQ(bank.problems().size(), 1u);
-    EXPECT_NE(bank.problems().front().find("/nonexistent/sounds.json: cannot open"),
-              std::string::npos);
+    EXPECT_EQ(bank.problems().front(),
+              "/nonexistent/sounds.json: cannot be read (No such file or directory); every sound is missing");
 }
 
 }  // namespace
