@@ -220,10 +220,6 @@ void AdMediation::initialise() {
     impl->initialised = true;
 }
 
-bool AdMediation::isInitialised() const {
-    return impl->initialised;
-}
-
 void AdMediation::showBanner(BannerPosition position, const std::string& network) {
     impl->report("banner", network);
     impl->checkName(network);

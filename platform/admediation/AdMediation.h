@@ -114,7 +114,6 @@ public:
     bool setConsent(AdConsent consent);
 
     void initialise();
-    bool isInitialised() const;
 
     // network: "AdMob", "Chartboost", "VideoNetwork", or anyNetwork for the first that serves.
     void showBanner(BannerPosition position, const std::string& network = anyNetwork);

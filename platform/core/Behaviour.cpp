@@ -69,8 +69,6 @@ void Behaviour::startRoutine(Routine routine) {
     world_->scheduler().start(serial_, std::move(routine));
 }
 
-void Behaviour::stopAllRoutines() { world_->scheduler().endRoutines(serial_); }
-
 void Behaviour::destroySelf() { world_->destroyBehaviour(*this); }
 
 }  // namespace engine

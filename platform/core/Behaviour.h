@@ -123,7 +123,6 @@ public:
     void invoke(std::string_view name, float delaySeconds);
     // Runs a routine owned by this behaviour: it runs now up to its first wait.
     void startRoutine(Routine routine);
-    void stopAllRoutines();
     // Removes this behaviour from its entity at the end of the frame.
     void destroySelf();
 

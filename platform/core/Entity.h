@@ -66,7 +66,6 @@ public:
     void setWorldRotation(glm::quat q);
 
     Entity* parent() const;
-    EntityId parentId() const { return parent_; }
     const std::vector<EntityId>& childIds() const { return children_; }
     size_t childCount() const { return children_.size(); }
     Entity* child(size_t i) const;             // nullptr when out of range

@@ -69,12 +69,6 @@ TweenBuilder tweenLocalAxis(Entity& e, int axis, float to, float s) {
 
 TweenBuilder tweenScale(Entity& e, glm::vec3 to, float s) { return engineOf().to(scaleChannel(e), to, s); }
 
-TweenBuilder tweenRotation(Entity& e, glm::vec3 euler, float s, RotateMode mode) {
-    auto c = channel<glm::quat>(e, TweenTarget::Transform, [](Entity& x) { return x.worldRotation(); },
-                                [](Entity& x, const glm::quat& q) { x.setWorldRotation(q); });
-    return engineOf().rotate(c, euler, s, mode);
-}
-
 TweenBuilder tweenLocalRotation(Entity& e, glm::vec3 euler, float s, RotateMode mode) {
     auto c = channel<glm::quat>(e, TweenTarget::Transform, [](Entity& x) { return x.localRotation; },
                                 [](Entity& x, const glm::quat& q) { x.localRotation = q; });
@@ -91,11 +85,6 @@ TweenBuilder jumpTo(Entity& e, glm::vec3 end, float power, int jumps, float s) {
     return engineOf().jump(worldPositionChannel(e), end, power, jumps, s);
 }
 
-TweenBuilder tweenColor(Entity& e, glm::vec4 to, float s, size_t slot) {
-    auto c = channel<glm::vec4>(e, TweenTarget::Material, [slot](Entity& x) { return materialColor(x, slot); },
-                                [slot](Entity& x, const glm::vec4& v) { setMaterialColor(x, slot, v); });
-    return engineOf().to(c, to, s);
-}
 TweenBuilder tweenAlpha(Entity& e, float to, float s, size_t slot) {
     auto c = channel<float>(e, TweenTarget::Material, [slot](Entity& x) { return materialColor(x, slot).a; },
                             [slot](Entity& x, const float& a) {
@@ -148,6 +137,5 @@ void killAllTweens(const Entity& e, bool complete) {
     for (int k = 0; k <= int(TweenTarget::Value); ++k) killTweens(e, TweenTarget(k), complete);
 }
 void pauseTweens(const Entity& e, TweenTarget kind) { engineOf().pauseTarget(tweenKey(e.id(), kind)); }
-void playTweens(const Entity& e, TweenTarget kind) { engineOf().playTarget(tweenKey(e.id(), kind)); }
 
 }  // namespace engine

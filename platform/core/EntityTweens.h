@@ -25,14 +25,12 @@ TweenBuilder tweenPosition(Entity& e, glm::vec3 to, float seconds);       // wor
 TweenBuilder tweenLocalPosition(Entity& e, glm::vec3 to, float seconds);
 TweenBuilder tweenLocalAxis(Entity& e, int axis, float to, float seconds);  // 0 = x, 1 = y, 2 = z
 TweenBuilder tweenScale(Entity& e, glm::vec3 to, float seconds);          // local scale
-TweenBuilder tweenRotation(Entity& e, glm::vec3 eulerDegrees, float seconds, RotateMode mode = RotateMode::Shortest);
 TweenBuilder tweenLocalRotation(Entity& e, glm::vec3 eulerDegrees, float seconds, RotateMode mode = RotateMode::Shortest);
 TweenBuilder punchScale(Entity& e, glm::vec3 amount, float seconds, int vibrato = 10, float elasticity = 1.0f);
 TweenBuilder punchPosition(Entity& e, glm::vec3 amount, float seconds, int vibrato = 10, float elasticity = 1.0f);
 TweenBuilder jumpTo(Entity& e, glm::vec3 worldEnd, float power, int jumps, float seconds);
 
-// The colour of the entity's own copy of material `slot` (other renderers keep theirs).
-TweenBuilder tweenColor(Entity& e, glm::vec4 to, float seconds, size_t slot = 0);
+// The alpha of the entity's own copy of material `slot` (other renderers keep theirs).
 TweenBuilder tweenAlpha(Entity& e, float to, float seconds, size_t slot = 0);
 TweenBuilder tweenImageColor(Entity& e, glm::vec4 to, float seconds);
 TweenBuilder tweenImageAlpha(Entity& e, float to, float seconds);
@@ -46,6 +44,5 @@ TweenBuilder tweenValue(Entity& e, std::function<float()> get, std::function<voi
 void killTweens(const Entity& e, TweenTarget kind, bool complete = false);
 void killAllTweens(const Entity& e, bool complete = false);
 void pauseTweens(const Entity& e, TweenTarget kind);
-void playTweens(const Entity& e, TweenTarget kind);
 
 }  // namespace engine

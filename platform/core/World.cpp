@@ -359,11 +359,4 @@ void World::flushDestroyed() {
     }
 }
 
-void World::clearScene() {
-    for (EntityId r : std::vector<EntityId>(roots_))
-        if (Entity* e = get(r); e && !e->persistent) destroy(r);
-    flushDestroyed();
-    pendingScene_.clear();
-}
-
 }  // namespace engine

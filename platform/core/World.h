@@ -126,8 +126,6 @@ public:
     // first: what a call adds waits for the next walk, what it ends is skipped.
     void forEachLiveBehaviour(const std::function<void(Behaviour&)>& fn);
     void flushDestroyed();
-    // Destroys every entity not marked persistent, with its timed calls, routines and tweens.
-    void clearScene();
 
     // Called when an entity's activity or a behaviour's enabled flag changes.
     void activityChanged(Entity& e);

@@ -121,11 +121,4 @@ size_t Scheduler::liveRoutines() const {
     return n;
 }
 
-size_t Scheduler::routinesOf(OwnerId owner) const {
-    size_t n = 0;
-    for (auto& r : routines_)
-        if (r.owner == owner && r.handle && !r.ended && !r.handle.done()) ++n;
-    return n;
-}
-
 }  // namespace engine

@@ -48,7 +48,6 @@ public:
 
     size_t pendingCalls() const { return calls_.size(); }
     size_t liveRoutines() const;
-    size_t routinesOf(OwnerId owner) const;
 
 private:
     struct TimedCall {

@@ -15,7 +15,7 @@
 // The usual data folder is $XDG_DATA_HOME/morsela, or ~/.local/share/morsela when that variable
 // is unset, empty or not an absolute path. It is created (with its parents) when missing.
 //
-// Only http and https links with a host are opened; see isOpenableLink for the exact rule. A
+// Only http and https links with a host are opened; see checkLink for the exact rule. A
 // link is handed to the opener program (xdg-open) as one argument of an argument vector, never
 // through a shell, and the game does not wait for it: exited openers are collected by
 // reapFinished(), which never blocks. The opener's stdin and stdout are /dev/null, so a trace
@@ -45,7 +45,6 @@ std::string usualDataFolder(const char* xdgDataHome, const char* home);
 
 // "" when the link may be opened, else why not ("only http and https links are opened").
 std::string checkLink(const std::string& url);
-inline bool isOpenableLink(const std::string& url) { return checkLink(url).empty(); }
 
 // The whole of a regular file, read in one go: the one way the engine reads its files (scenes,
 // prefabs, materials, sound recipes, fonts, scripts, game settings). A file that cannot be

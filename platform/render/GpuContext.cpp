@@ -241,7 +241,6 @@ bool GpuContext::isCreated() const { return state != nullptr; }
 const std::string& GpuContext::error() const { return state || !failure.empty() ? failure : kNotCreated; }
 GpuMode GpuContext::mode() const { return state ? state->mode : GpuMode::Window; }
 int GpuContext::samples() const { return state ? state->samples : 0; }
-bool GpuContext::isGles() const { return state && state->gles; }
 SDL_Window* GpuContext::window() const { return state ? state->window : nullptr; }
 
 glm::ivec2 GpuContext::drawableSize() const {
@@ -273,12 +272,6 @@ void GpuContext::setFullscreen(bool on) {
 }
 
 bool GpuContext::isFullscreen() const { return state && state->fullscreen; }
-
-void GpuContext::setVsync(bool on) {
-    if (!state || state->mode != GpuMode::Window) return;
-    if (!on) SDL_GL_SetSwapInterval(0);
-    else if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Frames and readback

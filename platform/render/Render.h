@@ -79,12 +79,9 @@ public:
     bool isSoftware() const;           // a CPU rasterizer: frames are single-sampled, edges filtered
     SDL_Window* window() const;        // for event handling; an offscreen context has a hidden one
 
-    bool isGles() const;               // GLSL ES shaders (a GLES 3.0 context) rather than 3.3 core
-
     void resize(int width, int height);  // offscreen only: a new framebuffer size in pixels
     void setFullscreen(bool on);         // window only: borderless fullscreen on the desktop
     bool isFullscreen() const;
-    void setVsync(bool on);              // window only
     void beginFrame();                   // binds the framebuffer that frames draw into
     void present();                      // swaps the window; finishes the frame offscreen
     // The drawable as opaque RGBA8 rows, top row first (ready for savePng). Call before present().

@@ -23,7 +23,6 @@ public:
     std::optional<EntityId> raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance = 500.0f);
 
     PhysicsWorld& world() { return physics_; }
-    size_t bodyCount() const { return bodies_.size(); }
 
 private:
     struct Body {
