@@ -26,37 +26,48 @@ void LoadingHandler::OnNextButtonClicked() { LoadingActive(); }
 void LoadingHandler::LoadingActive() {
     if (AdsPanel) AdsPanel->setActive(false);
     if (LoadingScreen) LoadingScreen->setActive(true);
+    startRoutine(Sequence());
+}
 
+// The whole sequence on one clock. Every time in it is a whole number of the game's 1/60 s
+// frames, so each step lands on the frame the tween it follows ends in.
+Routine LoadingHandler::Sequence() {
+    // 0 s: the knife spins five quick turns about the vertical axis while it rises; the bar
+    // starts to fill.
+    bool knifeOn = knife.entity() != nullptr;
     if (Entity* k = knife.entity()) {
-        // Five quick turns about the vertical axis while it rises...
         tweenLocalRotation(*k, {0.0f, 360.0f, 0.0f}, 0.1f, RotateMode::Beyond360).loops(5, LoopType::Restart);
-        // ...then it tips over, comes down through the cup and fades.
-        tweenAnchoredPosition(*k, {-19.0f, 203.0f}, 0.5f).onComplete([this] {
-            Entity* k = knife.entity();
-            if (!k) return;
-            tweenLocalRotation(*k, {0.0f, 0.0f, -22.0f}, 0.1f).onComplete([this] {
-                Entity* k = knife.entity();
-                if (!k) return;
-                tweenAnchoredPosition(*k, {-19.0f, -300.0f}, 0.5f).onComplete([this] {
-                    if (Entity* k = knife.entity()) tweenImageAlpha(*k, 0.0f, 0.5f);
-                });
-                invoke("CupAnimation", 0.25f);
-            });
-        });
+        tweenAnchoredPosition(*k, {-19.0f, 203.0f}, 0.5f);
     }
+    const bool barOn = Fill.entity() != nullptr;
+    if (Entity* bar = Fill.entity()) tweenFill(*bar, 0.7f, 3.0f).ease(Ease::Linear);
 
-    if (Entity* bar = Fill.entity()) {
-        tweenFill(*bar, 0.7f, 3.0f).ease(Ease::Linear).onComplete([this] {
-            decideInterstitial();
-            Entity* bar = Fill.entity();
-            if (!bar) return;
-            tweenFill(*bar, 1.0f, 1.0f).ease(Ease::Linear).delay(1.5f).onComplete([this] {
-                GameManager::i->isFirstTime = false;
-                if (g && g->scorePanel) g->scorePanel->setActive(true);
-                LoadScene();
-            });
-        });
-    }
+    // 0.5 s: it tips over; 0.6 s: it comes down through the cup; 0.85 s: the cup opens;
+    // 1.1 s: the knife fades. A knife gone on the way ends its part.
+    co_await wait(0.5f);
+    knifeOn = knifeOn && knife.entity();
+    if (knifeOn) tweenLocalRotation(*knife.entity(), {0.0f, 0.0f, -22.0f}, 0.1f);
+    co_await wait(0.1f);
+    knifeOn = knifeOn && knife.entity();
+    if (knifeOn) tweenAnchoredPosition(*knife.entity(), {-19.0f, -300.0f}, 0.5f);
+    co_await wait(0.25f);
+    if (knifeOn) CupAnimation();
+    co_await wait(0.25f);
+    if (Entity* k = knife.entity(); knifeOn && k) tweenImageAlpha(*k, 0.0f, 0.5f);
+
+    // 3 s: the bar at 70 %, and perhaps an interstitial; it fills up from 4.5 s to 5.5 s,
+    // and the next level loads. Without a bar the sequence never ends.
+    if (!barOn) co_return;
+    co_await wait(1.9f);
+    decideInterstitial();
+    Entity* bar = Fill.entity();
+    if (!bar) co_return;
+    tweenFill(*bar, 1.0f, 1.0f).ease(Ease::Linear).delay(1.5f);
+    co_await wait(2.5f);
+    if (!Fill.entity()) co_return;
+    GameManager::i->isFirstTime = false;
+    if (g && g->scorePanel) g->scorePanel->setActive(true);
+    LoadScene();
 }
 
 void LoadingHandler::decideInterstitial() {

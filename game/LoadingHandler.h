@@ -30,6 +30,8 @@ public:
     const engine::BehaviourType& type() const override { return Type(); }
 
 private:
+    // The loading sequence: the knife, the cup and the bar, and at its end the next level.
+    engine::Routine Sequence();
     void decideInterstitial();
 };
 
