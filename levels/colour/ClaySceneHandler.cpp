@@ -94,18 +94,12 @@ const BehaviourType& ClaySceneHandler::Type() {
     using H = ClaySceneHandler;
     static const auto type = BehaviourType::make<H>(
         "ClaySceneHandler",
-        {field("mat", &H::mat), field("mat1", &H::mat1), field("Blend", &H::Blend),
-         field("mainButton", &H::mainButton), field("LeftButton", &H::LeftButton),
-         field("RightButton", &H::RightButton), field("isPressed", &H::isPressed), field("correct", &H::correct),
-         field("nonCorrect", &H::nonCorrect), field("tick", &H::tick), field("tick1", &H::tick1),
-         field("cross", &H::cross), field("cross1", &H::cross1), field("left", &H::left), field("right", &H::right),
-         field("ConfettiFx", &H::ConfettiFx), field("winSfx", &H::winSfx), field("loseSfx", &H::loseSfx),
-         field("claySfx", &H::claySfx)},
-        {operation("SetMaterial", &H::SetMaterial), operation("SwapButtonNames", &H::SwapButtonNames),
-         operation("NonCorrectRandomizer", &H::NonCorrectRandomizer),
-         operation("OnColorButtonClicked", &H::OnColorButtonClicked), operation("OnPress", &H::OnPress),
-         operation("OnRelease", &H::OnRelease), operation("Check", &H::Check), operation("Win", &H::Win),
-         operation("Lose", &H::Lose), operation("SceneReload", &H::SceneReload)});
+        colour::roundFields<H>({field("mat", &H::mat), field("mat1", &H::mat1), field("Blend", &H::Blend),
+                                field("mainButton", &H::mainButton), field("isPressed", &H::isPressed),
+                                field("left", &H::left), field("right", &H::right), field("loseSfx", &H::loseSfx),
+                                field("claySfx", &H::claySfx)}),
+        colour::roundOperations<H>({operation("SetMaterial", &H::SetMaterial), operation("OnPress", &H::OnPress),
+                                    operation("OnRelease", &H::OnRelease)}));
     return type;
 }
 

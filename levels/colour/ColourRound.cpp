@@ -70,8 +70,7 @@ Entity* pickedOption(const std::string& userSelected, Entity* left, Entity* righ
 void setFirstMaterial(Entity* e, const MaterialRef& material) {
     MeshRenderer* mesh = e ? e->get<MeshRenderer>() : nullptr;
     if (!mesh) return;
-    if (mesh->materials.empty()) mesh->materials.resize(1);
-    mesh->materials[0] = material;
+    mesh->setMaterial(0, material);
 }
 
 void advanceAndHandOffAfter(int& variant, const std::string& progressKey, int variants, int level) {

@@ -60,6 +60,33 @@ void warnMissingSlots(const engine::Entity& handler);
 int drawWrongAnswer(engine::World& world, const std::vector<engine::Ref<engine::Entity>>& nonCorrect,
                     const std::string& correctName);
 
+// The field table entries every round has (the options, the slots, the marks, the confetti,
+// the win sound) after the handler's `own`:
+//   colour::roundFields<H>({field("mat", &H::mat), ...}), colour::roundOperations<H>({...})
+template <class H>
+std::vector<engine::FieldInfo> roundFields(std::vector<engine::FieldInfo> own) {
+    using engine::field;
+    for (engine::FieldInfo& f : std::vector<engine::FieldInfo>{
+             field("correct", &H::correct), field("nonCorrect", &H::nonCorrect), field("LeftButton", &H::LeftButton),
+             field("RightButton", &H::RightButton), field("tick", &H::tick), field("tick1", &H::tick1),
+             field("cross", &H::cross), field("cross1", &H::cross1), field("ConfettiFx", &H::ConfettiFx),
+             field("winSfx", &H::winSfx)})
+        own.push_back(std::move(f));
+    return own;
+}
+
+// The operations every round offers, after the handler's `own`.
+template <class H>
+std::vector<engine::OperationInfo> roundOperations(std::vector<engine::OperationInfo> own) {
+    using engine::operation;
+    for (engine::OperationInfo& o : std::vector<engine::OperationInfo>{
+             operation("SwapButtonNames", &H::SwapButtonNames), operation("NonCorrectRandomizer", &H::NonCorrectRandomizer),
+             operation("OnColorButtonClicked", &H::OnColorButtonClicked), operation("Check", &H::Check),
+             operation("Win", &H::Win), operation("Lose", &H::Lose), operation("SceneReload", &H::SceneReload)})
+        own.push_back(std::move(o));
+    return own;
+}
+
 template <class H>
 void NonCorrectRandomizer(H& h) {
     h.temp = drawWrongAnswer(h.world(), h.nonCorrect, h.correctName);

@@ -72,18 +72,11 @@ const BehaviourType& GuessTheColorHandler::Type() {
     using H = GuessTheColorHandler;
     static const auto type = BehaviourType::make<H>(
         "GuessTheColorHandler",
-        {field("mat", &H::mat), field("Blend", &H::Blend), field("blend1", &H::blend1),
-         field("mainButton", &H::mainButton), field("LeftButton", &H::LeftButton),
-         field("RightButton", &H::RightButton), field("isPressed", &H::isPressed), field("correct", &H::correct),
-         field("nonCorrect", &H::nonCorrect), field("tick", &H::tick), field("tick1", &H::tick1),
-         field("cross", &H::cross), field("cross1", &H::cross1), field("left", &H::left), field("right", &H::right),
-         field("ConfettiFx", &H::ConfettiFx), field("winSfx", &H::winSfx), field("loseSfx", &H::loseSfx),
-         field("claySfx", &H::claySfx)},
-        {operation("SetMaterial", &H::SetMaterial), operation("SwapButtonNames", &H::SwapButtonNames),
-         operation("NonCorrectRandomizer", &H::NonCorrectRandomizer),
-         operation("OnColorButtonClicked", &H::OnColorButtonClicked), operation("OnPress", &H::OnPress),
-         operation("Check", &H::Check), operation("Win", &H::Win), operation("Lose", &H::Lose),
-         operation("SceneReload", &H::SceneReload)});
+        colour::roundFields<H>({field("mat", &H::mat), field("Blend", &H::Blend), field("blend1", &H::blend1),
+                                field("mainButton", &H::mainButton), field("isPressed", &H::isPressed),
+                                field("left", &H::left), field("right", &H::right), field("loseSfx", &H::loseSfx),
+                                field("claySfx", &H::claySfx)}),
+        colour::roundOperations<H>({operation("SetMaterial", &H::SetMaterial), operation("OnPress", &H::OnPress)}));
     return type;
 }
 

@@ -126,16 +126,10 @@ const BehaviourType& HoneyBallHandler::Type() {
     using H = HoneyBallHandler;
     static const auto type = BehaviourType::make<H>(
         "HoneyBallHandler",
-        {field("BlendPos", &H::BlendPos), field("Blend", &H::Blend), field("Balls", &H::Balls),
-         field("mat1", &H::mat1), field("mainMat", &H::mainMat), field("ConfettiFx", &H::ConfettiFx),
-         field("correct", &H::correct), field("nonCorrect", &H::nonCorrect), field("LeftButton", &H::LeftButton),
-         field("RightButton", &H::RightButton), field("winSfx", &H::winSfx), field("loseFx", &H::loseFx),
-         field("tick", &H::tick), field("tick1", &H::tick1), field("cross", &H::cross), field("cross1", &H::cross1)},
-        {operation("SetMaterial", &H::SetMaterial), operation("SwapButtonNames", &H::SwapButtonNames),
-         operation("NonCorrectRandomizer", &H::NonCorrectRandomizer),
-         operation("OnColorButtonClicked", &H::OnColorButtonClicked), operation("ColliderOn", &H::ColliderOn),
-         operation("Check", &H::Check), operation("Win", &H::Win), operation("Lose", &H::Lose),
-         operation("SceneReload", &H::SceneReload)});
+        colour::roundFields<H>({field("BlendPos", &H::BlendPos), field("Blend", &H::Blend), field("Balls", &H::Balls),
+                                field("mat1", &H::mat1), field("mainMat", &H::mainMat), field("loseFx", &H::loseFx)}),
+        colour::roundOperations<H>({operation("SetMaterial", &H::SetMaterial),
+                                    operation("ColliderOn", &H::ColliderOn)}));
     return type;
 }
 

@@ -168,20 +168,17 @@ const BehaviourType& MergeColorSceneHandler::Type() {
     using H = MergeColorSceneHandler;
     static const auto type = BehaviourType::make<H>(
         "MergeColorSceneHandler",
-        {field("mat1", &H::mat1), field("mat2", &H::mat2), field("mat3", &H::mat3), field("mainMat", &H::mainMat),
-         field("sphere1", &H::sphere1), field("sphere2", &H::sphere2), field("finalSphere", &H::finalSphere),
-         field("magicFx", &H::magicFx), field("ConfettiFx", &H::ConfettiFx), field("correct", &H::correct),
-         field("nonCorrect", &H::nonCorrect), field("LeftButton", &H::LeftButton),
-         field("RightButton", &H::RightButton), field("winSfx", &H::winSfx), field("loseFx", &H::loseFx),
-         field("magicSfx", &H::magicSfx), field("magicSfx1", &H::magicSfx1), field("tick", &H::tick),
-         field("tick1", &H::tick1), field("cross", &H::cross), field("cross1", &H::cross1),
-         field("Merge", &H::Merge)},
-        {operation("SetMaterial", &H::SetMaterial), operation("SwapButtonNames", &H::SwapButtonNames),
-         operation("NonCorrectRandomizer", &H::NonCorrectRandomizer),
-         operation("OnColorButtonClicked", &H::OnColorButtonClicked), operation("ColliderOn", &H::ColliderOn),
-         operation("PlayAnimation", &H::PlayAnimation), operation("PlayMagic", &H::PlayMagic),
-         operation("Check", &H::Check), operation("SceneComplete", &H::SceneComplete), operation("Win", &H::Win),
-         operation("Lose", &H::Lose), operation("SceneReload", &H::SceneReload)});
+        colour::roundFields<H>({field("mat1", &H::mat1), field("mat2", &H::mat2), field("mat3", &H::mat3),
+                                field("mainMat", &H::mainMat), field("sphere1", &H::sphere1),
+                                field("sphere2", &H::sphere2), field("finalSphere", &H::finalSphere),
+                                field("magicFx", &H::magicFx), field("loseFx", &H::loseFx),
+                                field("magicSfx", &H::magicSfx), field("magicSfx1", &H::magicSfx1),
+                                field("Merge", &H::Merge)}),
+        colour::roundOperations<H>({operation("SetMaterial", &H::SetMaterial),
+                                    operation("ColliderOn", &H::ColliderOn),
+                                    operation("PlayAnimation", &H::PlayAnimation),
+                                    operation("PlayMagic", &H::PlayMagic),
+                                    operation("SceneComplete", &H::SceneComplete)}));
     return type;
 }
 

@@ -79,17 +79,11 @@ const BehaviourType& OrbeezHandler::Type() {
     using H = OrbeezHandler;
     static const auto type = BehaviourType::make<H>(
         "OrbeezHandler",
-        {field("Blend", &H::Blend), field("Balls", &H::Balls), field("mat1", &H::mat1), field("mainMat", &H::mainMat),
-         field("final", &H::final), field("ConfettiFx", &H::ConfettiFx), field("correct", &H::correct),
-         field("nonCorrect", &H::nonCorrect), field("LeftButton", &H::LeftButton),
-         field("RightButton", &H::RightButton), field("winSfx", &H::winSfx), field("loseFx", &H::loseFx),
-         field("tick", &H::tick), field("tick1", &H::tick1), field("cross", &H::cross), field("cross1", &H::cross1),
-         field("mainButton", &H::mainButton), field("ballSfx", &H::ballSfx)},
-        {operation("SetMaterial", &H::SetMaterial), operation("SwapButtonNames", &H::SwapButtonNames),
-         operation("NonCorrectRandomizer", &H::NonCorrectRandomizer),
-         operation("OnColorButtonClicked", &H::OnColorButtonClicked),
-         operation("MainButtonClicked", &H::MainButtonClicked), operation("Check", &H::Check),
-         operation("Win", &H::Win), operation("Lose", &H::Lose), operation("SceneReload", &H::SceneReload)});
+        colour::roundFields<H>({field("Blend", &H::Blend), field("Balls", &H::Balls), field("mat1", &H::mat1),
+                                field("mainMat", &H::mainMat), field("final", &H::final), field("loseFx", &H::loseFx),
+                                field("mainButton", &H::mainButton), field("ballSfx", &H::ballSfx)}),
+        colour::roundOperations<H>({operation("SetMaterial", &H::SetMaterial),
+                                    operation("MainButtonClicked", &H::MainButtonClicked)}));
     return type;
 }
 

@@ -115,18 +115,13 @@ const BehaviourType& SoapCuttingHandler::Type() {
     using H = SoapCuttingHandler;
     static const auto type = BehaviourType::make<H>(
         "SoapCuttingHandler",
-        {field("mat1", &H::mat1), field("mainMat", &H::mainMat), field("mainObjects", &H::mainObjects),
-         field("mainButton", &H::mainButton), field("activeObject", &H::activeObject),
-         field("ConfettiFx", &H::ConfettiFx), field("correct", &H::correct), field("nonCorrect", &H::nonCorrect),
-         field("LeftButton", &H::LeftButton), field("RightButton", &H::RightButton), field("winSfx", &H::winSfx),
-         field("loseFx", &H::loseFx), field("tick", &H::tick), field("tick1", &H::tick1), field("cross", &H::cross),
-         field("cross1", &H::cross1), field("Knife", &H::Knife), field("sandSfx", &H::sandSfx)},
-        {operation("SwapMaterial", &H::SwapMaterial), operation("SwapButtonNames", &H::SwapButtonNames),
-         operation("NonCorrectRandomizer", &H::NonCorrectRandomizer),
-         operation("OnColorButtonClicked", &H::OnColorButtonClicked),
-         operation("OnMainButtonClicked", &H::OnMainButtonClicked), operation("ColliderOn", &H::ColliderOn),
-         operation("Check", &H::Check), operation("Win", &H::Win), operation("Lose", &H::Lose),
-         operation("SceneReload", &H::SceneReload)});
+        colour::roundFields<H>({field("mat1", &H::mat1), field("mainMat", &H::mainMat),
+                                field("mainObjects", &H::mainObjects), field("mainButton", &H::mainButton),
+                                field("activeObject", &H::activeObject), field("loseFx", &H::loseFx),
+                                field("Knife", &H::Knife), field("sandSfx", &H::sandSfx)}),
+        colour::roundOperations<H>({operation("SwapMaterial", &H::SwapMaterial),
+                                    operation("OnMainButtonClicked", &H::OnMainButtonClicked),
+                                    operation("ColliderOn", &H::ColliderOn)}));
     return type;
 }
 

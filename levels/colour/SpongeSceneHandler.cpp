@@ -85,19 +85,13 @@ const BehaviourType& SpongeSceneHandler::Type() {
     using H = SpongeSceneHandler;
     static const auto type = BehaviourType::make<H>(
         "SpongeSceneHandler",
-        {field("mat", &H::mat), field("water", &H::water), field("waterObject", &H::waterObject),
-         field("Blend", &H::Blend), field("Blend1", &H::Blend1), field("mainButton", &H::mainButton),
-         field("LeftButton", &H::LeftButton), field("RightButton", &H::RightButton),
-         field("isPressed", &H::isPressed), field("correct", &H::correct), field("nonCorrect", &H::nonCorrect),
-         field("tick", &H::tick), field("tick1", &H::tick1), field("cross", &H::cross), field("cross1", &H::cross1),
-         field("left", &H::left), field("right", &H::right), field("ConfettiFx", &H::ConfettiFx),
-         field("waterParticles", &H::waterParticles), field("winSfx", &H::winSfx), field("loseSfx", &H::loseSfx),
-         field("claySfx", &H::claySfx)},
-        {operation("SetMaterial", &H::SetMaterial), operation("SwapButtonNames", &H::SwapButtonNames),
-         operation("NonCorrectRandomizer", &H::NonCorrectRandomizer),
-         operation("OnColorButtonClicked", &H::OnColorButtonClicked), operation("OnPress", &H::OnPress),
-         operation("Check", &H::Check), operation("Win", &H::Win), operation("Lose", &H::Lose),
-         operation("SceneReload", &H::SceneReload)});
+        colour::roundFields<H>({field("mat", &H::mat), field("water", &H::water),
+                                field("waterObject", &H::waterObject), field("Blend", &H::Blend),
+                                field("Blend1", &H::Blend1), field("mainButton", &H::mainButton),
+                                field("isPressed", &H::isPressed), field("left", &H::left), field("right", &H::right),
+                                field("waterParticles", &H::waterParticles), field("loseSfx", &H::loseSfx),
+                                field("claySfx", &H::claySfx)}),
+        colour::roundOperations<H>({operation("SetMaterial", &H::SetMaterial), operation("OnPress", &H::OnPress)}));
     return type;
 }
 

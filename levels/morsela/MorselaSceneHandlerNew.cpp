@@ -14,10 +14,7 @@ void MorselaSceneHandlerNew::start() {
     isPressed = false;
     mainCounter = progressIndex(keys::MorselaNew.name, int(mainObjects.size()));
     const MaterialRef& look = mainCounter % 2 == 1 ? Wall1 : Wall;
-    if (MeshRenderer* wall = Plane ? Plane->get<MeshRenderer>() : nullptr; wall && look) {
-        if (wall->materials.empty()) wall->materials.resize(1);
-        wall->materials[0] = look;
-    }
+    if (MeshRenderer* wall = Plane ? Plane->get<MeshRenderer>() : nullptr; wall && look) wall->setMaterial(0, look);
 
     parent = mainObjects[mainCounter];
     parent->setActive(true);

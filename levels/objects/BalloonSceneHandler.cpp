@@ -16,10 +16,7 @@ constexpr glm::vec3 kBallThrow{0.0f, -20.0f, 0.0f};
 const char* answerOf(int colour) { return colour == 0 ? "Green" : "Red"; }
 
 void setMaterial(Entity& e, const MaterialRef& material) {
-    MeshRenderer* renderer = e.get<MeshRenderer>();
-    if (!renderer) return;
-    if (renderer->materials.empty()) renderer->materials.resize(1);
-    renderer->materials[0] = material;
+    if (MeshRenderer* renderer = e.get<MeshRenderer>()) renderer->setMaterial(0, material);
 }
 
 void enableAnimation(Entity* e, bool enabled) {

@@ -33,8 +33,7 @@ void CatchTheGlassHandler::ChangeMaterial() {
     for (size_t i = 0; i < GlassParts.size(); ++i) {
         MeshRenderer* renderer = GlassParts[i] ? GlassParts[i]->get<MeshRenderer>() : nullptr;
         if (!renderer || i >= set.mats.size()) continue;
-        if (renderer->materials.empty()) renderer->materials.resize(1);
-        renderer->materials[0] = set.mats[i];
+        renderer->setMaterial(0, set.mats[i]);
     }
 }
 

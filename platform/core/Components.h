@@ -44,6 +44,8 @@ struct MeshRenderer {
 
     // The renderer's own copy of material `slot`, so that changing it leaves other renderers alone.
     Material& instanceMaterial(size_t slot = 0);
+    // Puts `material` into `slot`, making the slots up to it (empty) when the list is shorter.
+    void setMaterial(size_t slot, MaterialRef material);
 };
 
 // Shape 0 of the mesh on the same entity: a named deformation applied by weight 0..100.

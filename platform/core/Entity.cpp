@@ -147,6 +147,11 @@ const char* componentName(ComponentKind kind) {
     return names[size_t(kind)];
 }
 
+void MeshRenderer::setMaterial(size_t slot, MaterialRef material) {
+    if (materials.size() <= slot) materials.resize(slot + 1);
+    materials[slot] = std::move(material);
+}
+
 Material& MeshRenderer::instanceMaterial(size_t slot) {
     if (materials.size() <= slot) materials.resize(slot + 1);
     auto& m = materials[slot];
