@@ -10,7 +10,9 @@
 
 #include "game/GameManager.h"
 #include "game/LevelCycle.h"
+#include "game/Language.h"
 #include "game/Levels.h"
+#include "platform/lang/Lang.h"
 
 namespace morsela {
 
@@ -18,7 +20,7 @@ const char* usage() {
     return "usage: morsela [--headless | --offscreen] [--data-dir DIR] [--seed N] [--script FILE]\n"
            "               [--autoplay] [--trace FILE|-] [--quit-after SECONDS] [--quit-after-cycles N]\n"
            "               [--screenshot FILE@SECONDS]... [--ads watch|skip|nofill|interactive] [--fps N]\n"
-           "               [--size WxH] [--fullscreen] [--mute] [--content DIR]\n"
+           "               [--size WxH] [--fullscreen] [--mute] [--content DIR] [--lang CODE]\n"
            "               [--level N [--variant K]] [--record FILE] [--inspect] [--report FILE]\n"
            "               [--list-levels]\n";
 }
@@ -197,6 +199,8 @@ std::string parseCommandLine(int argc, char** argv, CommandLine& out) {
 #endif
         } else if (a == "--record") {
             if (!text(out.recordPath)) return "--record needs a file";
+        } else if (a == "--lang") {
+            if (!text(out.runtime.language) || out.runtime.language.empty()) return "--lang needs a language code";
         } else if (a == "--help" || a == "-h") {
             out.help = true;
         } else {
@@ -217,6 +221,19 @@ std::string parseCommandLine(int argc, char** argv, CommandLine& out) {
     if (out.inspect && out.backend == Backend::Headless) return "--inspect needs a window or --offscreen: a headless run draws nothing";
     if (out.inspect && !out.sizeChosen) out.width = out.height;  // the game's 9:16 on the left, the panel beside it
     if (out.level > 0) out.runtime.thenScene = std::to_string(out.level);  // the score panel's scene first
+    // The player's language unless --lang or a kept choice says otherwise.
+    out.runtime.systemLanguages = engine::systemLanguages();
+    out.runtime.languageKey = kLanguageKey;
+    if (!out.runtime.language.empty()) {
+        // The codes are the content's: one table file each.
+        engine::Strings strings;
+        strings.load(out.runtime.contentRoot);
+        if (!strings.table(out.runtime.language)) {
+            std::string codes;
+            for (const std::string& code : strings.codes()) codes += (codes.empty() ? "" : ", ") + code;
+            return "--lang takes one of: " + (codes.empty() ? std::string("(no texts in ") + out.runtime.contentRoot + "/lang)" : codes);
+        }
+    }
     return "";
 }
 

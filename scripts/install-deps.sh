@@ -11,6 +11,7 @@ packages=(
   libsqlite3-dev libimgui-dev
   nlohmann-json3-dev libglm-dev libstb-dev
   fonts-dejavu-core
+  fonts-noto-cjk python3-fonttools
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev llvm
   xvfb xauth xdotool

@@ -103,7 +103,7 @@ const std::vector<FieldInfo>& componentFields(ComponentKind kind) {
          field("enabled", &UI::enabled), field("raycastTarget", &UI::raycastTarget), field("outline", &UI::outline)},
         {field("interactable", &B::interactable), field("onClick", &B::onClick), field("onPress", &B::onPress),
          field("onRelease", &B::onRelease), field("clickSound", &B::clickSound), field("pressedScale", &B::pressedScale)},
-        {field("text", &T::text), field("fontSize", &T::fontSize), field("color", &T::color), field("align", &T::align),
+        {field("text", &T::text), field("textId", &T::textId), field("fontSize", &T::fontSize), field("color", &T::color), field("align", &T::align),
          field("bold", &T::bold), field("outline", &T::outline), field("enabled", &T::enabled), field("lines", &T::lines)},
         {field("clip", &A::clip), field("enabled", &A::enabled), field("speed", &A::speed), field("amplitude", &A::amplitude)},
         {field("fieldOfView", &Camera::fieldOfView), field("nearPlane", &Camera::nearPlane), field("farPlane", &Camera::farPlane)},

@@ -182,6 +182,9 @@ enum class TextAlign : uint8_t { Left, Center, Right };
 struct TextLabel {
     static constexpr ComponentKind kind = ComponentKind::TextLabel;
     std::string text;
+    // A string table id ("scene1.question"): when set, `text` is that text in the player's
+    // language, filled in by the scene loader and again whenever the language changes.
+    std::string textId;
     float fontSize = 64.0f;  // reference units
     Color color{1.0f};
     TextAlign align = TextAlign::Center;

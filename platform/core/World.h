@@ -27,6 +27,7 @@
 namespace engine {
 
 class TweenEngine;
+class Strings;
 class SettingsStore;
 class AdMediation;
 struct PointerState;
@@ -63,6 +64,11 @@ struct Services {
     // The entity of the nearest enabled collider under a point of the reference screen, seen
     // from the main camera; null when the ray meets none.
     std::function<Entity*(glm::vec2 screen)> pick;
+    // The texts in the player's language (platform/lang/Lang.h).
+    const Strings* strings = nullptr;
+    // Switches the player's language (a code of the tables: "de"), keeps the choice, and shows
+    // every label that names a text anew; false for a code no table has.
+    std::function<bool(const std::string& code)> setLanguage;
 };
 
 // How the scene looks behind its entities.

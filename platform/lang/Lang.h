@@ -96,6 +96,9 @@ public:
     // The table of the language in use; null when there is no table at all.
     const Table* current() const { return table(language_); }
     std::string font() const;  // the font family of the language in use
+    // Every text of the language in use and of English (which fills its gaps), run together:
+    // the characters a glyph atlas must hold to show them.
+    std::string characters() const;
 
     // Whether any table has the id: what a scene may refer to.
     bool known(std::string_view id) const;

@@ -181,6 +181,18 @@ std::string Strings::font() const {
     return t ? t->font : std::string("dejavu");
 }
 
+std::string Strings::characters() const {
+    std::string all;
+    for (const Table* t : {table(kBase), current()}) {
+        if (!t) continue;
+        for (auto& [id, entry] : t->texts) {
+            all += entry.text;
+            for (auto& [form, text] : entry.forms) all += text;
+        }
+    }
+    return all;
+}
+
 bool Strings::known(std::string_view id) const {
     for (auto& [code, table] : tables_)
         if (table.texts.count(id)) return true;

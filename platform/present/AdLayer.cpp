@@ -2,6 +2,7 @@
 // rewarded overlays with the network's name, a countdown and a close button. Reference units.
 #include "platform/present/UiPaint.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine::present {
@@ -39,23 +40,28 @@ void appendBanner(UiPen& pen, const AdsItem& ads) {
     const float textX = at.x + 24.0f + icon + 24.0f;
     const float ctaWidth = 230.0f, ctaHeight = h * 0.6f;
     const float textWidth = at.x + size.x - ctaWidth - 40.0f - textX;
-    const std::string name = ads.bannerNetwork.empty() ? "Sponsored" : ads.bannerNetwork;
+    const std::string& name = ads.bannerNetwork.empty() ? ads.texts.sponsored : ads.bannerNetwork;
     pen.text(name, {textX, at.y + h * 0.5f}, {textWidth, h * 0.42f}, h * 0.3f, kInk, true, false, TextAlignH::Left);
-    pen.text("Top free game - play now", {textX, at.y + h * 0.12f}, {textWidth, h * 0.36f}, h * 0.22f, kMutedInk,
+    pen.text(ads.texts.pitch, {textX, at.y + h * 0.12f}, {textWidth, h * 0.36f}, h * 0.22f, kMutedInk,
              false, false, TextAlignH::Left);
     // The call to action, and the little "Ad" mark every banner carries.
     const glm::vec2 cta{at.x + size.x - ctaWidth - 24.0f, at.y + (h - ctaHeight) * 0.5f};
     pen.image("rounded_rect", cta, {ctaWidth, ctaHeight}, kGreen, ctaHeight * 0.5f);
-    pen.text("INSTALL", cta, {ctaWidth, ctaHeight}, ctaHeight * 0.42f, kWhite, true, false);
+    // The word keeps clear of the pill's round ends, shrinking where it is long ("INSTALLIEREN").
+    const float ctaPad = ctaHeight * 0.12f;
+    pen.text(ads.texts.install, {cta.x + ctaPad, cta.y}, {ctaWidth - 2.0f * ctaPad, ctaHeight}, ctaHeight * 0.42f,
+             kWhite, true, false);
+    // The tag grows with its word ("Ad", "Anzeige"), so that the word keeps its size.
+    const float tagWidth = std::max(58.0f, measureText(pen.assets.fonts, ads.texts.mark, FontFace::Bold, 24.0f).x + 20.0f);
     const glm::vec2 tag{at.x + 6.0f, at.y + h - 38.0f};
-    pen.image("rounded_rect", tag, {58.0f, 32.0f}, kGold, 8.0f);
-    pen.text("Ad", tag, {58.0f, 32.0f}, 24.0f, kInk, true, false);
+    pen.image("rounded_rect", tag, {tagWidth, 32.0f}, kGold, 8.0f);
+    pen.text(ads.texts.mark, tag, {tagWidth, 32.0f}, 24.0f, kInk, true, false);
 }
 
 void appendOverlay(UiPen& pen, const AdsItem& ads) {
     const bool rewarded = ads.overlayKind == AdOverlayKind::Rewarded;
     const glm::vec4 brand = networkColour(ads.overlayNetwork);
-    const int seconds = int(std::ceil(ads.secondsLeft - 1e-6));
+    const int seconds = int(std::ceil(ads.secondsLeft - 1e-6));  // as the countdown text counts
     // The game dims behind the ad, which takes the whole view.
     pen.image("white", {0.0f, 0.0f}, {1080.0f, 1920.0f}, {0.04f, 0.05f, 0.10f, 0.86f});
     const glm::vec2 card{90.0f, 250.0f}, cardSize{900.0f, 1400.0f};
@@ -72,7 +78,7 @@ void appendOverlay(UiPen& pen, const AdsItem& ads) {
         pen.add(panel);
     }
     const float cx = card.x + cardSize.x * 0.5f;
-    pen.text(rewarded ? "Rewarded video" : "Advertisement", {card.x, card.y + cardSize.y - 150.0f},
+    pen.text(ads.texts.title, {card.x, card.y + cardSize.y - 150.0f},
              {cardSize.x, 100.0f}, 52.0f, {1.0f, 1.0f, 1.0f, 0.9f}, false, false);
     // A big play button in a soft halo, as a video ad shows before it starts.
     const float halo = 420.0f, disc = 300.0f;
@@ -80,12 +86,10 @@ void appendOverlay(UiPen& pen, const AdsItem& ads) {
     pen.image("soft_circle", {cx - halo * 0.5f, cy - halo * 0.5f}, {halo, halo}, {1.0f, 1.0f, 1.0f, 0.35f});
     pen.image("circle", {cx - disc * 0.5f, cy - disc * 0.5f}, {disc, disc}, kWhite);
     pen.image("play", {cx - disc * 0.26f, cy - disc * 0.3f}, {disc * 0.6f, disc * 0.6f}, brand);
-    pen.text(ads.overlayNetwork.empty() ? "Sponsored" : ads.overlayNetwork, {card.x + 40.0f, card.y + 440.0f},
+    pen.text(ads.overlayNetwork.empty() ? ads.texts.sponsored : ads.overlayNetwork, {card.x + 40.0f, card.y + 440.0f},
              {cardSize.x - 80.0f, 150.0f}, 110.0f, kWhite, true, true);
     // The countdown: how long the ad has left, or what the player gets for watching.
-    std::string line;
-    if (rewarded) line = seconds > 0 ? "Reward in " + std::to_string(seconds) + " s" : "Reward earned!";
-    else line = seconds > 0 ? "Ad ends in " + std::to_string(seconds) + " s" : "Tap X to close";
+    const std::string& line = ads.texts.countdown;
     const glm::vec2 pill{cx - 340.0f, card.y + 110.0f}, pillSize{680.0f, 140.0f};
     pen.image("rounded_rect", pill, pillSize, {0.0f, 0.0f, 0.0f, 0.3f}, 70.0f);
     if (rewarded) {

@@ -7,6 +7,7 @@
 
 #include "platform/present/PresentScene.h"
 #include "platform/present/UiPaint.h"
+#include "platform/ui/draw/Utf8.h"
 
 namespace engine::present {
 
@@ -38,7 +39,37 @@ struct Painter::State {
     std::unordered_map<std::uint64_t, Burst> bursts;
     std::unordered_map<std::string, bool> knownEffects;  // names already checked (and reported)
     std::vector<ParticleSprite> screenSprites;
+    std::string fontFamily = "dejavu";   // of the atlas loaded
+    std::uint32_t fontRevision = 0;      // of the snapshot the atlas was last checked against
+    bool fontChecked = false;
 };
+
+namespace {
+
+// Whether the atlas lacks a glyph `characters` uses (that its font may have).
+bool lacksGlyphs(const FontAtlas& fonts, const std::string& characters) {
+    const FontFaceData& face = fonts.faces[int(FontFace::Bold)];
+    for (uint32_t c : decodeUtf8(characters))
+        if (c >= 32 && !face.glyphs.count(c)) return true;
+    return false;
+}
+
+}  // namespace
+
+// A language of other letters or another font family bakes the glyph atlas anew, once.
+void Painter::followLanguage(const Snapshot& snap) {
+    State& s = *state;
+    if (s.fontChecked && snap.fontRevision == s.fontRevision) return;
+    s.fontChecked = true;
+    s.fontRevision = snap.fontRevision;
+    const std::string none;
+    const std::string& characters = snap.fontCharacters ? *snap.fontCharacters : none;
+    if (snap.font == s.fontFamily && !lacksGlyphs(s.assets.fonts, characters)) return;
+    const FontFiles files = fontFamilyFiles(snap.font);
+    s.assets.fonts = loadFontAtlas(files.bold, files.regular, characters);
+    s.fontFamily = snap.font;
+    s.ui.reloadFonts(s.assets.fonts);
+}
 
 Painter::Painter() = default;
 Painter::~Painter() = default;
@@ -102,6 +133,7 @@ void Painter::syncParticles(const std::vector<EmitterItem>& emitters, float dt) 
 }
 
 void Painter::paint(const Snapshot& snap) {
+    followLanguage(snap);
     State& s = *state;
     RenderFrame& frame = s.frame;
     frame.viewport = {snap.viewport.x, snap.viewport.y, snap.viewport.z, snap.viewport.w};

@@ -80,6 +80,15 @@ struct AdsItem {
     std::string overlayNetwork;
     double secondsLeft = 0.0;
     glm::vec2 closeMin{0.0f}, closeSize{0.0f};
+    // What the ads say, in the player's language; network names stay as they are.
+    struct Texts {
+        std::string mark;        // the small "Ad" tag of a banner
+        std::string pitch;       // the banner's line under the network's name
+        std::string install;     // the banner's button
+        std::string sponsored;   // the name shown when no network filled
+        std::string title;       // over a fullscreen ad: "Advertisement" or "Rewarded video"
+        std::string countdown;   // "Reward in 5 s", "Tap X to close" ...
+    } texts;
 };
 
 struct Snapshot {
@@ -93,6 +102,11 @@ struct Snapshot {
     std::vector<MeshItem> meshes;
     std::vector<UiItem> ui;
     AdsItem ads;
+    // The player's language as the text needs it: its font family (ui/draw) and its texts'
+    // characters, which the glyph atlas must hold; `fontRevision` changes when they may have.
+    std::string font = "dejavu";
+    const std::string* fontCharacters = nullptr;
+    std::uint32_t fontRevision = 0;
 };
 
 // The GL side: renderers, atlases and the particle systems kept per entity.
@@ -113,10 +127,13 @@ public:
     struct State;
 
 private:
+    void followLanguage(const Snapshot& snapshot);
     std::unique_ptr<State> state;
 };
 
-// The texts of these items and of the ad layer as the pen lays them out (Present.h).
-std::vector<LaidOutText> layOutTexts(const std::vector<UiItem>& items, const AdsItem& ads, float scale);
+// The texts of these items and of the ad layer as the pen lays them out (Present.h), in the fonts
+// a language's texts are drawn with (Snapshot::font and its characters).
+std::vector<LaidOutText> layOutTexts(const std::vector<UiItem>& items, const AdsItem& ads, float scale,
+                                     const std::string& fontFamily = "dejavu", const std::string& characters = {});
 
 }  // namespace engine::present

@@ -12,6 +12,7 @@
 
 #include "platform/admediation/AdMediation.h"
 #include "platform/core/World.h"
+#include "platform/lang/Lang.h"
 #include "platform/present/PresentScene.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/ui/Ui.h"
@@ -48,6 +49,8 @@ struct Presenter::State {
     std::unordered_map<std::uint64_t, Spring> springs;  // buttons squashed or springing back
     std::vector<present::EmitterItem> emitters;
     present::Snapshot snapshot;  // refilled every draw; kept so its lists keep their storage
+    std::string fontCharacters;  // of the strings' revision below
+    std::uint32_t stringsRevision = ~0u;
 };
 
 // ---- Presenter -------------------------------------------------------------------------------
@@ -250,7 +253,7 @@ void collectUi(Runtime& runtime, const UiLayout& layout, const std::unordered_ma
 
 // ---- ads -------------------------------------------------------------------------------------
 
-void collectAds(AdMediation& ads, present::AdsItem& out) {
+void collectAds(AdMediation& ads, const Strings& strings, present::AdsItem& out) {
     if (auto banner = ads.banner()) {
         out.banner = true;
         out.bannerOnTop = banner->position == BannerPosition::top;
@@ -266,6 +269,22 @@ void collectAds(AdMediation& ads, present::AdsItem& out) {
         out.secondsLeft = overlay->secondsLeft;
         out.closeMin = {overlay->closeButton.x, overlay->closeButton.y};
         out.closeSize = {overlay->closeButton.width, overlay->closeButton.height};
+    }
+    if (!out.banner && !out.overlay) return;
+    present::AdsItem::Texts& t = out.texts;
+    t.sponsored = strings.text("ads.sponsored");
+    if (out.banner) {
+        t.mark = strings.text("ads.mark");
+        t.pitch = strings.text("ads.pitch");
+        t.install = strings.text("ads.install");
+    }
+    if (out.overlay) {
+        // Whole seconds left, counted up: 4.2 s shows as 5 until it is 4.
+        const int seconds = int(std::ceil(out.secondsLeft - 1e-6));
+        const bool rewarded = out.overlayKind == present::AdOverlayKind::Rewarded;
+        t.title = strings.text(rewarded ? "ads.rewarded" : "ads.advertisement");
+        if (seconds > 0) t.countdown = strings.text(rewarded ? "ads.reward_in" : "ads.ends_in", {{"seconds", seconds}});
+        else t.countdown = strings.text(rewarded ? "ads.reward_earned" : "ads.tap_to_close");
     }
 }
 
@@ -306,7 +325,15 @@ void Presenter::draw(Runtime& runtime, glm::ivec2 drawable) {
     snap.projection = camera.projection;
     if (camera.valid) collectMeshes(world, snap.meshes);
     collectUi(runtime, runtime.uiLayout(), state->springs, snap.ui);
-    collectAds(runtime.ads(), snap.ads);
+    collectAds(runtime.ads(), runtime.strings(), snap.ads);
+    const Strings& strings = runtime.strings();
+    if (strings.revision() != state->stringsRevision) {
+        state->stringsRevision = strings.revision();
+        state->fontCharacters = strings.characters();
+    }
+    snap.font = strings.font();
+    snap.fontCharacters = &state->fontCharacters;
+    snap.fontRevision = strings.revision();
     state->painter.paint(snap);
 }
 
@@ -320,8 +347,9 @@ std::vector<LaidOutText> layOutTexts(Runtime& runtime, float viewWidth, const Ui
     std::vector<present::UiItem> items;
     collectUi(runtime, layout, {}, items);
     present::AdsItem ads;
-    collectAds(runtime.ads(), ads);
-    return present::layOutTexts(items, ads, viewWidth / kReferenceWidth);
+    const Strings& strings = runtime.strings();
+    collectAds(runtime.ads(), strings, ads);
+    return present::layOutTexts(items, ads, viewWidth / kReferenceWidth, strings.font(), strings.characters());
 }
 
 }  // namespace engine

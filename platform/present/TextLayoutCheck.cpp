@@ -2,6 +2,8 @@
 // layout (Present.h, layOutTexts) without drawing. The fonts are the ones a frame draws with.
 #include "platform/present/UiPaint.h"
 
+#include <map>
+
 namespace engine::present {
 
 namespace {
@@ -26,8 +28,14 @@ LaidOutText laidOut(std::string text, EntityId entity, UiRect rect, const TextSt
 
 }  // namespace
 
-std::vector<LaidOutText> layOutTexts(const std::vector<UiItem>& items, const AdsItem& ads, float scale) {
-    static const UiDrawAssets assets = loadUiDrawAssets();  // CPU only
+std::vector<LaidOutText> layOutTexts(const std::vector<UiItem>& items, const AdsItem& ads, float scale,
+                                     const std::string& fontFamily, const std::string& characters) {
+    // CPU only, one set for each language's letters, as the painter would bake them.
+    static std::map<std::string, UiDrawAssets> baked;
+    auto found = baked.find(fontFamily + '\n' + characters);
+    if (found == baked.end())
+        found = baked.emplace(fontFamily + '\n' + characters, loadUiDrawAssets(fontFamily, characters)).first;
+    const UiDrawAssets& assets = found->second;
     std::vector<LaidOutText> out;
     for (const UiItem& item : items) {
         if (!item.hasText || item.textColour.a <= 0.0f) continue;

@@ -65,6 +65,9 @@ Runtime::Runtime(RuntimeOptions options)
     world_->services.spawn = [this](const Entity& original, Entity* parent) {
         return loader_.instantiate(*world_, original, parent);
     };
+    loader_.setStrings(&strings_);
+    world_->services.strings = &strings_;
+    world_->services.setLanguage = [this](const std::string& code) { return setLanguage(code); };
 }
 
 double Runtime::linkSeconds() const {
@@ -130,6 +133,8 @@ bool Runtime::start() {
         auto it = gameSettings->find(key);
         return it == gameSettings->end() ? std::string() : it->second;
     };
+
+    if (!chooseLanguage()) return false;
 
     SoundBank bank;
     if (!bank.load(options_.contentRoot + "/sounds.json"))
@@ -197,6 +202,44 @@ bool Runtime::start() {
         sceneLoaded(options_.thenScene);
     }
     started_ = true;
+    return true;
+}
+
+// ---- language --------------------------------------------------------------------------------
+
+bool Runtime::chooseLanguage() {
+    for (const std::string& fault : strings_.load(options_.contentRoot)) std::fprintf(stderr, "morsela: %s\n", fault.c_str());
+    const std::vector<std::string> codes = strings_.codes();
+    std::string code = options_.language;
+    if (!code.empty() && !strings_.table(code)) {
+        std::fprintf(stderr, "morsela: --lang: no texts for \"%s\" in %s/lang\n", code.c_str(), options_.contentRoot.c_str());
+        return false;
+    }
+    if (code.empty() && !options_.languageKey.empty()) {
+        code = store_->getString(options_.languageKey);
+        if (!code.empty() && !strings_.table(code)) {
+            std::fprintf(stderr, "morsela: settings: %s: no texts for \"%s\"; the system's language is used\n",
+                         options_.languageKey.c_str(), code.c_str());
+            code.clear();
+        }
+    }
+    if (code.empty()) code = matchLanguage(options_.systemLanguages, codes);
+    if (code.empty()) code = "en";
+    strings_.setLanguage(code);
+    // Each gap of the language in use, once a run; the content check lists them all.
+    if (const Strings::Table* table = strings_.current())
+        for (const std::string& gap : strings_.missingTexts())
+            if (gap.starts_with(table->file + ":")) std::fprintf(stderr, "morsela: %s\n", gap.c_str());
+    return true;
+}
+
+bool Runtime::setLanguage(const std::string& code) {
+    if (!strings_.setLanguage(code)) return false;
+    if (!options_.languageKey.empty() && store_) store_->setString(options_.languageKey, code);
+    // Labels that name a text show it in the new language; the surviving ones too.
+    world_->forEachEntity([&](Entity& e) {
+        if (TextLabel* label = e.get<TextLabel>(); label && !label->textId.empty()) label->text = strings_.text(label->textId);
+    });
     return true;
 }
 

@@ -21,6 +21,7 @@
 #include "platform/camera/CameraView.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "platform/lang/Lang.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/Ui.h"
 
@@ -60,6 +61,13 @@ struct RuntimeOptions {
     // Settings keys that read as these integers until they are first written, from the start
     // on (a start at a chosen level variant); nothing of them is stored.
     std::vector<std::pair<std::string, int>> readOverrides;
+    // The language: `language` (--lang) for this run only; otherwise the choice kept under
+    // `languageKey` in the settings ("" keeps none), else the first of `systemLanguages` (tags,
+    // best first: the desktop's locale, or a browser's navigator.languages) that a table
+    // serves, else English.
+    std::string language;
+    std::string languageKey;
+    std::vector<std::string> systemLanguages;
 };
 
 class Runtime {
@@ -90,6 +98,10 @@ public:
     AudioEngine& audio() { return *audio_; }
     AdMediation& ads() { return *ads_; }
     PhysicsBridge& physics() { return *physics_; }
+    const Strings& strings() const { return strings_; }
+    // The player's language: switches it, keeps the choice in the settings and relabels every
+    // label that names a text. False for a code no table has.
+    bool setLanguage(const std::string& code);
     const RuntimeOptions& options() const { return options_; }
     // The seed in use: the one given, or the one drawn from the operating system.
     uint64_t seed() const { return seed_; }
@@ -131,10 +143,12 @@ private:
     void sceneLoaded(const std::string& name);
     std::vector<glm::vec2> locateAll(const std::string& name);
     std::optional<glm::vec2> onScreen(const Entity& e, const CameraView& camera) const;
+    bool chooseLanguage();
 
     RuntimeOptions options_;
     uint64_t seed_ = 0;
     std::unique_ptr<World> world_;
+    Strings strings_;
     SceneLoader loader_;
     std::unique_ptr<SettingsStore> store_;
     std::unique_ptr<AudioEngine> audio_;

@@ -14,12 +14,15 @@
 //                     "behaviours": [{"type": "Spinner", "speed": 2, "lid": "Lid"}],
 //                     "children": [ { "name": "Lid" } ] },
 //                   { "prefab": "answer_button", "name": "Left",
-//                     "overrides": {"Label": {"components": {"TextLabel": {"text": "Cake"}}}} } ] }
+//                     "overrides": {"Label": {"components": {"TextLabel": {"textId": "scene1.cake"}}}} } ] }
 //
 // References are paths: "/Canvas/Button" from the scene root, or "Lid" and "Lid/Knob" from
 // the entity that holds the field. Shared materials live in content/materials.json and
 // prefabs in content/prefabs/NAME.json; a prefab use is merged with its own keys (objects
 // merge, anything else replaces) and "overrides" patch its descendants by path.
+//
+// A label's "textId" names a text of the string tables (platform/lang), shown in the player's
+// language; an id that no table has is a fault like any other.
 //
 // Every fault is one message "FILE: ENTITY-PATH: KEY: what is wrong". A scene with faults,
 // or with no file, is not loaded and the running scene stays as it was. Hostile files are
@@ -39,6 +42,8 @@
 
 namespace engine {
 
+class Strings;
+
 struct SceneLoadReport {
     bool ok = false;
     std::vector<std::string> errors;
@@ -49,6 +54,9 @@ public:
     explicit SceneLoader(std::string contentRoot);
 
     const std::string& contentRoot() const { return root_; }
+    // The string tables a label's "textId" is looked up in (none: every id is a fault). The
+    // loader only reads them; they outlive it.
+    void setStrings(const Strings* strings) { strings_ = strings; }
     std::string scenePath(const std::string& name) const;  // content/scenes/NAME.json
     bool hasScene(const std::string& name) const;
 
@@ -90,6 +98,7 @@ private:
     std::shared_ptr<const SharedMaterials> loadMaterials(std::vector<std::string>& errors) const;
 
     std::string root_;
+    const Strings* strings_ = nullptr;
     mutable std::map<std::string, nlohmann::json> prefabCache_;
     // Materials files as last read, by path; read again when their time or size changes.
     struct MaterialsFile {

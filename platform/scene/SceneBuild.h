@@ -121,6 +121,8 @@ private:
     }
 
     void readComponents(Entity& entity, const json& comps);
+    // A label that names a text shows it in the player's language.
+    void readLabelText(TextLabel& label);
 
     static void* addComponent(Entity& e, ComponentKind kind);
 

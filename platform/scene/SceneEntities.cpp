@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/lang/Lang.h"
+
 namespace engine {
 
 namespace {
@@ -91,7 +93,18 @@ void SceneLoader::Build::readComponents(Entity& entity, const json& comps) {
         if (!values.is_object()) { fail("expected an object, found " + jsonTypeName(values)); continue; }
         void* data = addComponent(entity, kind);
         readRecord(data, componentFields(kind), values);
+        if (kind == ComponentKind::TextLabel) readLabelText(*static_cast<TextLabel*>(data));
     }
+}
+
+void SceneLoader::Build::readLabelText(TextLabel& label) {
+    if (label.textId.empty()) return;
+    if (!loader_.strings_ || !loader_.strings_->known(label.textId)) {
+        key_ = "TextLabel.textId";
+        fail("no text \"" + label.textId + "\" in " + loader_.root_ + "/lang/*.json");
+        return;
+    }
+    label.text = loader_.strings_->text(label.textId);
 }
 
 void* SceneLoader::Build::addComponent(Entity& e, ComponentKind kind) {

@@ -55,7 +55,7 @@ inline std::string makeFlowContent(const FlowContentOptions& options = {}) {
     engine::BehaviourRegistry::add(TestLevel::Type());
     const fs::path real = MORSELA_SOURCE_DIR "/content";
     const fs::path root = tempDir("flow-content");
-    for (const char* item : {"sounds.json", "materials.json", "game.json", "prefabs"})
+    for (const char* item : {"sounds.json", "materials.json", "game.json", "prefabs", "lang"})
         fs::create_symlink(real / item, root / item);
     fs::create_directories(root / "scenes");
     fs::create_symlink(real / "scenes" / "0.json", root / "scenes" / "0.json");

@@ -1,5 +1,6 @@
 // Every text a player can be shown fits the box its design gives it, on the lines its design
-// gives it, at its own size: each label of every scene (the prefabs' with the overrides the
+// gives it, at its own size in English and shrunk no further than kLeastShrink in the other
+// languages, whose words are longer (German, Russian) or set in another font (Japanese): each label of every scene (the prefabs' with the overrides the
 // scenes give them), the texts set while a level plays, and the ad layer's banners, overlays
 // and countdowns, laid out as a frame draws them at 540x960 and 1080x1920. Where a question
 // sits over a level's moving object, it stays clear of that object's parts at their key poses
@@ -23,6 +24,10 @@ using engine::LaidOutText;
 namespace {
 
 const float kViewWidths[] = {540.0f, 1080.0f};
+const std::vector<std::string> kLanguages = {"en", "es", "pt-BR", "de", "fr", "ru", "tr", "ja"};
+// A translation may take a label down to this share of its design size, and no further: below
+// it a button's word or a question reads too small beside the rest.
+constexpr float kLeastShrink = 0.7f;
 
 std::string describe(engine::World& world, const LaidOutText& t) {
     const Entity* e = world.get(t.entity);
@@ -33,10 +38,21 @@ std::string describe(engine::World& world, const LaidOutText& t) {
            std::to_string(int(t.size.y));
 }
 
+// The design is English's: English fits it exactly, the others on its lines within kLeastShrink.
 void expectAllFit(engine::World& world, const std::vector<LaidOutText>& texts, float width) {
-    for (const LaidOutText& t : texts)
-        EXPECT_TRUE(t.fitsAsDesigned) << "at a view " << width << " wide, " << describe(world, t);
+    const std::string& language = world.services.strings->language();
+    for (const LaidOutText& t : texts) {
+        if (language == "en") {
+            EXPECT_TRUE(t.fitsAsDesigned) << "at a view " << width << " wide, " << describe(world, t);
+            continue;
+        }
+        const bool fits = t.fitsAsDesigned || (t.lines <= t.designLines && t.drawnSize >= kLeastShrink * t.designSize);
+        EXPECT_TRUE(fits) << language << ", at a view " << width << " wide, " << describe(world, t) << " ("
+                          << int(100.0f * t.drawnSize / t.designSize + 0.5f) << "%)";
+    }
 }
+
+class LabelFitIn : public ::testing::TestWithParam<std::string> {};
 
 // Shows every UI element of the world, as the design has them all, for a layout of them all.
 // An element the scene starts at no size grows in to its full size, at which it is laid out.
@@ -49,19 +65,19 @@ void showAllUi(engine::World& world) {
     });
 }
 
-GameRun startAt(int scene, const std::string& data, const std::string& ads = "watch") {
+GameRun startAt(int scene, const std::string& data, const std::string& ads = "watch", const std::string& language = "") {
     seedSettings(data, {{"Scene", scene}, {"val", 1}});
-    return GameRun({.dataDir = data, .ads = ads});
+    return GameRun({.dataDir = data, .ads = ads, .language = language});
 }
 
 }  // namespace
 
 // Each scene just as its file lays it out (the frame it has loaded, before any of its code has
 // run), with every element shown: its labels fit as designed.
-TEST(LabelFit, EveryLabelOfEverySceneFitsItsBoxOnItsLines) {
+TEST_P(LabelFitIn, EveryLabelOfEverySceneFitsItsBoxOnItsLines) {
     for (int scene = 1; scene <= 15; ++scene) {
         SCOPED_TRACE("scene " + std::to_string(scene));
-        GameRun run = startAt(scene, tempDir("labels"));
+        GameRun run = startAt(scene, tempDir("labels"), "watch", GetParam());
         ASSERT_TRUE(run.ok());
         if (scene == 1) {  // the loading scene, on the way
             showAllUi(run.world());
@@ -78,8 +94,8 @@ TEST(LabelFit, EveryLabelOfEverySceneFitsItsBoxOnItsLines) {
 // The texts a level sets as it plays (the rope level's plate numbers), as the built-in player
 // meets them: every label whose text is no longer the one its scene gave it. (The score panel's
 // numbers, which may shrink to hold five digits, have their own test.)
-TEST(LabelFit, TextsSetWhileALevelPlaysFitAsDesigned) {
-    GameRun run = startAt(14, tempDir("labels"));
+TEST_P(LabelFitIn, TextsSetWhileALevelPlaysFitAsDesigned) {
+    GameRun run = startAt(14, tempDir("labels"), "watch", GetParam());
     ASSERT_TRUE(run.untilScene("14", 20.0));
     std::map<std::uint64_t, std::string> fromScene;
     run.world().forEachEntity([&](Entity& e) {
@@ -95,7 +111,8 @@ TEST(LabelFit, TextsSetWhileALevelPlaysFitAsDesigned) {
                 auto given = fromScene.find(e->id().key());
                 if (given == fromScene.end() || given->second == t.text) continue;
                 ++checked;
-                EXPECT_TRUE(t.fitsAsDesigned) << "at " << run.time() << " s, " << describe(run.world(), t);
+                SCOPED_TRACE("at " + std::to_string(run.time()) + " s");
+                expectAllFit(run.world(), {t}, width);
             }
     }
     EXPECT_GT(checked, 0) << "the plate numbers were never set";
@@ -103,8 +120,8 @@ TEST(LabelFit, TextsSetWhileALevelPlaysFitAsDesigned) {
 
 // The ad layer: a banner of each network, top and bottom, and both fullscreen overlays through
 // their whole countdown to the line that follows it.
-TEST(LabelFit, TheAdLayerTextsFitAsDesignedThroughTheirCountdowns) {
-    GameRun run = startAt(3, tempDir("labels"), "interactive");
+TEST_P(LabelFitIn, TheAdLayerTextsFitAsDesignedThroughTheirCountdowns) {
+    GameRun run = startAt(3, tempDir("labels"), "interactive", GetParam());
     ASSERT_TRUE(run.ok());
     ASSERT_TRUE(run.untilScene("3", 20.0));
     engine::AdMediation& ads = run.runtime().ads();
@@ -131,6 +148,14 @@ TEST(LabelFit, TheAdLayerTextsFitAsDesignedThroughTheirCountdowns) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryLanguage, LabelFitIn, ::testing::ValuesIn(kLanguages),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
 
 namespace {
 

@@ -29,6 +29,7 @@
 #include "app/GameBehaviours.h"
 #include "game/GameManager.h"
 #include "game/LevelCycle.h"
+#include "game/Language.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/store/SettingsStore.h"
 #include "tests/support/RunLoop.h"
@@ -62,6 +63,8 @@ struct GameRunOptions {
     std::string ads = "watch";
     uint64_t seed = 1;
     bool autoplay = false;   // the built-in player's input for every scene (content/autoplay)
+    std::string language{};  // --lang; "" for the kept choice, else the system's, else English
+    std::vector<std::string> systemLanguages{};  // none by default, whatever the test machine's locale
 };
 
 using Trace = std::vector<nlohmann::json>;
@@ -79,6 +82,9 @@ public:
         o.autoplay = options.autoplay;
         o.missingSceneFallback = std::to_string(kFirstLevel);  // as the program does
         o.recordSounds = true;  // runtime().audio().recordedStarts(): what a player would hear
+        o.language = options.language;
+        o.systemLanguages = options.systemLanguages;
+        o.languageKey = kLanguageKey;  // as the game's command line sets it
         o.tracePath = options.dataDir + "/trace.jsonl";
         tracePath_ = o.tracePath;
         if (!options.script.empty()) {

@@ -1,4 +1,5 @@
 #include "platform/ui/draw/GlyphField.h"
+#include "platform/ui/draw/Utf8.h"
 #include "platform/ui/draw/UiDraw.h"
 #include "platform/os/Os.h"
 
@@ -23,11 +24,28 @@ struct CodeRange {
     uint32_t first, last;
 };
 // Printable ASCII and Latin-1, typographic quotes and dashes, the ellipsis, the euro sign and a
-// few symbols a score or a hint may use: enough for the game's words and numbers, and small
-// enough to bake at start-up in a blink.
+// few symbols a score or a hint may use: enough for numbers and names in any language. The
+// letters of other scripts (Cyrillic, Turkish, Japanese) come from the language's own texts, so
+// the atlas holds what is shown and stays small enough to bake at start-up in a blink.
 constexpr CodeRange kRanges[] = {{32, 126}, {160, 255}, {0x2013, 0x2014}, {0x2018, 0x201E}, {0x2022, 0x2022},
                                  {0x2026, 0x2026}, {0x20AC, 0x20AC}, {0x2190, 0x2193}, {0x2605, 0x2606},
                                  {0x2713, 0x2717}, {0x2764, 0x2764}};
+
+// The code points to bake: the ranges above, then those of `characters` not in them.
+std::vector<uint32_t> bakedCodePoints(std::string_view characters) {
+    std::vector<uint32_t> codes;
+    for (CodeRange range : kRanges)
+        for (uint32_t c = range.first; c <= range.last; ++c) codes.push_back(c);
+    std::vector<uint32_t> more = decodeUtf8(characters);
+    std::sort(more.begin(), more.end());
+    more.erase(std::unique(more.begin(), more.end()), more.end());
+    for (uint32_t c : more) {
+        const bool inRanges = std::any_of(std::begin(kRanges), std::end(kRanges),
+                                          [c](CodeRange r) { return c >= r.first && c <= r.last; });
+        if (!inRanges && c >= 32) codes.push_back(c);
+    }
+    return codes;
+}
 
 struct Packer {
     int penX = 1, penY = 1, rowHeight = 0;
@@ -72,8 +90,8 @@ private:
     std::thread thread_;
 };
 
-void bakeFace(const std::vector<uint8_t>& data, FontFaceData& face, std::vector<BakedGlyph>& baked,
-              const std::string& path) {
+void bakeFace(const std::vector<uint8_t>& data, const std::vector<uint32_t>& wanted, FontFaceData& face,
+              std::vector<BakedGlyph>& baked, const std::string& path) {
     stbtt_fontinfo info;
     if (!stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0))) {
         std::fprintf(stderr, "ui draw: '%s' is not a TrueType font; its text draws nothing\n", path.c_str());
@@ -89,12 +107,10 @@ void bakeFace(const std::vector<uint8_t>& data, FontFaceData& face, std::vector<
 
     std::vector<uint32_t> codepoints;
     std::vector<int> indices;  // glyph index of each code point
-    for (CodeRange range : kRanges) {
-        for (uint32_t c = range.first; c <= range.last; ++c) {
-            if (int index = stbtt_FindGlyphIndex(&info, int(c)); index != 0) {
-                codepoints.push_back(c);
-                indices.push_back(index);
-            }
+    for (uint32_t c : wanted) {
+        if (int index = stbtt_FindGlyphIndex(&info, int(c)); index != 0) {
+            codepoints.push_back(c);
+            indices.push_back(index);
         }
     }
     for (size_t i = 0; i < codepoints.size(); ++i) {
@@ -128,7 +144,17 @@ const char* defaultFontPath(FontFace face) {
                                   : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 }
 
-FontAtlas loadFontAtlas(const std::string& boldPath, const std::string& regularPath) {
+FontFiles fontFamilyFiles(std::string_view family) {
+    if (family == "noto-cjk-jp")
+        return {MORSELA_FONT_DIR "/noto-cjk-jp-bold.otf", MORSELA_FONT_DIR "/noto-cjk-jp-regular.otf"};
+    if (family != "dejavu")
+        std::fprintf(stderr, "ui draw: no font family \"%.*s\" (dejavu, noto-cjk-jp); DejaVu is used\n",
+                     int(family.size()), family.data());
+    return {defaultFontPath(FontFace::Bold), defaultFontPath(FontFace::Regular)};
+}
+
+FontAtlas loadFontAtlas(const std::string& boldPath, const std::string& regularPath, std::string_view characters) {
+    const std::vector<uint32_t> wanted = bakedCodePoints(characters);
     FontAtlas atlas;
     atlas.bakeSize = kBakeSize;
     atlas.fieldPerPixel = kFieldStep / 255.0f;
@@ -143,7 +169,7 @@ FontAtlas loadFontAtlas(const std::string& boldPath, const std::string& regularP
             return;
         }
         const std::vector<uint8_t> data(file.text.begin(), file.text.end());
-        bakeFace(data, atlas.faces[f], baked[f], *paths[f]);
+        bakeFace(data, wanted, atlas.faces[f], baked[f], *paths[f]);
     };
     {
         // The faces share nothing while they bake, so they bake side by side.
@@ -177,11 +203,12 @@ FontAtlas loadFontAtlas(const std::string& boldPath, const std::string& regularP
     return atlas;
 }
 
-UiDrawAssets loadUiDrawAssets() {
+UiDrawAssets loadUiDrawAssets(std::string_view fontFamily, std::string_view characters) {
     // Sprites and glyphs are baked from nothing at every start: the two side by side.
     UiDrawAssets assets;
     SideJob sprites([&] { assets.sprites = buildSpriteAtlas(); });
-    assets.fonts = loadFontAtlas();
+    const FontFiles files = fontFamilyFiles(fontFamily);
+    assets.fonts = loadFontAtlas(files.bold, files.regular, characters);
     sprites.join();
     return assets;
 }

@@ -1,4 +1,5 @@
 #include "platform/ui/draw/UiDraw.h"
+#include "platform/ui/draw/Utf8.h"
 
 #include <algorithm>
 
@@ -7,26 +8,6 @@ namespace engine {
 namespace {
 
 constexpr uint32_t kReplacement = '?';
-
-std::vector<uint32_t> decodeUtf8(std::string_view text) {
-    std::vector<uint32_t> out;
-    for (size_t i = 0; i < text.size();) {
-        uint8_t lead = uint8_t(text[i]);
-        int extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : -1;
-        bool complete = extra >= 0 && i + size_t(extra) < text.size();
-        for (int k = 1; complete && k <= extra; ++k) complete = (uint8_t(text[i + k]) & 0xC0) == 0x80;
-        if (!complete) {  // a stray or cut-off byte: one replacement, then resynchronise
-            out.push_back(kReplacement);
-            ++i;
-            continue;
-        }
-        uint32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k) code = (code << 6) | (uint8_t(text[i + k]) & 0x3F);
-        out.push_back(code);
-        i += size_t(extra) + 1;
-    }
-    return out;
-}
 
 const Glyph* findGlyph(const FontFaceData& face, uint32_t code) {
     auto found = face.glyphs.find(code);
@@ -54,7 +35,47 @@ struct Line {
     float width;         // em units
 };
 
-// Splits at newlines and, when maxWidth > 0 (em units), greedily at spaces.
+// Kana, ideographs, CJK punctuation and full-width forms: scripts written without spaces.
+bool isCjk(uint32_t c) {
+    return (c >= 0x3000 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+// Japanese line-breaking rules in brief: no line starts with closing punctuation, a small kana
+// or the long-vowel mark, and none ends on an opening bracket.
+bool mayStartLine(uint32_t c) {
+    static constexpr char32_t kNotFirst[] = U"、。，．！？）」』】〕〉》ーぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ・：；…";
+    for (char32_t n : kNotFirst)
+        if (n != 0 && n == c) return false;
+    return true;
+}
+bool mayEndLine(uint32_t c) { return c != 0x300C && c != 0x300E && c != 0xFF08 && c != 0x3010; }  // 「 『 （ 【
+
+// Where the line [lineStart, end) that is too wide breaks: the last break that still fits, at a
+// space (dropped) or between two CJK characters. False when there is none: one word wider than
+// the box, which then overflows.
+bool findBreak(const FontFaceData& face, const std::vector<uint32_t>& codes, size_t lineStart, size_t end,
+               float maxWidth, Line& line, size_t& next) {
+    for (size_t cut = end; cut > lineStart; --cut) {
+        const uint32_t before = codes[cut - 1];
+        if (before == ' ') {
+            if (runWidth(face, codes, lineStart, cut - 1) > maxWidth) continue;
+            line = {lineStart, cut - 1, runWidth(face, codes, lineStart, cut - 1)};
+            next = cut;
+            return true;
+        }
+        if (cut == end || cut - 1 == lineStart) continue;
+        const uint32_t after = codes[cut];
+        if (!isCjk(before) || !isCjk(after) || !mayStartLine(after) || !mayEndLine(before)) continue;
+        if (runWidth(face, codes, lineStart, cut) > maxWidth) continue;
+        line = {lineStart, cut, runWidth(face, codes, lineStart, cut)};
+        next = cut;
+        return true;
+    }
+    return false;
+}
+
+// Splits at newlines and, when maxWidth > 0 (em units), greedily at spaces and between CJK
+// characters.
 std::vector<Line> splitLines(const FontFaceData& face, const std::vector<uint32_t>& codes, float maxWidth) {
     std::vector<Line> lines;
     size_t start = 0;
@@ -63,11 +84,11 @@ std::vector<Line> splitLines(const FontFaceData& face, const std::vector<uint32_
         while (end < codes.size() && codes[end] != '\n') ++end;
         size_t lineStart = start;
         while (maxWidth > 0 && runWidth(face, codes, lineStart, end) > maxWidth) {
-            size_t cut = end;
-            while (cut > lineStart && (codes[cut - 1] != ' ' || runWidth(face, codes, lineStart, cut - 1) > maxWidth)) --cut;
-            if (cut == lineStart) break;  // one word wider than the box: let it overflow
-            lines.push_back({lineStart, cut - 1, runWidth(face, codes, lineStart, cut - 1)});
-            lineStart = cut;
+            Line line;
+            size_t next = 0;
+            if (!findBreak(face, codes, lineStart, end, maxWidth, line, next)) break;
+            lines.push_back(line);
+            lineStart = next;
         }
         lines.push_back({lineStart, end, runWidth(face, codes, lineStart, end)});
         start = end + 1;

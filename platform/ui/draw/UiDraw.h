@@ -26,8 +26,10 @@
 // The rest are icons and objects: circle, ring, tick, cross, star, heart, hand (a pointing hand),
 // arrow, knife, cup, plate, badge, minus, gear, play, close, lock, gift, cake, glass, shield,
 // coin, video, restart, speaker, soft_circle; spriteNames() lists them all. Text is drawn from a signed distance field
-// atlas baked from DejaVu Sans Bold and DejaVu Sans, so it stays crisp at any size and can carry
-// an outline and a drop shadow. Items are drawn in the order they are added (painter's order).
+// atlas baked from the bold and regular faces of one font family (DejaVu Sans, or Noto Sans CJK
+// JP for Japanese), so it stays crisp at any size and can carry an outline and a drop shadow.
+// Lines wrap at spaces, and between any two characters of Japanese or Chinese script, which
+// has no spaces (never before closing punctuation or after an opening bracket). Items are drawn in the order they are added (painter's order).
 
 #include <glm/glm.hpp>
 
@@ -109,9 +111,20 @@ struct FontAtlas {
 };
 
 const char* defaultFontPath(FontFace face);
+// The bold and regular files of a font family, by the name a string table gives it: "dejavu"
+// (DejaVu Sans: Latin and Cyrillic) or "noto-cjk-jp" (Noto Sans CJK JP, cut at build time to
+// the glyphs of the Japanese texts, in the build's fonts folder). An unknown name gives one
+// message and DejaVu.
+struct FontFiles {
+    std::string bold, regular;
+};
+FontFiles fontFamilyFiles(std::string_view family);
 // A missing or unreadable font gives one message and an unloaded face that draws nothing.
+// Bakes printable ASCII, Latin-1 and a few symbols, and the characters of `characters` (UTF-8:
+// the texts of a language, for its other letters), each that the font has.
 FontAtlas loadFontAtlas(const std::string& boldPath = defaultFontPath(FontFace::Bold),
-                        const std::string& regularPath = defaultFontPath(FontFace::Regular));
+                        const std::string& regularPath = defaultFontPath(FontFace::Regular),
+                        std::string_view characters = {});
 
 enum class TextAlignH : uint8_t { Left, Centre, Right };
 enum class TextAlignV : uint8_t { Top, Middle, Bottom };
@@ -163,7 +176,8 @@ struct UiDrawAssets {
     SpriteAtlas sprites;
     FontAtlas fonts;
 };
-UiDrawAssets loadUiDrawAssets();
+// The sprites, and the fonts of a family (fontFamilyFiles) with the characters `characters` uses.
+UiDrawAssets loadUiDrawAssets(std::string_view fontFamily = "dejavu", std::string_view characters = {});
 
 // Horizontal fills from the left, Vertical from the bottom, Radial360 clockwise from the top.
 enum class FillMethod : uint8_t { None, Horizontal, Vertical, Radial360 };
@@ -230,6 +244,8 @@ public:
     bool load(const UiDrawAssets& assets);
     void unload();
     bool isLoaded() const { return program != 0; }
+    // Uploads another font atlas in place of the loaded one (another language's letters).
+    bool reloadFonts(const FontAtlas& fonts);
     // Alpha blended, depth test off; restores the depth, blend and cull state it found.
     void draw(const UiDrawList& list, UiViewport viewport);
     int lastDrawCalls() const { return drawCalls; }

@@ -190,6 +190,17 @@ bool UiRenderer::load(const UiDrawAssets& assets) {
     return true;
 }
 
+bool UiRenderer::reloadFonts(const FontAtlas& fonts) {
+    if (!program) return false;
+    if (fontTexture) glDeleteTextures(1, &fontTexture);
+    static const uint8_t kNoField = 0;
+    const bool hasFont = !fonts.pixels.empty();
+    fontTexture = uploadTexture(GL_R8, GL_RED, hasFont ? fonts.width : 1, hasFont ? fonts.height : 1,
+                                hasFont ? fonts.pixels.data() : &kNoField, false);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return glGetError() == GL_NO_ERROR;
+}
+
 void UiRenderer::unload() {
     if (program) glDeleteProgram(program);
     if (vertexArray) glDeleteVertexArrays(1, &vertexArray);

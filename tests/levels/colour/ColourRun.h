@@ -34,7 +34,7 @@ inline std::string colourContent(const std::set<int>& real, const ScenePatch& pa
     engine::BehaviourRegistry::add(TestLevel::Type());
     const fs::path source = MORSELA_SOURCE_DIR "/content";
     const fs::path root = tempDir("colour-content");
-    for (const char* item : {"sounds.json", "materials.json", "materials", "game.json", "prefabs"})
+    for (const char* item : {"sounds.json", "materials.json", "materials", "game.json", "prefabs", "lang"})
         fs::create_symlink(source / item, root / item);
     fs::create_directories(root / "scenes");
     fs::create_symlink(source / "scenes" / "0.json", root / "scenes" / "0.json");

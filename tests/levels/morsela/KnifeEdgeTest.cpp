@@ -37,7 +37,7 @@ json& childNamed(json& entity, const std::string& name) {
 std::string editedContent(const std::function<void(json& round, json& objects)>& edit) {
     const fs::path real = MORSELA_SOURCE_DIR "/content";
     const fs::path root = tempDir("morsela-edited");
-    for (const char* item : {"sounds.json", "materials.json", "materials", "game.json", "prefabs"})
+    for (const char* item : {"sounds.json", "materials.json", "materials", "game.json", "prefabs", "lang"})
         fs::create_symlink(real / item, root / item);
     fs::create_directories(root / "scenes");
     fs::create_symlink(real / "scenes" / "0.json", root / "scenes" / "0.json");

@@ -30,7 +30,7 @@ std::string sceneOneContent() {
     if (!root.empty()) return root;
     const fs::path real = MORSELA_SOURCE_DIR "/content";
     root = tempDir("morsela-content");
-    for (const char* item : {"sounds.json", "materials.json", "materials", "game.json", "prefabs"})
+    for (const char* item : {"sounds.json", "materials.json", "materials", "game.json", "prefabs", "lang"})
         fs::create_symlink(real / item, fs::path(root) / item);
     fs::create_directories(fs::path(root) / "scenes");
     for (const char* scene : {"0.json", "1.json"})

@@ -37,7 +37,7 @@ std::string makeContent() {
     namespace fs = std::filesystem;
     const fs::path real = MORSELA_SOURCE_DIR "/content";
     const fs::path root = tempDir("morsela-art-content");
-    for (const char* item : {"sounds.json", "materials.json", "materials", "game.json", "prefabs"})
+    for (const char* item : {"sounds.json", "materials.json", "materials", "game.json", "prefabs", "lang"})
         fs::create_symlink(real / item, root / item);
     fs::create_directories(root / "scenes");
     nlohmann::json entities = nlohmann::json::array();

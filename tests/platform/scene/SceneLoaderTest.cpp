@@ -7,6 +7,7 @@
 
 #include "platform/core/EntityTweens.h"
 #include "platform/core/Log.h"
+#include "platform/lang/Lang.h"
 #include "platform/scene/Scene.h"
 #include "platform/tween/Tween.h"
 
@@ -242,4 +243,29 @@ TEST(SceneMaterials, GroupFilesAddToTheSharedListAndANameGivenTwiceIsAFault) {
         EXPECT_EQ(r.errors[0], std::string(file) + ": /: materials.Blade.colour: unknown key (color, smoothness, unlit)");
     }
     fs::remove_all(root);
+}
+
+TEST_F(SceneTest, LabelsShowTheirTextInTheLanguageAndAnIdInNoTableIsAFault) {
+    Strings strings;
+    ASSERT_TRUE(strings.loadTable("en", R"({"texts": {"cake": "CAKE", "hint": "Only in English"}})", "en.json").empty());
+    ASSERT_TRUE(strings.loadTable("de", R"({"texts": {"cake": "TORTE"}})", "de.json").empty());
+    loader.setStrings(&strings);
+    const std::string scene = R"({"entities": [{"name": "Canvas", "children": [
+        {"prefab": "button", "name": "Left", "overrides": {"Label": {"components": {"TextLabel": {"textId": "cake"}}}}},
+        {"name": "Hint", "components": {"TextLabel": {"textId": "hint"}}}]}]})";
+    strings.setLanguage("de");
+    auto r = load(scene);
+    ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors[0]);
+    EXPECT_EQ(world.findByPath("/Canvas/Left/Label")->get<TextLabel>()->text, "TORTE");
+    EXPECT_EQ(world.findByPath("/Canvas/Hint")->get<TextLabel>()->text, "Only in English");
+    Entity* copy = loader.instantiate(world, *world.findByPath("/Canvas/Left"), nullptr);
+    EXPECT_EQ(copy->findChild("Label")->get<TextLabel>()->text, "TORTE");
+
+    auto bad = load(R"({"entities": [{"name": "Canvas", "children": [
+        {"name": "Title", "components": {"TextLabel": {"textId": "title"}}}]}]})");
+    ASSERT_FALSE(bad.ok);
+    ASSERT_EQ(bad.errors.size(), 1u);
+    EXPECT_EQ(bad.errors[0], "test.json: /Canvas/Title: TextLabel.textId: no text \"title\" in " + kContent + "/lang/*.json");
+    loader.setStrings(nullptr);  // no tables at all: every id is a fault
+    EXPECT_FALSE(load(scene).ok);
 }

@@ -1,0 +1,32 @@
+// The player's language: the choice a settings panel offers, and where it is kept.
+//
+//   for (const morsela::LanguageChoice& c : morsela::languageChoices(world()))
+//       addRow(c.name, c.code == morsela::currentLanguage(world()));   // "Deutsch", "日本語" ...
+//   morsela::chooseLanguage(world(), "de");   // every label shows German at once, and next run
+//
+// The runtime picks the language before the first scene loads: --lang, else the choice kept
+// under kLanguageKey, else the system's language, else English (platform/lang/Lang.h).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/World.h"
+
+namespace morsela {
+
+// A key of the game's own: the dot keeps it apart from every level's progress key.
+inline constexpr const char* kLanguageKey = "settings.language";
+
+struct LanguageChoice {
+    std::string code;  // "pt-BR"
+    std::string name;  // in its own words: "Português (Brasil)"
+};
+
+// Every language the content has texts for, in the order of their codes.
+std::vector<LanguageChoice> languageChoices(const engine::World& world);
+std::string currentLanguage(const engine::World& world);
+// Switches to `code` and keeps the choice; false for a code the content has no texts for.
+bool chooseLanguage(engine::World& world, const std::string& code);
+
+}  // namespace morsela
