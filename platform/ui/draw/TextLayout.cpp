@@ -49,6 +49,9 @@ bool mayStartLine(uint32_t c) {
     return true;
 }
 bool mayEndLine(uint32_t c) { return c != 0x300C && c != 0x300E && c != 0xFF08 && c != 0x3010; }  // 「 『 （ 【
+// Katakana words (loanwords: インストール, プライバシー) read as one word: a label shrinks
+// rather than break one.
+bool isKatakana(uint32_t c) { return c >= 0x30A0 && c <= 0x30FF; }
 
 // Where the line [lineStart, end) that is too wide breaks: the last break that still fits, at a
 // space (dropped) or between two CJK characters. False when there is none: one word wider than
@@ -66,6 +69,7 @@ bool findBreak(const FontFaceData& face, const std::vector<uint32_t>& codes, siz
         if (cut == end || cut - 1 == lineStart) continue;
         const uint32_t after = codes[cut];
         if (!isCjk(before) || !isCjk(after) || !mayStartLine(after) || !mayEndLine(before)) continue;
+        if (isKatakana(before) && isKatakana(after)) continue;
         if (runWidth(face, codes, lineStart, cut) > maxWidth) continue;
         line = {lineStart, cut, runWidth(face, codes, lineStart, cut)};
         next = cut;

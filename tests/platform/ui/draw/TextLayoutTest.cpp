@@ -1,4 +1,5 @@
 #include "tests/platform/ui/draw/TestAssets.h"
+#include "platform/ui/draw/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,49 @@ TEST(TextLayout, WrapBreaksAtSpacesLikeAGreedyFillOfTheBoxWidth) {
     style.wrap = true;
     EXPECT_EQ(lineCount(layoutText(fonts(), "Incomprehensibilities", style, {0, 0, 100, 1000}), size), 1u)
         << "a word wider than the box overflows rather than breaking";
+}
+
+TEST(TextLayout, JapaneseWrapsBetweenCharactersButNotBeforeClosingMarksNorInsideKatakanaWords) {
+    // Lines of a layout as text, from the quads' glyph order.
+    const std::string sample = "ケーキ？それともニセモノ？インストールしよう";
+    const FontFiles files = fontFamilyFiles("noto-cjk-jp");
+    const FontAtlas japanese = loadFontAtlas(files.bold, files.regular, sample);
+    ASSERT_TRUE(japanese.faces[0].isLoaded) << files.bold;
+    const FontFaceData& face = japanese.faces[0];
+    auto lines = [&](const std::string& text, float boxWidth) {
+        TextStyle style;
+        style.size = 50;
+        style.wrap = true;
+        style.alignH = TextAlignH::Left;
+        std::vector<GlyphQuad> quads = layoutText(japanese, text, style, {0, 0, boxWidth, 2000});
+        std::vector<uint32_t> codes = decodeUtf8(text);
+        // Every character draws (no spaces here), so quad i is code i; lines go down the box.
+        EXPECT_EQ(quads.size(), codes.size());
+        std::vector<std::vector<uint32_t>> out;
+        float lastY = 1e9f;
+        for (size_t i = 0; i < quads.size() && i < codes.size(); ++i) {
+            const float y = quads[i].rect.y + quads[i].rect.height;
+            if (lastY - y > 25.0f || out.empty()) out.emplace_back();
+            lastY = y;
+            out.back().push_back(codes[i]);
+        }
+        return out;
+    };
+    const float em = face.glyphs.at(0x30B1).advance * 50;  // ケ: a full-width character
+    // Four characters a line; the question marks stay with what they close, and the katakana
+    // word ニセモノ stays whole even when, with its mark, it is wider than the line.
+    auto wrapped = lines("ケーキ？それともニセモノ？", em * 4.2f);
+    const std::vector<std::vector<uint32_t>> expected = {
+        {0x30B1, 0x30FC, 0x30AD, 0xFF1F}, {0x305D, 0x308C, 0x3068, 0x3082}, {0x30CB, 0x30BB, 0x30E2, 0x30CE, 0xFF1F}};
+    EXPECT_EQ(wrapped, expected);
+    auto question = lines("それともこれ？", em * 6.2f);
+    ASSERT_EQ(question.size(), 2u);
+    EXPECT_EQ(question[1], (std::vector<uint32_t>{0x308C, 0xFF1F})) << "the mark takes the character before it along";
+    // A katakana word stays whole; the hiragana after it may go to the next line.
+    auto install = lines("インストールしよう", em * 6.5f);
+    ASSERT_EQ(install.size(), 2u);
+    EXPECT_EQ(install[0].size(), 6u);
+    EXPECT_EQ(lines("インストール", em * 3.0f).size(), 1u) << "wider than the box, it overflows (or shrinks) whole";
 }
 
 TEST(TextLayout, ShrinkToFitLowersTheSizeJustEnoughToFit) {
