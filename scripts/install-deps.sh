@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
+  python3
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0
   libopenal-dev libopenal1
   libbullet-dev

@@ -24,6 +24,9 @@
 // A label's "textId" names a text of the string tables (platform/lang), shown in the player's
 // language; an id that no table has is a fault like any other.
 //
+// A generated file opens with "generator": "tools/scenegen/..." naming the script that writes it;
+// such a file is edited through its generator, and the test suite fails when they differ.
+//
 // Every fault is one message "FILE: ENTITY-PATH: KEY: what is wrong". A scene with faults,
 // or with no file, is not loaded and the running scene stays as it was. Hostile files are
 // faults like any other: text that is not JSON (a number beyond a double included), values

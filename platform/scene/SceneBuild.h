@@ -31,6 +31,11 @@ using nlohmann::json;
 constexpr size_t kMaxJsonDepth = 256;
 constexpr int kMaxEntityLevels = 64;
 
+// A generated scene or prefab opens with "generator": the script that writes it (tools/scenegen/),
+// which the loader checks is text and otherwise leaves alone.
+inline constexpr const char* kGeneratorKey = "generator";
+inline constexpr const char* kGeneratorExpected = "expected the path of the script that writes this file";
+
 // Splits "A/B/C" into its parts; empty parts (from "//") are kept so that they fail to match.
 std::vector<std::string> splitPath(std::string_view path);
 // An entity's "name" as written, or nullptr when it has none (or one that is not text).

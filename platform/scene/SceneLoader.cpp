@@ -57,7 +57,11 @@ SceneLoadReport SceneLoader::loadText(World& world, const std::string& text, con
     }
     Build build(*this, world, file);
     for (auto& [k, v] : scene.items())
-        if (!kSceneKeys.count(k)) build.errors.push_back(file + ": /: " + k + ": unknown key (look, materials, entities)");
+        if (k == kGeneratorKey) {
+            if (!v.is_string()) build.errors.push_back(file + ": /: " + k + ": " + kGeneratorExpected + ", found " + jsonTypeName(v));
+        } else if (!kSceneKeys.count(k)) {
+            build.errors.push_back(file + ": /: " + k + ": unknown key (look, materials, entities)");
+        }
 
     SceneMaterials materials{loadMaterials(build.errors), json()};
     if (auto own = scene.find("materials"); own != scene.end()) {

@@ -32,6 +32,13 @@ const json* SceneLoader::prefab(const std::string& name, std::string& why) const
         why = "the prefab \"" + name + "\" (" + path + ") nests deeper than " + std::to_string(kMaxJsonDepth) + " levels at " + deep;
         return nullptr;
     }
+    if (auto generator = j.find(kGeneratorKey); generator != j.end()) {
+        if (!generator->is_string()) {
+            why = "the prefab \"" + name + "\" (" + path + "): " + kGeneratorKey + ": " + kGeneratorExpected;
+            return nullptr;
+        }
+        j.erase(generator);  // about the file, not part of the entities made from it
+    }
     return &prefabCache_.emplace(name, std::move(j)).first->second;
 }
 

@@ -137,6 +137,8 @@ TEST_F(SceneTest, EveryFaultIsOneMessageNamingFileEntityAndKey) {
         {R"({"entities": [{"name": "A", "children": [5]}]})", "test.json: /A/?: an entity must be an object, found the number 5"},
         {R"({"materials": {"Red": {"shine": 1}}, "entities": []})", "test.json: /: materials.Red.shine: unknown key (color, smoothness, unlit)"},
         {R"({"entities": [)", "test.json: not valid JSON"},
+        {R"({"generator": 5, "entities": []})",
+         "test.json: /: generator: expected the path of the script that writes this file, found the number 5"},
     };
     for (const Case& c : cases) {
         World w;
@@ -146,6 +148,12 @@ TEST_F(SceneTest, EveryFaultIsOneMessageNamingFileEntityAndKey) {
         EXPECT_EQ(r.errors[0].rfind(c.expected, 0), 0u) << r.errors[0];
         EXPECT_EQ(w.entityCount(), 0u) << "a faulty scene leaves nothing behind";
     }
+}
+
+TEST_F(SceneTest, AGeneratedSceneNamesItsGeneratorAndLoadsAsAnyOther) {
+    SceneLoadReport r = load(R"({"generator": "tools/scenegen/objects/make_scenes.py", "entities": [{"name": "A"}]})");
+    EXPECT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors[0]);
+    EXPECT_NE(world.findByPath("/A"), nullptr);
 }
 
 TEST_F(SceneTest, AMissingOrFaultySceneLeavesTheRunningSceneAsItWas) {
