@@ -40,6 +40,12 @@ inline constexpr Key Scene{"Scene", Type::Int, 0, 15, Owner::GameFlow, -1,
 inline constexpr Key MorselaLevel{"MorselaLevel", Type::Int, 0, kUnbounded, Owner::GameFlow, -1, "levels finished"};
 inline constexpr Key Val{"val", Type::Int, 0, 1, Owner::GameFlow, 0,
                          "1 once the first loading sequence of a fresh install has played"};
+// The player's settings (the pause panel, the M key). Absent reads as 0, the default.
+inline constexpr Key Mute{"settings.mute", Type::Int, 0, 1, Owner::GameFlow, -1, "1 when the player turned the sound off"};
+inline constexpr Key MusicOff{"settings.music_off", Type::Int, 0, 1, Owner::GameFlow, -1,
+                              "1 when the player turned the music off"};
+inline constexpr Key ColourNames{"settings.colour_names", Type::Int, 0, 1, Owner::GameFlow, -1,
+                                 "1 when colour swatches and answers show their colour's name"};
 
 // The ads (ads/).
 inline constexpr Key AdsCount{"AdsCount", Type::Int, 0, kUnbounded, Owner::Ads, -1,
