@@ -108,6 +108,7 @@ private:
         long long stamp = 0;  // modification time, ns
         unsigned long long size = 0;
         nlohmann::json data;  // discarded when the file is not a JSON object
+        bool tooDeep = false;  // or when it nests deeper than a scene may
     };
     mutable std::map<std::string, MaterialsFile> materialsFiles_;
     // The shared materials gathered last, and the files they came from as they were then.

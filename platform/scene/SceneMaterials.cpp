@@ -66,6 +66,9 @@ std::shared_ptr<const SceneLoader::SharedMaterials> SceneLoader::loadMaterials(s
             cached.size = size;
             cached.data = file.ok() ? json::parse(file.text, nullptr, false) : json(json::value_t::discarded);
             if (cached.data.is_null()) cached.data = json::value_t::discarded;  // "null" is not an object either
+            // Too deep to copy into the table safely (a copy recurses): refused like bad text.
+            cached.tooDeep = !cached.data.is_discarded() && !sceneparts::tooDeep(cached.data, false).empty();
+            if (cached.tooDeep) cached.data = json::value_t::discarded;
         }
         stamps.push_back({std::move(path), stamp, size});
     }
@@ -80,6 +83,10 @@ std::shared_ptr<const SceneLoader::SharedMaterials> SceneLoader::loadMaterials(s
         const std::string& path = file.path;
         MaterialsFile& cached = materialsFiles_[path];
         const json& j = cached.data;
+        if (cached.tooDeep) {
+            gathered->fileFaults.push_back(path + ": nested deeper than " + std::to_string(sceneparts::kMaxJsonDepth) + " levels");
+            continue;
+        }
         if (j.is_discarded() || !j.is_object()) {
             gathered->fileFaults.push_back(path + ": not a JSON object of material: values");
             continue;

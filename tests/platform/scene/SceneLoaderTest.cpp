@@ -250,6 +250,13 @@ TEST(SceneMaterials, GroupFilesAddToTheSharedListAndANameGivenTwiceIsAFault) {
         ASSERT_EQ(r.errors.size(), 1u) << file;
         EXPECT_EQ(r.errors[0], std::string(file) + ": /: materials.Blade.colour: unknown key (color, smoothness, unlit)");
     }
+
+    // A hostile group file is one fault too: nested far past what a copy of it would survive.
+    write(root / "materials" / "knife.json", ("{\"Deep\": " + std::string(100000, '[') + std::string(100000, ']') + "}").c_str());
+    World deep;
+    SceneLoadReport tooDeep = loader.loadText(deep, scene, "test.json", "t");
+    ASSERT_EQ(tooDeep.errors.size(), 1u);
+    EXPECT_EQ(tooDeep.errors[0], (root / "materials" / "knife.json").string() + ": nested deeper than 256 levels");
     fs::remove_all(root);
 }
 
