@@ -96,7 +96,13 @@ std::string refused(const std::string& option, const std::string& accepts, const
 }  // namespace
 
 std::string parseCommandLine(int argc, char** argv, CommandLine& out) {
+#ifdef __EMSCRIPTEN__
+    // The page's data file holds the content there (cmake/MorselaWebPage.cmake), so ?lang= and
+    // ?level= are checked against the tables and levels the page really has.
+    std::string contentRoot = "/content";
+#else
     std::string contentRoot = MORSELA_SOURCE_DIR "/content";
+#endif
     std::string variantText;
     out.runtime.contentRoot = contentRoot;
     for (int i = 1; i < argc; ++i) {

@@ -8,7 +8,7 @@
 // away is not played. The canvas fills the viewport at devicePixelRatio and the 9:16 view is
 // letterboxed inside it. Trace lines go to stdout, where the page keeps them (Module.print).
 //
-// Sections: the page's state | input | the frame | start
+// Sections: the page's state | input | the language | the frame | start
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/BackendRuns.h"
 #include "platform/present/Present.h"
@@ -57,6 +58,7 @@ struct WebGame {
     bool fingerDown = false;
     long finger = 0;
     bool drewFirstFrame = false;
+    std::string shownLanguage;   // what <html lang> says
     // Frame cost, for the page (Module.frameStats): the work of one callback, ms.
     double costSum = 0.0, costMax = 0.0;
     int costCount = 0;
@@ -163,6 +165,41 @@ void listen() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The language
+
+// navigator.languages (tags such as "pt-BR", best first), or navigator.language where a browser
+// has only that.
+std::vector<std::string> browserLanguages() {
+    const char* joined = emscripten_run_script_string(
+        "(navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language || '']).join(' ')");
+    std::vector<std::string> tags;
+    std::string tag;
+    for (const char* c = joined; ; ++c) {
+        if (*c == ' ' || *c == '\0') {
+            if (!tag.empty()) tags.push_back(tag);
+            tag.clear();
+            if (*c == '\0') break;
+        } else {
+            tag += *c;
+        }
+    }
+    return tags;
+}
+
+EM_JS(void, showLanguage, (const char* code), {
+    document.documentElement.lang = UTF8ToString(code);
+});
+
+// The page says which language the game speaks (<html lang>), for screen readers and the
+// browser's own translate offer, and follows a change in the settings panel.
+void publishLanguage(WebGame& g) {
+    const std::string& code = g.runtime->strings().language();
+    if (code == g.shownLanguage) return;
+    g.shownLanguage = code;
+    showLanguage(code.c_str());
+}
+
+// ---------------------------------------------------------------------------------------------
 // The frame
 
 EM_JS(void, publishFrameStats, (double averageMs, double longestMs, const char* scene), {
@@ -206,6 +243,7 @@ EM_BOOL onAnimationFrame(double now, void*) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, g.drawable.x, g.drawable.y);
     g.presenter.draw(runtime, g.drawable);
+    publishLanguage(g);
     if (!g.drewFirstFrame) {
         g.drewFirstFrame = true;
         EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame(); });
@@ -264,7 +302,9 @@ int runWeb(CommandLine& cl) {
     }
 
     engine::RuntimeOptions options = cl.runtime;
-    options.contentRoot = "/content";  // packed into the page's data file (scripts/web.sh)
+    // The browser's languages, best first, rather than the locale emscripten makes up from the
+    // first of them: a player who reads Dutch, then German, gets German.
+    options.systemLanguages = browserLanguages();
     options.tracePath = "-";           // the page keeps every line (web/shell.html)
     options.silentAudio = false;
     options.openLinks = true;

@@ -82,15 +82,6 @@ LinkResult LinkOpener::open(const std::string& url) {
     return LinkResult{true, ""};
 }
 
-LinkResult LinkOpener::open(const std::string& url, double seconds) {
-    // Counted from the last tap, opened or not, so a burst of taps opens the page once.
-    auto last = lastAsked.find(url);
-    const bool repeated = last != lastAsked.end() && seconds - last->second < kRepeatSeconds;
-    lastAsked[url] = seconds;
-    if (repeated) return LinkResult{false, "", true};
-    return open(url);
-}
-
 std::vector<std::string> LinkOpener::reapFinished() {
     std::vector<std::string> failures;
     std::size_t kept = 0;
