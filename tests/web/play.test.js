@@ -8,7 +8,7 @@
 // and the hand-off then counts on from the saved level; the next reload is offline and still
 // starts. A profile that refuses site storage gets the one-line notice and plays on. A scripted
 // run gives the same scenes and settings writes as the desktop program with the same seed and
-// script. Screenshots go to build/web-shots/ (MORSELA_SHOTS); each must show a drawn view.
+// script. The page speaks the browser's language, and ?lang= overrides it. Screenshots go to build/web-shots/ (MORSELA_SHOTS); each must show a drawn view.
 'use strict';
 const assert = require('assert');
 const { spawnSync } = require('child_process');
@@ -24,6 +24,7 @@ const site = process.env.MORSELA_WEB_SITE || path.join(repo, 'build/web');
 const native = process.env.MORSELA_NATIVE || path.join(repo, 'build/release/app/morsela');
 const shots = process.env.MORSELA_SHOTS || path.join(repo, 'build/web-shots');
 const phone = { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+const tallPhone = { width: 412, height: 915, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 const desktop = { width: 1280, height: 800, deviceScaleFactor: 1, isMobile: false, hasTouch: false };
 const frame = 1 / 60;
 
@@ -172,4 +173,40 @@ test('with the same seed and script the page and the desktop program give the sa
   assert.deepStrictEqual(story(web), story(desktopTrace));
   const same = JSON.stringify(web) === JSON.stringify(desktopTrace);
   t.diagnostic(`the whole trace, times and frames included, is ${same ? '' : 'not '}the same`);
+});
+
+test('the page speaks the browser\'s language, English when it has none of them, and ?lang= wins', async () => {
+  const cases = [
+    { languages: 'ja-JP,ja', query: '', expect: 'ja', shot: 'phone-ja' },
+    { languages: 'nl-NL,de', query: '', expect: 'de' },   // the first the game has, not the first
+    { languages: 'pt-PT', query: '', expect: 'pt-BR' },   // another region of a language we have
+    { languages: 'nl,sv', query: '', expect: 'en' },
+    { languages: 'ja-JP,ja', query: '&lang=fr', expect: 'fr' },
+  ];
+  const { browser, close } = await b.launch();
+  try {
+    for (const c of cases) {
+      const page = await b.openPage(browser, tallPhone);
+      // What the browser's language settings give a page: navigator.languages and Accept-Language.
+      const session = await page.target().createCDPSession();
+      await session.send('Network.setUserAgentOverride', { userAgent: await browser.userAgent(), acceptLanguage: c.languages });
+      await page.goto(`${origin}/?seed=2&ads=watch${c.query}`);
+      const scene = await b.waitForEvent(page, { ev: 'scene', name: '0' });
+      await b.waitForCanvasShown(page);
+      const lang = await page.evaluate(() => document.documentElement.lang);
+      assert.strictEqual(lang, c.expect, `browser languages ${c.languages}${c.query ? ` with ${c.query}` : ''}${b.lastLog(page)}`);
+      // A face that is not in the page's data draws nothing and says so.
+      const fontFaults = page.log.filter((line) => line.includes('ui draw: font'));
+      assert.deepStrictEqual(fontFaults, [], `fonts missing for ${c.expect}`);
+      if (c.shot) {
+        await b.checkedScreenshot(page, shots, `${c.shot}-loading`);
+        const question = await b.waitForEvent(page, { ev: 'scene', name: '1' }, { after: scene.index });
+        await b.waitForGameTime(page, question.event.t + 1.2);
+        await b.checkedScreenshot(page, shots, `${c.shot}-scene1`);
+      }
+      await page.close();
+    }
+  } finally {
+    await close();
+  }
 });
