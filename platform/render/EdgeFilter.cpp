@@ -22,16 +22,22 @@ const char* const kFilterFragmentShader = R"(
 in vec2 uv;
 uniform sampler2D frame;
 uniform vec2 texel;
+uniform ivec2 origin;    // the viewport's lower left corner in the target
+uniform ivec2 lastTexel;
 layout(location = 0) out vec4 fragColor;
 
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+vec3 tap(ivec2 at) { return texelFetch(frame, clamp(at, ivec2(0), lastTexel), 0).rgb; }
 
 void main() {
-    vec3 nw = texture(frame, uv + vec2(-1.0, -1.0) * texel).rgb;
-    vec3 ne = texture(frame, uv + vec2(1.0, -1.0) * texel).rgb;
-    vec3 sw = texture(frame, uv + vec2(-1.0, 1.0) * texel).rgb;
-    vec3 se = texture(frame, uv + vec2(1.0, 1.0) * texel).rgb;
-    vec3 m = texture(frame, uv).rgb;
+    // The neighbourhood lies on texel centres, where a fetch reads what a filtered sample would
+    // and costs a software rasterizer far less.
+    ivec2 at = ivec2(gl_FragCoord.xy) - origin;
+    vec3 nw = tap(at + ivec2(-1, -1));
+    vec3 ne = tap(at + ivec2(1, -1));
+    vec3 sw = tap(at + ivec2(-1, 1));
+    vec3 se = tap(at + ivec2(1, 1));
+    vec3 m = texelFetch(frame, at, 0).rgb;
     float lNW = luma(nw), lNE = luma(ne), lSW = luma(sw), lSE = luma(se), lM = luma(m);
     float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
     float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
@@ -60,6 +66,8 @@ bool EdgeFilter::create(bool gles, std::string* error) {
     if (!program_) return false;
     texel_ = glGetUniformLocation(program_, "texel");
     frame_ = glGetUniformLocation(program_, "frame");
+    origin_ = glGetUniformLocation(program_, "origin");
+    lastTexel_ = glGetUniformLocation(program_, "lastTexel");
     glGenVertexArrays(1, &vao_);
     return true;
 }
@@ -108,6 +116,8 @@ void EdgeFilter::end(GLuint target, const Viewport& viewport) {
     glBindTexture(GL_TEXTURE_2D, colour_);
     glUniform1i(frame_, 0);
     glUniform2f(texel_, 1.0f / float(width_), 1.0f / float(height_));
+    glUniform2i(origin_, viewport.x, viewport.y);
+    glUniform2i(lastTexel_, width_ - 1, height_ - 1);
     glBindVertexArray(vao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }

@@ -32,7 +32,7 @@ public:
 
 private:
     GLuint program_ = 0, vao_ = 0;
-    GLint texel_ = -1, frame_ = -1;
+    GLint texel_ = -1, frame_ = -1, origin_ = -1, lastTexel_ = -1;
     GLuint fbo_ = 0, colour_ = 0, depth_ = 0;
     int width_ = 0, height_ = 0;
 };

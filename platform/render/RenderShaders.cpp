@@ -40,7 +40,7 @@ const char* const kMeshFragmentShader = R"(
 in vec3 worldPosition;
 in vec3 worldNormal;
 
-uniform vec4 color;          // sRGB, straight alpha
+uniform vec4 color;          // linear light, straight alpha (made linear once per draw, not per pixel)
 uniform float smoothness;
 uniform float unlit;
 uniform vec3 cameraPosition;
@@ -52,11 +52,10 @@ uniform vec3 groundAmbient;
 
 layout(location = 0) out vec4 fragColor;
 
-vec3 toLinear(vec3 c) { return pow(c, vec3(2.2)); }
 vec3 toSrgb(vec3 c) { return pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)); }
 
 void main() {
-    vec3 albedo = toLinear(color.rgb);
+    vec3 albedo = color.rgb;
     vec3 lit = albedo;
     if (unlit < 0.5) {
         vec3 n = normalize(worldNormal);
@@ -77,7 +76,8 @@ void main() {
         float power = mix(6.0, 90.0, smoothness * smoothness);
         float highlight = pow(max(dot(n, h), 0.0), power) * smoothness * (power + 8.0) / 60.0;
         highlight *= step(0.0, facing);
-        float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.22;
+        float away = 1.0 - max(dot(n, v), 0.0);
+        float rim = away * away * away * 0.22;
         lit = albedo * (ambient * 0.55 + keyColor * (keyIntensity * 0.62 * diffuse))
             + keyColor * (keyIntensity * 0.35 * highlight)
             + skyAmbient * rim * (0.35 + 0.65 * max(n.y, 0.0)) * (0.5 + albedo);

@@ -1,7 +1,7 @@
 // Renderer: draws one RenderFrame. The passes, in order:
 //   1. clear the whole drawable to the letterbox colour, then limit drawing to the viewport
 //   2. background gradient
-//   3. opaque meshes (depth written)
+//   3. opaque meshes, near to far (depth written)
 //   4. contact shadows on the ground (depth tested, not written)
 //   5. transparent meshes, back to front, front faces only
 //   6. world particles, back to front; then screen-space particles over everything
@@ -269,7 +269,8 @@ void Renderer::State::drawMesh(const MeshDraw& draw, const GpuMesh& gpu) {
     glUniformMatrix4fv(mesh.model, 1, GL_FALSE, glm::value_ptr(draw.model));
     glUniformMatrix3fv(mesh.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
     glUniform1f(mesh.blend, draw.deformation == Deformation::None ? 0.0f : blendFactor(draw.deformation, draw.blendWeight));
-    glUniform4fv(mesh.color, 1, glm::value_ptr(draw.material.color));
+    const glm::vec3 albedo = glm::pow(glm::max(glm::vec3(draw.material.color), glm::vec3(0.0f)), glm::vec3(2.2f));
+    glUniform4f(mesh.color, albedo.r, albedo.g, albedo.b, draw.material.color.a);
     glUniform1f(mesh.smoothness, draw.material.smoothness);
     glUniform1f(mesh.unlit, draw.material.unlit ? 1.0f : 0.0f);
     glBindVertexArray(gpu.vao);
@@ -382,13 +383,17 @@ void Renderer::drawFrame(const RenderFrame& frame) {
         const MeshDraw& draw = frame.meshes[i];
         s.detail.push_back(detailFor(draw, frame.camera, vp.height));
         if (draw.material.color.a <= 0.0f) continue;
+        s.depths[i] = (frame.camera.view * draw.model[3]).z;  // more negative = farther
         if (draw.material.color.a >= 0.999f) {
             s.opaque.push_back(int(i));
         } else {
-            s.depths[i] = (frame.camera.view * draw.model[3]).z;  // more negative = farther
             s.transparent.push_back(int(i));
         }
     }
+    // Opaque near to far: what the depth test hides is then never shaded, which is most of the
+    // cost of a frame on a software rasterizer.
+    std::stable_sort(s.opaque.begin(), s.opaque.end(),
+                     [&](int a, int b) { return s.depths[std::size_t(a)] > s.depths[std::size_t(b)]; });
     std::stable_sort(s.transparent.begin(), s.transparent.end(),
                      [&](int a, int b) { return s.depths[std::size_t(a)] < s.depths[std::size_t(b)]; });
 
