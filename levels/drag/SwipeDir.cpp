@@ -48,8 +48,12 @@ void SwipeDir::onPointerDrag() {
     if (!isplay || !pointer || !rb) return;
     const float motion = pointer->delta.y;
     if (motion <= 0.0f) return;
-    rotationY += motion * world().deltaTime * speed;
-    rb->addForce({-rotationY, -90.0f, -90.0f}, ForceMode::Force);
+    // The push of a frame is what the swipe grew by in it, so the whole push is set by the
+    // swipe's length: a quick flick and a slow drag of one length roll the ball alike, and a
+    // player aims by how far the finger goes.
+    const float grown = motion * world().deltaTime * speed;
+    rotationY += grown;
+    rb->addForce({-grown / world().deltaTime, -90.0f, -90.0f}, ForceMode::Force);
 }
 
 void SwipeDir::onPointerUp() {

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "game/Language.h"
+#include "platform/store/SettingsStore.h"
 #include "tests/support/RunLoop.h"
 
 extern char** environ;
@@ -69,6 +71,19 @@ TEST(CommandLine, GoodNumbersLandWhereTheRunReadsThem) {
 }
 
 // --- Bad values: status 2 and one line ------------------------------------------------------
+
+// Every language the content has a table for, as --lang lists them when it refuses a code.
+const char* const kLanguageCodes = "de, en, es, fr, ja, pt-BR, ru, tr";
+
+TEST(CommandLine, EveryLanguageOfTheContentIsAccepted) {
+    for (const char* code : {"en", "es", "pt-BR", "de", "fr", "ru", "tr", "ja"}) {
+        CommandLine parsed;
+        EXPECT_EQ(parse({"--lang", code}, parsed), "") << code;
+        EXPECT_EQ(parsed.runtime.language, code);
+        // Chosen for this run only: the kept choice is still read and written under its key.
+        EXPECT_EQ(parsed.runtime.languageKey, morsela::kLanguageKey);
+    }
+}
 
 struct BadCase {
     std::string option;
@@ -132,6 +147,13 @@ const std::vector<BadCase>& badCases() {
         {"--level", "1.0", "the levels are 0 (the loading screen) and 1 to 15"},
         {"--level", "nan", "the levels are 0 (the loading screen) and 1 to 15"},
         {"--level", "<none>", "the levels are 0 (the loading screen) and 1 to 15"},
+        {"--lang", "xx", kLanguageCodes},
+        {"--lang", "EN", kLanguageCodes},
+        {"--lang", "pt", kLanguageCodes},
+        {"--lang", "en.json", kLanguageCodes},
+        {"--lang", "../en", kLanguageCodes},
+        {"--lang", "", "language code"},
+        {"--lang", "<none>", "language code"},
     };
     return cases;
 }
@@ -153,8 +175,8 @@ struct ProcessResult {
     std::string output; // stdout and stderr together
 };
 
-ProcessResult runProgram(std::vector<std::string> args) {
-    const std::string folder = morsela::testing::tempDir("cli");
+// Runs the real program headless over the save data in `folder`.
+ProcessResult runProgramIn(const std::string& folder, std::vector<std::string> args) {
     const std::string logPath = folder + "/output.log";
     args.insert(args.begin(), {MORSELA_BINARY, "--headless", "--data-dir", folder});
     std::vector<char*> argv;
@@ -184,6 +206,12 @@ ProcessResult runProgram(std::vector<std::string> args) {
     std::ostringstream text;
     text << in.rdbuf();
     result.output = text.str();
+    return result;
+}
+
+ProcessResult runProgram(std::vector<std::string> args) {
+    const std::string folder = morsela::testing::tempDir("cli");
+    ProcessResult result = runProgramIn(folder, std::move(args));
     std::filesystem::remove_all(folder);
     return result;
 }
@@ -197,6 +225,26 @@ TEST(CommandLine, TheProgramEndsWithStatusTwoAndOneLineForEachBadNumber) {
         EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
         EXPECT_NE(run.output.find(c.option), std::string::npos) << run.output;
         EXPECT_NE(run.output.find(c.accepts), std::string::npos) << run.output;
+    }
+}
+
+// --lang is for tests and screenshots: a run with it plays in that language and leaves the
+// player's kept choice as it was, absent or not.
+TEST(CommandLine, ALanguageFromTheCommandLineIsNeverKept) {
+    struct Case {
+        const char* kept;  // "" for none
+        const char* lang;
+    };
+    const Case cases[] = {{"", "de"}, {"", "ja"}, {"fr", "de"}, {"ru", "en"}, {"pt-BR", "pt-BR"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("kept \"") + c.kept + "\", --lang " + c.lang);
+        const std::string folder = morsela::testing::tempDir("cli-lang");
+        if (c.kept[0]) engine::SettingsStore::open(folder).store.setString(morsela::kLanguageKey, c.kept);
+        ProcessResult run = runProgramIn(folder, {"--lang", c.lang, "--quit-after", "0.5", "--seed", "3"});
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        engine::SettingsOpenResult opened = engine::SettingsStore::open(folder);
+        EXPECT_EQ(opened.store.getString(morsela::kLanguageKey), c.kept);
+        std::filesystem::remove_all(folder);
     }
 }
 

@@ -13,13 +13,14 @@ using namespace morsela::testing;
 
 namespace {
 
-// The loading screen brings scene 13 first; then a swipe up from the ball lasting `seconds`.
-GameProcess swipeAt(int fps, const std::string& seconds) {
+// The loading screen brings scene 13 first; then a swipe up from the ball to `toAndSeconds`
+// ("Y SECONDS", reference pixels).
+GameProcess swipeAt(int fps, const std::string& toAndSeconds) {
     GameLaunch launch;
-    launch.prepare = [seconds](const std::string& dataDir) {
+    launch.prepare = [toAndSeconds](const std::string& dataDir) {
         engine::SettingsOpenResult opened = engine::SettingsStore::open(dataDir);
         opened.store.setInt("Scene", 13);
-        std::ofstream(dataDir + "/swipe.script") << "wait-scene 13\nwait 1.2\ndrag 540 520 540 1300 " << seconds << "\n";
+        std::ofstream(dataDir + "/swipe.script") << "wait-scene 13\nwait 1.2\ndrag 540 520 540 " << toAndSeconds << "\n";
     };
     launch.args = {"--fps", std::to_string(fps), "--seed", "4", "--quit-after", "25", "--script", "{data}/swipe.script"};
     return runGame(launch);
@@ -31,7 +32,9 @@ std::string outcome(const std::vector<nlohmann::json>& events) {
     for (const auto& e : events) {
         if (e["ev"] == "set" && (e["key"] == "Win" || e["key"] == "Lose") && verdict.empty())
             verdict = e["key"].get<std::string>() + " at " + std::to_string(e["t"].get<double>());
-        if (e["ev"] == "log" && e["text"] != "LoadingComplete" && line.empty()) line = e["text"];
+        const bool levelLine = e["ev"] == "log" && e["text"] != "LoadingComplete" &&
+                               e["text"].get<std::string>().rfind("seed ", 0) != 0;
+        if (levelLine && line.empty()) line = e["text"];
     }
     return verdict + " / " + line;
 }
@@ -39,15 +42,18 @@ std::string outcome(const std::vector<nlohmann::json>& events) {
 }  // namespace
 
 TEST(FixedFrame, TheSameSwipeEndsTheSameAtEveryDisplayRate) {
-    for (const char* seconds : {"0.2", "0.45", "0.6"}) {
-        SCOPED_TRACE(std::string("a swipe of ") + seconds + " s");
-        GameProcess at60 = swipeAt(60, seconds);
+    // Quick flicks that stop on the start mat, the first bomb and the diamond.
+    const std::pair<const char*, const char*> swipes[] = {{"720 0.1", "Entered"}, {"1070 0.2", "bomb"}, {"1770 0.15", "Diamond"}};
+    for (const auto& [swipe, line] : swipes) {
+        SCOPED_TRACE(std::string("a swipe to ") + swipe + " s");
+        GameProcess at60 = swipeAt(60, swipe);
         const std::vector<nlohmann::json> events = parse(at60.trace);
         ASSERT_FALSE(events.empty());
+        EXPECT_NE(outcome(events).find(std::string(" / ") + line), std::string::npos) << outcome(events);
         EXPECT_EQ(count(events, {{"ev", "scene"}, {"name", "14"}}), 1) << "the swipe reached no hand-off";
         EXPECT_NE(outcome(events).substr(0, 3), " / ") << "the swipe reached no verdict";
         for (int fps : {30, 144}) {
-            GameProcess other = swipeAt(fps, seconds);
+            GameProcess other = swipeAt(fps, swipe);
             EXPECT_EQ(outcome(parse(other.trace)), outcome(events)) << "at " << fps << " frames a second";
             EXPECT_EQ(other.trace, at60.trace) << "at " << fps << " frames a second";
         }

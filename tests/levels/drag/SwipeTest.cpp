@@ -12,10 +12,11 @@ using engine::Entity;
 
 namespace {
 
-// An upward swipe from the ball, held for `seconds`: the longer the push lasts, the further
-// the ball rolls.
-std::string swipe(double seconds, const std::string& more = "") {
-    return "wait-scene 13\nwait 1.2\ndrag 540 520 540 1300 " + std::to_string(seconds) + "\n" + more;
+// An upward swipe from the ball, `length` reference pixels long and lasting `seconds`: the
+// longer the swipe, the further the ball rolls, however quick the flick.
+std::string swipe(int length, double seconds, const std::string& more = "") {
+    return "wait-scene 13\nwait 1.2\ndrag 540 520 540 " + std::to_string(520 + length) + " " + std::to_string(seconds) +
+           "\n" + more;
 }
 
 SwipeDir& ball(DragLevel& level) { return *level.run->world().findBehaviour<SwipeDir>(); }
@@ -24,22 +25,34 @@ SwipeDir& ball(DragLevel& level) { return *level.run->world().findBehaviour<Swip
 
 TEST(Swipe, WhereTheBallComesToRestDecidesAndTheLevelHandsOffAfterItsWait) {
     struct Case {
-        double seconds;
+        int length;         // reference pixels up the screen
         const char* prize;  // the object whose trigger the ball rests in
+        float laneFrom, laneTo;  // that stop's stretch of the lane (the second bomb lies further on)
         const char* logLine;  // "" when its outcome writes none
         bool win;
         double handOffWait;
     };
+    // Each stop down the lane is the middle of its band of swipe lengths, a quick flick or a
+    // slower stroke alike: a player aims by how far the finger goes.
     const Case cases[] = {
-        {0.2, "Cube", "Entered", false, 1.0},   {0.45, "Gift", "Gift", true, 5.0},
-        {0.6, "Bomb", "bomb", false, 5.0},      {0.9, "Mobile", "", true, 5.0},
-        {1.1, "Currency", "Currency", true, 5.0}, {1.5, "Diamond", "Diamond", true, 5.0},
+        {200, "Cube", -1.8f, 1.0f, "Entered", false, 1.0},       {380, "Gift", 1.0f, 2.5f, "Gift", true, 5.0},
+        {550, "Bomb", 2.5f, 4.0f, "bomb", false, 5.0},           {700, "Mobile", 4.0f, 5.5f, "", true, 5.0},
+        {850, "Currency", 5.5f, 7.0f, "Currency", true, 5.0},    {975, "Bomb", 7.0f, 8.5f, "bomb", false, 5.0},
+        {1250, "Diamond", 8.5f, 10.0f, "Diamond", true, 5.0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.prize);
-        DragLevel level(13, swipe(c.seconds), {{"Win", 3}, {"Lose", 4}});
+    for (const Case& c : cases)
+    for (double seconds : {0.1, 0.3}) {
+        SCOPED_TRACE(std::to_string(c.length) + " px in " + std::to_string(seconds) + " s");
+        DragLevel level(13, swipe(c.length, seconds), {{"Win", 3}, {"Lose", 4}});
         ASSERT_TRUE(level.loaded());
         EXPECT_EQ(level.stored("Scene"), 13);
+        // Where along the lane the ball was braked and decided.
+        ASSERT_TRUE(level.run->until([&] { return ball(level).TriggerBool; }, 12.0)) << "never decided";
+        const Entity* lane = level.run->find("Lane");
+        const float along = (glm::inverse(lane->worldRotation()) * (level.run->find("Ball")->worldPosition() - lane->worldPosition())).z;
+        const float ballRadius = 0.45f;  // the sphere is in a stop's trigger from when it overlaps it
+        EXPECT_GT(along, c.laneFrom - ballRadius);
+        EXPECT_LT(along, c.laneTo + ballRadius);
         ASSERT_TRUE(level.untilHandOff(15.0)) << "no hand-off";
         EXPECT_EQ(level.run->scene(), "14");
         EXPECT_EQ(GameManager::i->counter, 1);
@@ -71,7 +84,7 @@ TEST(Swipe, WhereTheBallComesToRestDecidesAndTheLevelHandsOffAfterItsWait) {
 TEST(Swipe, TheTouchedObjectPlaysItsSequence) {
     {
         SCOPED_TRACE("a prize is flown to the showcase and turned, the twinkle plays");
-        DragLevel level(13, swipe(0.45));
+        DragLevel level(13, swipe(380, 0.2));
         ASSERT_TRUE(level.loaded());
         Entity* gift = level.run->find("Gift");
         ASSERT_TRUE(level.run->until([&] { return ball(level).TriggerBool; }, 10.0));
@@ -87,7 +100,7 @@ TEST(Swipe, TheTouchedObjectPlaysItsSequence) {
     }
     {
         SCOPED_TRACE("the bomb is destroyed before the hand-off, the explosion is its own entity");
-        DragLevel level(13, swipe(0.6));
+        DragLevel level(13, swipe(550, 0.2));
         ASSERT_TRUE(level.loaded());
         ASSERT_TRUE(level.run->until([&] { return GameManager::i->loseCounter == 1; }, 12.0));
         level.run->frame();
@@ -98,7 +111,7 @@ TEST(Swipe, TheTouchedObjectPlaysItsSequence) {
     }
     {
         SCOPED_TRACE("the cube shows the try-again panel for the second before the hand-off");
-        DragLevel level(13, swipe(0.2));
+        DragLevel level(13, swipe(200, 0.2));
         ASSERT_TRUE(level.loaded());
         Entity* panel = level.run->find("TryAgain");
         level.run->frame();  // the level has started
@@ -140,7 +153,7 @@ TEST(Swipe, ALetGoWithoutAnUpwardSwipeLeavesTheBallOnTheStartMat) {
 }
 
 TEST(Swipe, ContactsAreExaminedOnlyOnceTheBallIsBrakedAndOnlyTheFirst) {
-    DragLevel level(13, swipe(1.5));
+    DragLevel level(13, swipe(1250, 0.2));
     ASSERT_TRUE(level.loaded());
     SwipeDir& s = ball(level);
     // Rolling over the gift, bomb, mobile, currency and second bomb tiles examines nothing.
@@ -159,7 +172,7 @@ TEST(Swipe, ContactsAreExaminedOnlyOnceTheBallIsBrakedAndOnlyTheFirst) {
 
 TEST(Swipe, TheThirdHandOffOfARunGoesThroughTheLoadingScreen) {
     // From scene 11 the two test levels before it hand off first.
-    DragLevel level(13, swipe(0.45), {}, 11);
+    DragLevel level(13, swipe(380, 0.2), {}, 11);
     ASSERT_TRUE(level.loaded());
     EXPECT_EQ(GameManager::i->counter, 2);
     ASSERT_TRUE(level.untilHandOff(15.0));
@@ -170,7 +183,7 @@ TEST(Swipe, TheThirdHandOffOfARunGoesThroughTheLoadingScreen) {
 }
 
 TEST(Swipe, RestartPlaysTheSceneAgainWithoutAHandOff) {
-    DragLevel level(13, swipe(0.2, "wait 0.5\nclick RestartButton\n"));
+    DragLevel level(13, swipe(200, 0.2, "wait 0.5\nclick RestartButton\n"));
     ASSERT_TRUE(level.loaded());
     ASSERT_TRUE(level.run->until([&] { return GameManager::i->loseCounter == 1; }, 10.0));
     // The fresh scene: the ball back on the mat, the swipe to be made again.
