@@ -191,7 +191,7 @@ const std::vector<Level>& allLevels() {
          {},
          // The built-in player's swipe rests on a prize; shorter and longer ones on the start
          // mat and on the bomb.
-         {"", "wait-scene 13\nwait 1.2\ndrag 540 520 540 1300 0.2\n", "wait-scene 13\nwait 1.2\ndrag 540 520 540 1300 0.6\n"}},
+         {"", "wait-scene 13\nwait 1.2\ndrag 540 520 540 720 0.2\n", "wait-scene 13\nwait 1.2\ndrag 540 520 540 1070 0.2\n"}},
         {14, {{"the rope's pick", When::Played, field(&RopeSceneHandler::clickSfx)},
               {"the prize's effect", When::Played, [](World& w) { return onEntityOf(level<RopeSceneHandler>(w).finalFx); }}}},
         {15, [] {
