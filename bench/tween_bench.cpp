@@ -1,10 +1,11 @@
 // Cost of the tween engine per live tween: one update of 10,000 running tweens of mixed kinds
-// (floats, positions, colours, rotations), every one with an `alive` check as the game's
-// tweens have. The "per_tween" counter is the time of one tween's share of an update.
+// (floats, positions, colours, rotations), every one through get / set functions and with an
+// `alive` check: the engine's slowest kind of channel. The "per_tween" counter is the time of one tween's share of an update.
 //
 // tweenStepVsTweeny (when Debian's libtweeny-dev is installed): the same work for both engines
 // in turn, 10,000 floats eased out-quad from 0 to 1 over 0.5 s, back and forth forever, each
-// value stored in its owner (ours through the channel's set, tweeny's as step() returns it);
+// value stored in its owner (ours in place through the channel's value address, as the game's
+// transform tweens are, tweeny's as step() returns it);
 // ours_ns and anchor_ns are the medians of one tween-step, ratio the median of pairwise ratios.
 
 #include "platform/tween/Tween.h"
@@ -122,8 +123,7 @@ void tweenStepVsTweeny(benchmark::State& state) {
         float& value = ours[static_cast<std::size_t>(i)];
         engine::FloatChannel channel;
         channel.target = static_cast<std::uint64_t>(i);
-        channel.get = [&value] { return value; };
-        channel.set = [&value](const float& v) { value = v; };
+        channel.value = &value;
         engine.to(std::move(channel), 1.0f, kDuration).ease(engine::Ease::OutQuad).loops(-1, engine::LoopType::Yoyo);
     }
     engine.update(kFrame);  // every start value read

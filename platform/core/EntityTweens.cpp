@@ -28,22 +28,27 @@ TweenChannel<V> channel(Entity& e, TweenTarget kind, std::function<V(Entity&)> g
     return c;
 }
 
+// A value that is a field of the entity itself: entities never move while they live, and the
+// alive check ends the tween before the entity goes, so the engine writes it in place.
+template <class V>
+TweenChannel<V> inPlace(Entity& e, V* value) {
+    TweenChannel<V> c;
+    c.target = tweenKey(e.id(), TweenTarget::Transform);
+    c.value = value;
+    c.alive = aliveCheck(e.id());
+    return c;
+}
+
 TweenEngine& engineOf() { return World::active().tweens(); }
 
-Vec3Channel localPositionChannel(Entity& e) {
-    return channel<glm::vec3>(e, TweenTarget::Transform, [](Entity& x) { return x.localPosition; },
-                              [](Entity& x, const glm::vec3& v) { x.localPosition = v; });
-}
+Vec3Channel localPositionChannel(Entity& e) { return inPlace(e, &e.localPosition); }
 
 Vec3Channel worldPositionChannel(Entity& e) {
     return channel<glm::vec3>(e, TweenTarget::Transform, [](Entity& x) { return x.worldPosition(); },
                               [](Entity& x, const glm::vec3& v) { x.setWorldPosition(v); });
 }
 
-Vec3Channel scaleChannel(Entity& e) {
-    return channel<glm::vec3>(e, TweenTarget::Transform, [](Entity& x) { return x.localScale; },
-                              [](Entity& x, const glm::vec3& v) { x.localScale = v; });
-}
+Vec3Channel scaleChannel(Entity& e) { return inPlace(e, &e.localScale); }
 
 glm::vec4 imageColor(Entity& x) { return x.get<UIImage>() ? x.get<UIImage>()->color : glm::vec4(1.0f); }
 void setImageColor(Entity& x, const glm::vec4& c) { if (auto* i = x.get<UIImage>()) i->color = c; }
@@ -62,17 +67,13 @@ TweenBuilder tweenPosition(Entity& e, glm::vec3 to, float s) { return engineOf()
 TweenBuilder tweenLocalPosition(Entity& e, glm::vec3 to, float s) { return engineOf().to(localPositionChannel(e), to, s); }
 
 TweenBuilder tweenLocalAxis(Entity& e, int axis, float to, float s) {
-    auto c = channel<float>(e, TweenTarget::Transform, [axis](Entity& x) { return x.localPosition[axis]; },
-                            [axis](Entity& x, const float& v) { x.localPosition[axis] = v; });
-    return engineOf().to(c, to, s);
+    return engineOf().to(inPlace(e, &e.localPosition[axis]), to, s);
 }
 
 TweenBuilder tweenScale(Entity& e, glm::vec3 to, float s) { return engineOf().to(scaleChannel(e), to, s); }
 
 TweenBuilder tweenLocalRotation(Entity& e, glm::vec3 euler, float s, RotateMode mode) {
-    auto c = channel<glm::quat>(e, TweenTarget::Transform, [](Entity& x) { return x.localRotation; },
-                                [](Entity& x, const glm::quat& q) { x.localRotation = q; });
-    return engineOf().rotate(c, euler, s, mode);
+    return engineOf().rotate(inPlace(e, &e.localRotation), euler, s, mode);
 }
 
 TweenBuilder punchScale(Entity& e, glm::vec3 amount, float s, int vibrato, float elasticity) {

@@ -1,100 +1,11 @@
-// The easing curves. Each maps progress t in (0, 1) to eased progress; applyEase pins the
-// end points so every curve is exact at 0 and 1 whatever rounding the maths does.
-#include "platform/tween/Tween.h"
+// Eases by name, and applyEase for callers outside the tween engine; the curves themselves
+// are in EaseCurve.h.
+#include "platform/tween/EaseCurve.h"
 
 #include <cassert>
-#include <cmath>
 
 namespace engine {
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
-constexpr float kBack = 1.70158f;                    // overshoot of about 10 %
-constexpr float kBackInOut = kBack * 1.525f;         // same overshoot for each half
-constexpr float kElasticStep = 2.0f * kPi / 3.0f;    // period 0.3
-constexpr float kElasticInOutStep = 2.0f * kPi / 4.5f;    // period 0.45
-
-float outBounce(float t) {
-    constexpr float n = 7.5625f;
-    constexpr float d = 2.75f;
-    if (t < 1.0f / d) return n * t * t;
-    if (t < 2.0f / d) { t -= 1.5f / d; return n * t * t + 0.75f; }
-    if (t < 2.5f / d) { t -= 2.25f / d; return n * t * t + 0.9375f; }
-    t -= 2.625f / d;
-    return n * t * t + 0.984375f;
-}
-
-// Builds In / Out / InOut from one "in" curve: out mirrors it, inOut runs each half at twice
-// the speed.
-template <class In>
-float easeOut(In in, float t) { return 1.0f - in(1.0f - t); }
-template <class In>
-float easeInOut(In in, float t) {
-    return t < 0.5f ? in(2.0f * t) * 0.5f : 1.0f - in(2.0f - 2.0f * t) * 0.5f;
-}
-
-float inSine(float t) { return 1.0f - std::cos(t * kPi * 0.5f); }
-float inQuad(float t) { return t * t; }
-float inCubic(float t) { return t * t * t; }
-float inQuart(float t) { return t * t * t * t; }
-float inQuint(float t) { return t * t * t * t * t; }
-float inExpo(float t) { return std::exp2(10.0f * t - 10.0f); }
-float inCirc(float t) { return 1.0f - std::sqrt(1.0f - t * t); }
-float inBack(float t) { return (kBack + 1.0f) * t * t * t - kBack * t * t; }
-float inBackInOut(float t) { return (kBackInOut + 1.0f) * t * t * t - kBackInOut * t * t; }
-float inBounce(float t) { return 1.0f - outBounce(1.0f - t); }
-
-float inElastic(float t) {
-    return -std::exp2(10.0f * t - 10.0f) * std::sin((10.0f * t - 10.75f) * kElasticStep);
-}
-float outElastic(float t) {
-    return std::exp2(-10.0f * t) * std::sin((10.0f * t - 0.75f) * kElasticStep) + 1.0f;
-}
-float inOutElastic(float t) {
-    float wave = std::sin((20.0f * t - 11.125f) * kElasticInOutStep);
-    if (t < 0.5f) return -std::exp2(20.0f * t - 10.0f) * wave * 0.5f;
-    return std::exp2(-20.0f * t + 10.0f) * wave * 0.5f + 1.0f;
-}
-
-float curve(Ease ease, float t) {
-    switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::InSine: return inSine(t);
-    case Ease::OutSine: return std::sin(t * kPi * 0.5f);
-    case Ease::InOutSine: return 0.5f - 0.5f * std::cos(kPi * t);
-    case Ease::InQuad: return inQuad(t);
-    case Ease::OutQuad: return easeOut(inQuad, t);
-    case Ease::InOutQuad: return easeInOut(inQuad, t);
-    case Ease::InCubic: return inCubic(t);
-    case Ease::OutCubic: return easeOut(inCubic, t);
-    case Ease::InOutCubic: return easeInOut(inCubic, t);
-    case Ease::InQuart: return inQuart(t);
-    case Ease::OutQuart: return easeOut(inQuart, t);
-    case Ease::InOutQuart: return easeInOut(inQuart, t);
-    case Ease::InQuint: return inQuint(t);
-    case Ease::OutQuint: return easeOut(inQuint, t);
-    case Ease::InOutQuint: return easeInOut(inQuint, t);
-    case Ease::InExpo: return inExpo(t);
-    case Ease::OutExpo: return easeOut(inExpo, t);
-    case Ease::InOutExpo: return easeInOut(inExpo, t);
-    case Ease::InCirc: return inCirc(t);
-    case Ease::OutCirc: return easeOut(inCirc, t);
-    case Ease::InOutCirc: return easeInOut(inCirc, t);
-    case Ease::InBack: return inBack(t);
-    case Ease::OutBack: return easeOut(inBack, t);
-    case Ease::InOutBack: return easeInOut(inBackInOut, t);
-    case Ease::InElastic: return inElastic(t);
-    case Ease::OutElastic: return outElastic(t);
-    case Ease::InOutElastic: return inOutElastic(t);
-    case Ease::InBounce: return inBounce(t);
-    case Ease::OutBounce: return outBounce(t);
-    case Ease::InOutBounce: return easeInOut(inBounce, t);
-    case Ease::SmoothStep: return t * t * (3.0f - 2.0f * t);
-    case Ease::Count: break;
-    }
-    assert(!"applyEase was given an Ease value outside the enum.");
-    return t;
-}
 
 constexpr const char* kNames[kEaseCount] = {
     "Linear",
@@ -113,11 +24,7 @@ constexpr const char* kNames[kEaseCount] = {
 
 }  // namespace
 
-float applyEase(Ease ease, float t) {
-    if (!(t > 0.0f)) return 0.0f;    // also catches NaN
-    if (t >= 1.0f) return 1.0f;
-    return curve(ease, t);
-}
+float applyEase(Ease ease, float t) { return ease::pinned(ease, t); }
 
 const char* easeName(Ease ease) {
     int index = static_cast<int>(ease);

@@ -6,8 +6,7 @@
 //   float alpha = 0.0f;
 //   engine::FloatChannel fade;
 //   fade.target = 42;                                   // key for killTarget / pauseTarget
-//   fade.get = [&] { return alpha; };
-//   fade.set = [&](const float& value) { alpha = value; };
+//   fade.value = &alpha;                                // or get and set functions
 //   fade.alive = [&] { return buttonStillExists; };     // optional; empty means always alive
 //
 //   engine::TweenHandle handle = tweens.to(fade, 1.0f, 0.5f)
@@ -91,9 +90,13 @@ std::optional<Ease> findEase(std::string_view name);
 
 // ---- Channels: how a tween reads and writes its value ---------------------------------------
 
+// Either `value`, the address of the value itself (read and written in place: the cheap way,
+// for a value that stays where it is while the tween runs, or whose alive check says when it
+// is gone), or `get` and `set` for a value that needs work to read or write.
 template <class Value>
 struct TweenChannel {
     std::uint64_t target = 0;                  // groups tweens for killTarget / pauseTarget
+    Value* value = nullptr;                    // when given, get and set are not used
     std::function<Value()> get;                // read once, when the tween starts
     std::function<void(const Value&)> set;     // called every update while the tween runs
     std::function<bool()> alive;               // empty = always alive; false ends it silently
@@ -206,8 +209,9 @@ private:
     void complete(std::uint32_t index);
     void removeRetired();
 
-    // Boxed so a record stays put while user code it called starts more tweens.
-    std::vector<std::unique_ptr<TweenRecord>> tweens_;
+    // By value, in start order: an update walks them in memory order. User code may start
+    // tweens and so move them, so code that calls it finds its record again by index.
+    std::vector<TweenRecord> tweens_;
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> freeSlots_;
     int liveCount_ = 0;

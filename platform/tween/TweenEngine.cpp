@@ -4,8 +4,9 @@
 // positions. Killing or finishing a tween only marks it retired and frees its slot (so its
 // handle goes stale at once); retired records are squeezed out once no engine call that runs
 // user code is under way. That way callbacks may start and kill tweens in the middle of a
-// pass: records are boxed, so nothing moves under a reference, and new tweens sit past the
-// end of the vector, where the same pass reaches them.
+// pass: indices stay valid, new tweens sit past the end of the vector, where the same pass
+// reaches them, and the functions being run live in boxes that do not move. The vector itself
+// may grow while user code runs, so no reference to a record is held across a call into it.
 //
 // Time: every record keeps the clock time up to which it has counted (`clock`), stamped when
 // it starts. An update moves each record from its own clock to the engine's, so a tween
@@ -67,7 +68,7 @@ TweenHandle TweenEngine::add(TweenRecord&& record) {
     slots_[slot].index = static_cast<std::uint32_t>(tweens_.size());
     record.slot = slot;
     record.clock = startTime_;
-    tweens_.push_back(std::make_unique<TweenRecord>(std::move(record)));
+    tweens_.push_back(std::move(record));
     ++liveCount_;
     return TweenHandle{slot, slots_[slot].generation};
 }
@@ -76,7 +77,7 @@ const TweenRecord* TweenEngine::find(TweenHandle handle) const {
     if (handle.isNull() || handle.slot >= slots_.size()) return nullptr;
     const Slot& slot = slots_[handle.slot];
     if (slot.generation != handle.generation) return nullptr;
-    return tweens_[slot.index].get();
+    return &tweens_[slot.index];
 }
 
 TweenRecord* TweenEngine::find(TweenHandle handle) {
@@ -84,10 +85,10 @@ TweenRecord* TweenEngine::find(TweenHandle handle) {
 }
 
 void TweenEngine::retire(std::uint32_t index) {
-    TweenRecord& record = *tweens_[index];
+    TweenRecord& record = tweens_[index];
     if (record.retired) return;
     record.retired = true;
-    record.onComplete = nullptr;    // let go of whatever the callback captured
+    if (record.calls) record.calls->onComplete = nullptr;    // let go of what it captured
     Slot& slot = slots_[record.slot];
     slot.generation = slot.generation == UINT32_MAX ? 1 : slot.generation + 1;
     freeSlots_.push_back(record.slot);
@@ -99,9 +100,9 @@ void TweenEngine::removeRetired() {
     if (static_cast<std::size_t>(liveCount_) == tweens_.size()) return;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < tweens_.size(); ++i) {
-        if (tweens_[i]->retired) continue;
+        if (tweens_[i].retired) continue;
         if (kept != i) tweens_[kept] = std::move(tweens_[i]);
-        slots_[tweens_[kept]->slot].index = static_cast<std::uint32_t>(kept);
+        slots_[tweens_[kept].slot].index = static_cast<std::uint32_t>(kept);
         ++kept;
     }
     tweens_.erase(tweens_.begin() + static_cast<std::ptrdiff_t>(kept), tweens_.end());
@@ -143,67 +144,73 @@ void skipLoops(TweenRecord& record, std::int64_t loops) {
 
 }  // namespace
 
-// The record is boxed and nothing is squeezed out while busy, so `record` stays valid across
-// the user code called here; user code may still retire it, hence the checks after each call.
+// Nothing is squeezed out while busy, so `index` stays this record's; user code called here
+// (alive, get, set, the callback) may retire it or move the vector, hence the record is
+// looked up again after each call.
 void TweenEngine::advance(std::uint32_t index) {
-    TweenRecord& record = *tweens_[index];
-    if (record.retired) return;
-    if (!isTargetAlive(record)) {
-        retire(index);
-        return;
-    }
-    if (record.retired) return;
-    double dt = std::max(0.0, now_ - record.clock);
-    record.clock = now_;
-    if (record.paused) return;
-    if (!record.started) {
-        if (record.delayLeft > dt + kTimeEpsilon) {
-            record.delayLeft -= dt;
+    if (tweens_[index].retired) return;
+    if (tweens_[index].checksAlive) {
+        if (!isTargetAlive(tweens_[index])) {
+            retire(index);
             return;
         }
-        dt = std::max(0.0, dt - record.delayLeft);
-        record.delayLeft = 0.0;
-        startRecord(record);
-        if (record.retired) return;
+        if (tweens_[index].retired) return;
     }
-    record.elapsed += dt;
-    while (record.elapsed >= record.duration - kTimeEpsilon) {
-        std::int64_t loopsLeft = record.loops - 1 - record.loopsDone;    // after this one
-        if (record.loops >= 0 && loopsLeft <= 0) {
+    TweenRecord* record = &tweens_[index];
+    double dt = std::max(0.0, now_ - record->clock);
+    record->clock = now_;
+    if (record->paused) return;
+    if (!record->started) {
+        if (record->delayLeft > dt + kTimeEpsilon) {
+            record->delayLeft -= dt;
+            return;
+        }
+        dt = std::max(0.0, dt - record->delayLeft);
+        record->delayLeft = 0.0;
+        const glm::vec4 current = readRecord(*record);
+        record = &tweens_[index];
+        startRecord(*record, current);
+        if (record->retired) return;
+    }
+    record->elapsed += dt;
+    while (record->elapsed >= record->duration - kTimeEpsilon) {
+        std::int64_t loopsLeft = record->loops - 1 - record->loopsDone;    // after this one
+        if (record->loops >= 0 && loopsLeft <= 0) {
             // It ended this long before the clock's time; what follows from it starts there.
-            double overshoot = std::max(0.0, record.elapsed - record.duration);
+            double overshoot = std::max(0.0, record->elapsed - record->duration);
             finish(index, now_ - overshoot);
             return;
         }
-        if (record.duration <= kTimeEpsilon) {    // endless empty loops: one per update
-            record.elapsed = 0.0;
-            skipLoops(record, 1);
+        if (record->duration <= kTimeEpsilon) {    // endless empty loops: one per update
+            record->elapsed = 0.0;
+            skipLoops(*record, 1);
             break;
         }
         // All the loops a long frame covers in one step, stopping short of the last so that
         // it ends through finish().
         auto passed = static_cast<std::int64_t>(
-            std::floor((record.elapsed + kTimeEpsilon) / record.duration));
+            std::floor((record->elapsed + kTimeEpsilon) / record->duration));
         passed = std::max<std::int64_t>(1, passed);
-        if (record.loops >= 0) passed = std::min(passed, loopsLeft);
-        double skipped = static_cast<double>(passed) * record.duration;
-        record.elapsed = std::max(0.0, record.elapsed - skipped);
-        skipLoops(record, passed);
+        if (record->loops >= 0) passed = std::min(passed, loopsLeft);
+        double skipped = static_cast<double>(passed) * record->duration;
+        record->elapsed = std::max(0.0, record->elapsed - skipped);
+        skipLoops(*record, passed);
     }
-    float loopT = record.duration > 0.0f
-                      ? static_cast<float>(std::min(1.0, record.elapsed / record.duration))
+    float loopT = record->duration > 0.0f
+                      ? static_cast<float>(std::min(1.0, record->elapsed / record->duration))
                       : 1.0f;
-    writeRecord(record, sampleRecord(record, loopT));
+    writeRecord(*record, sampleRecord(*record, loopT));
 }
 
 // Writes the end of the current loop, retires the tween, then runs its callback: by then
 // the tween is gone, so the callback may kill, restart or replace it freely. Tweens the
 // callback starts start at `endedAt`.
 void TweenEngine::finish(std::uint32_t index, double endedAt) {
-    TweenRecord& record = *tweens_[index];
-    writeRecord(record, sampleRecord(record, 1.0f));
+    writeRecord(tweens_[index], sampleRecord(tweens_[index], 1.0f));
+    TweenRecord& record = tweens_[index];
     if (record.retired) return;    // its own setter killed it
-    std::function<void()> callback = std::move(record.onComplete);
+    std::function<void()> callback;
+    if (record.calls) callback = std::move(record.calls->onComplete);
     retire(index);
     if (!callback) return;
     double outer = startTime_;
@@ -213,13 +220,17 @@ void TweenEngine::finish(std::uint32_t index, double endedAt) {
 }
 
 void TweenEngine::complete(std::uint32_t index) {
-    TweenRecord& record = *tweens_[index];
-    if (record.retired) return;
-    if (!isTargetAlive(record)) {
+    if (tweens_[index].retired) return;
+    if (!isTargetAlive(tweens_[index])) {
         retire(index);
         return;
     }
-    if (!record.started) startRecord(record);
+    if (tweens_[index].retired) return;
+    if (!tweens_[index].started) {
+        const glm::vec4 current = readRecord(tweens_[index]);
+        startRecord(tweens_[index], current);
+    }
+    TweenRecord& record = tweens_[index];
     if (record.retired) return;
     if (record.loops >= 0) skipLoops(record, record.loops - 1 - record.loopsDone);
     finish(index, startTime_);    // a kill ends it now
@@ -240,7 +251,7 @@ void TweenEngine::killTarget(std::uint64_t target, bool complete) {
     Busy busy(*this);
     std::size_t count = tweens_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        if (tweens_[i]->retired || targetOf(*tweens_[i]) != target) continue;
+        if (tweens_[i].retired || tweens_[i].target != target) continue;
         if (complete) this->complete(static_cast<std::uint32_t>(i));
         else retire(static_cast<std::uint32_t>(i));
     }
@@ -261,13 +272,13 @@ void TweenEngine::play(TweenHandle handle) {
 
 void TweenEngine::pauseTarget(std::uint64_t target) {
     for (auto& record : tweens_) {
-        if (!record->retired && targetOf(*record) == target) record->paused = true;
+        if (!record.retired && record.target == target) record.paused = true;
     }
 }
 
 void TweenEngine::playTarget(std::uint64_t target) {
     for (auto& record : tweens_) {
-        if (!record->retired && targetOf(*record) == target) record->paused = false;
+        if (!record.retired && record.target == target) record.paused = false;
     }
 }
 

@@ -10,10 +10,18 @@ namespace {
 TweenRecord makeRecord(AnyChannel&& channel, const glm::vec4& goal, float duration,
                        TweenShape shape) {
     assert(duration >= 0.0f && "A tween needs a duration of zero or more seconds.");
-    std::visit([](const auto& c) { assert(c.set && "A tween channel needs a set function."); },
-               channel);
     TweenRecord record;
-    record.channel = std::move(channel);
+    std::visit(
+        [&record](auto& c) {
+            assert((c.value || c.set) && "A tween channel needs a value address or a set function.");
+            record.target = c.target;
+            record.value = c.value;
+            record.checksAlive = static_cast<bool>(c.alive);
+        },
+        channel);
+    record.kind = static_cast<ValueKind>(channel.index());
+    // A value written in place needs the channel again only for its alive check.
+    if (!record.value || record.checksAlive) callsOf(record).channel = std::move(channel);
     record.goal = goal;
     record.duration = std::max(0.0f, duration);
     record.shape = shape;
@@ -114,7 +122,8 @@ TweenBuilder& TweenBuilder::loops(int count, LoopType type) {
 
 TweenBuilder& TweenBuilder::onComplete(std::function<void()> callback) {
     if (TweenRecord* record = unstartedRecord(engine_.find(handle_))) {
-        record->onComplete = std::move(callback);
+        if (callback) callsOf(*record).onComplete = std::move(callback);
+        else if (record->calls) record->calls->onComplete = nullptr;
     }
     return *this;
 }

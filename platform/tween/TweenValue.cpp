@@ -51,15 +51,6 @@ glm::vec3 eulerDegreesNear(const glm::quat& rotation, const glm::vec3& goal) {
     return wrappedDistance(b, goal) < wrappedDistance(a, goal) ? b : a;
 }
 
-glm::vec4 readChannel(const AnyChannel& channel) {
-    return std::visit(
-        [](const auto& c) {
-            assert(c.get && "A tween channel needs a get function to read its start value.");
-            return pack(c.get());
-        },
-        channel);
-}
-
 // Height of the hops at raw time t: parabolas of peak 1, touching 0 between hops.
 float hopHeight(float t, int hops) {
     float u = t * static_cast<float>(hops);
@@ -78,16 +69,35 @@ float punchSwing(float t, int swings, float elasticity) {
 
 }  // namespace
 
-std::uint64_t targetOf(const TweenRecord& record) {
-    return std::visit([](const auto& c) { return c.target; }, record.channel);
+TweenCalls& callsOf(TweenRecord& record) {
+    if (!record.calls) record.calls = std::make_unique<TweenCalls>();
+    return *record.calls;
 }
 
 bool isTargetAlive(const TweenRecord& record) {
-    return std::visit([](const auto& c) { return !c.alive || c.alive(); }, record.channel);
+    if (!record.checksAlive) return true;
+    return std::visit([](const auto& c) { return c.alive(); }, record.calls->channel);
 }
 
-void startRecord(TweenRecord& record) {
-    glm::vec4 current = readChannel(record.channel);
+glm::vec4 readRecord(const TweenRecord& record) {
+    if (record.value) {
+        switch (record.kind) {
+        case ValueKind::Float: return pack(*static_cast<const float*>(record.value));
+        case ValueKind::Vec2: return pack(*static_cast<const glm::vec2*>(record.value));
+        case ValueKind::Vec3: return pack(*static_cast<const glm::vec3*>(record.value));
+        case ValueKind::Color: return pack(*static_cast<const glm::vec4*>(record.value));
+        case ValueKind::Rotation: return pack(*static_cast<const glm::quat*>(record.value));
+        }
+    }
+    return std::visit(
+        [](const auto& c) {
+            assert(c.get && "A tween channel needs a get function to read its start value.");
+            return pack(c.get());
+        },
+        record.calls->channel);
+}
+
+void startRecord(TweenRecord& record, const glm::vec4& current) {
     record.from = current;
     record.to = record.goal;
     if (record.shape == TweenShape::Slerp) {
@@ -99,12 +109,9 @@ void startRecord(TweenRecord& record) {
     record.started = true;
 }
 
-glm::vec4 sampleRecord(const TweenRecord& record, float loopT) {
-    bool backwards = record.loopType == LoopType::Yoyo && record.loopsDone % 2 == 1;
-    float t = backwards ? 1.0f - loopT : loopT;
-    float k = applyEase(record.ease, t);
+glm::vec4 sampleShape(const TweenRecord& record, float t, float k) {
     switch (record.shape) {
-    case TweenShape::Lerp: return glm::mix(record.from, record.to, k);
+    case TweenShape::Lerp: return glm::mix(record.from, record.to, k);    // sampleRecord's own
     case TweenShape::Slerp: {
         // Exact at the ends; back and elastic eases go past them and overshoot the turn.
         if (k == 0.0f) return record.from;
@@ -127,9 +134,9 @@ glm::vec4 sampleRecord(const TweenRecord& record, float loopT) {
     return record.from;
 }
 
-void writeRecord(TweenRecord& record, const glm::vec4& value) {
+void writeThroughChannel(const TweenRecord& record, const glm::vec4& value) {
     std::visit([&](auto& c) { c.set(unpack<std::decay_t<decltype(c.get())>>(value)); },
-               record.channel);
+               record.calls->channel);
 }
 
 void shiftIncrementalLoops(TweenRecord& record, std::int64_t loops) {

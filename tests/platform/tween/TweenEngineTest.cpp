@@ -265,6 +265,83 @@ TEST(TweenEngine, DeadTargetEndsSilently) {
     }
 }
 
+// A channel that gives the value's address is written in place; every kind and shape must
+// move exactly as through get and set, frame by frame, and stop when its target dies.
+TEST(TweenEngine, InPlaceValuesMoveExactlyAsThroughGetAndSet) {
+    using Start = std::function<void(TweenEngine&, Thing&, bool inPlace)>;
+    auto pick = [](Thing& thing, auto Thing::*member, bool inPlace) {
+        return inPlace ? test::inPlaceOf(thing, member) : test::channelOf(thing, member);
+    };
+    const std::vector<std::pair<const char*, Start>> cases = {
+        {"float restart", [&](TweenEngine& t, Thing& x, bool p) {
+             t.to(pick(x, &Thing::value, p), 3.0f, 0.4f).ease(Ease::Linear).loops(3);
+         }},
+        {"vec2 yoyo", [&](TweenEngine& t, Thing& x, bool p) {
+             t.to(pick(x, &Thing::anchor, p), glm::vec2(4.0f, -1.0f), 0.3f)
+                 .ease(Ease::OutBack).loops(-1, LoopType::Yoyo);
+         }},
+        {"vec3 punch", [&](TweenEngine& t, Thing& x, bool p) {
+             t.punch(pick(x, &Thing::position, p), glm::vec3(1.0f, 0.5f, 0.0f), 0.7f, 6, 0.5f);
+         }},
+        {"vec3 jump", [&](TweenEngine& t, Thing& x, bool p) {
+             t.jump(pick(x, &Thing::position, p), glm::vec3(2.0f, 0.0f, 1.0f), 1.5f, 2, 0.9f)
+                 .delay(0.1f);
+         }},
+        {"colour incremental", [&](TweenEngine& t, Thing& x, bool p) {
+             t.to(pick(x, &Thing::color, p), glm::vec4(0.2f, 0.4f, 0.6f, 1.0f), 0.25f)
+                 .ease(Ease::InOutSine).loops(4, LoopType::Incremental);
+         }},
+        {"rotation shortest", [&](TweenEngine& t, Thing& x, bool p) {
+             t.rotate(pick(x, &Thing::rotation, p), glm::vec3(0.0f, 120.0f, 30.0f), 0.5f)
+                 .ease(Ease::OutElastic);
+         }},
+        {"rotation beyond 360", [&](TweenEngine& t, Thing& x, bool p) {
+             t.rotate(pick(x, &Thing::rotation, p), glm::vec3(0.0f, 540.0f, 0.0f), 0.6f,
+                      RotateMode::Beyond360);
+         }},
+        {"rotation incremental", [&](TweenEngine& t, Thing& x, bool p) {
+             t.rotate(pick(x, &Thing::rotation, p), glm::vec3(45.0f, 0.0f, 10.0f), 0.2f,
+                      RotateMode::Incremental).loops(3, LoopType::Incremental);
+         }},
+    };
+    for (const auto& [name, start] : cases) {
+        SCOPED_TRACE(name);
+        TweenEngine tweens;
+        Thing through, inPlace;
+        for (Thing* x : {&through, &inPlace}) {
+            x->value = 1.0f;
+            x->anchor = {0.5f, 2.0f};
+            x->position = {-1.0f, 0.0f, 2.0f};
+            x->color = {1.0f, 0.0f, 0.0f, 0.5f};
+            x->rotation = glm::quat(glm::radians(glm::vec3(10.0f, 20.0f, 0.0f)));
+        }
+        inPlace.key = 2;
+        start(tweens, through, false);
+        start(tweens, inPlace, true);
+        for (int frame = 0; frame < 90; ++frame) {
+            tweens.update(test::kFrame);
+            ASSERT_EQ(inPlace.value, through.value) << "frame " << frame;
+            ASSERT_EQ(inPlace.anchor, through.anchor) << "frame " << frame;
+            ASSERT_EQ(inPlace.position, through.position) << "frame " << frame;
+            ASSERT_EQ(inPlace.color, through.color) << "frame " << frame;
+            ASSERT_EQ(inPlace.rotation, through.rotation) << "frame " << frame;
+        }
+        EXPECT_GT(through.writes, 10);
+        EXPECT_EQ(inPlace.writes, 0);
+    }
+    // Once its target is dead an in-place tween writes nothing more.
+    TweenEngine tweens;
+    Thing thing;
+    tweens.to(test::inPlaceOf(thing, &Thing::position), glm::vec3(5.0f), 1.0f);
+    runSeconds(tweens, 0.25f);
+    const glm::vec3 held = thing.position;
+    EXPECT_NE(held, glm::vec3(0.0f));
+    thing.alive = false;
+    runSeconds(tweens, 1.0f);
+    EXPECT_EQ(thing.position, held);
+    EXPECT_EQ(tweens.count(), 0);
+}
+
 TEST(TweenEngine, HandlesGoStaleWhenTheirSlotIsReused) {
     TweenEngine tweens;
     Thing thing;

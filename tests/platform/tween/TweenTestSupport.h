@@ -33,6 +33,16 @@ TweenChannel<Value> channelOf(Thing& thing, Value Thing::*member) {
     return channel;
 }
 
+// The same value written in place by the engine: no get, no set (so `writes` stays 0).
+template <class Value>
+TweenChannel<Value> inPlaceOf(Thing& thing, Value Thing::*member) {
+    TweenChannel<Value> channel;
+    channel.target = thing.key;
+    channel.value = &(thing.*member);
+    channel.alive = [&thing] { return thing.alive; };
+    return channel;
+}
+
 inline FloatChannel valueOf(Thing& thing) { return channelOf(thing, &Thing::value); }
 inline Vec2Channel anchorOf(Thing& thing) { return channelOf(thing, &Thing::anchor); }
 inline Vec3Channel positionOf(Thing& thing) { return channelOf(thing, &Thing::position); }
