@@ -20,6 +20,8 @@ SettingsStore& store(Behaviour& b) { return *b.world().services.settings; }
 constexpr glm::vec4 kGreen{0.0f, 1.0f, 0.0f, 1.0f};
 constexpr glm::vec4 kRed{1.0f, 0.0f, 0.0f, 1.0f};
 constexpr glm::vec4 kBlack{0.0f, 0.0f, 0.0f, 1.0f};
+constexpr glm::vec4 kRightPill{0.231f, 0.820f, 0.435f, 1.0f};  // #3BD16F
+constexpr glm::vec4 kWrongPill{0.941f, 0.314f, 0.290f, 1.0f};  // #F0504A
 
 // The game only ever stores counts of 0 or more; anything else was written by someone else.
 int storedCount(const SettingsStore& s, const char* key) { return std::max(0, s.getInt(key)); }
@@ -60,6 +62,8 @@ void GameManager::start() {
 }
 
 void GameManager::update() {
+    colourNames.follow(world());
+    if (resultLine && resultLine->activeSelf() && resultVisit_ != world().sceneLoads()) resultLine->setActive(false);
     if (Level) Level->text = std::to_string(levelCounter + 1);
     if (Win) Win->text = std::to_string(winCounter);
     if (Lose) Lose->text = std::to_string(loseCounter);
@@ -87,6 +91,26 @@ void GameManager::Lost() {
     if (Entity* icon = loseImage.entity()) flash(*icon, kRed);
     countOne(loseCounter);
     store(*this).setInt(keys::Lose.name, loseCounter);
+}
+
+void GameManager::showResult(const std::string& text, bool right) {
+    if (!resultLine || !resultText) return;
+    World::CallScope scope(world(), this);
+    resultText->text = text;
+    if (UIImage* pill = resultLine->get<UIImage>()) pill->color = right ? kRightPill : kWrongPill;
+    if (resultIcon) {
+        resultIcon->sprite = right ? "tick" : "cross";
+        resultIcon->color = right ? kRightPill : kWrongPill;
+    }
+    resultLine->setActive(true);
+    resultVisit_ = world().sceneLoads();
+    killAllTweens(*resultLine);
+    resultLine->localScale = glm::vec3(0.6f);
+    tweenScale(*resultLine, glm::vec3(1.0f), 0.35f).ease(Ease::OutBack);
+}
+
+std::string GameManager::resultShown() const {
+    return resultLine && resultLine->activeInHierarchy() && resultText ? resultText->text : std::string();
 }
 
 void GameManager::LevelInc() {
@@ -125,7 +149,8 @@ const BehaviourType& GameManager::Type() {
         {field("Level", &GameManager::Level), field("Win", &GameManager::Win), field("Lose", &GameManager::Lose),
          field("scorePanel", &GameManager::scorePanel), field("winImage", &GameManager::winImage),
          field("loseImage", &GameManager::loseImage), field("minus", &GameManager::minus),
-         field("minusParent", &GameManager::minusParent)},
+         field("minusParent", &GameManager::minusParent), field("resultLine", &GameManager::resultLine),
+         field("resultText", &GameManager::resultText), field("resultIcon", &GameManager::resultIcon)},
         {operation("Wins", &GameManager::Wins), operation("Lost", &GameManager::Lost),
          operation("LevelInc", &GameManager::LevelInc), operation("SceneUpdate", &GameManager::SceneUpdate)});
     return type;

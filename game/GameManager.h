@@ -6,12 +6,14 @@
 //
 //   GameManager::i->Wins();                  // right answer: flash the tick, count it, store it
 //   startRoutine(GameManager::i->LostDecrement(5));   // the rope level's reward
+//   GameManager::i->showResult("It was ORANGE!", false);  // the verdict in words (game/Results.h)
 #pragma once
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "game/ColourNames.h"
 #include "platform/core/World.h"
 
 namespace morsela {
@@ -36,6 +38,12 @@ public:
     engine::Ref<engine::UIImage> loseImage;
     engine::Ref<engine::Entity> minus;        // template of one minus marker (MinusScript)
     engine::Ref<engine::Entity> minusParent;
+    // The verdict in words: a pill over the level's question, under the panel, until the next
+    // scene loads. Green after a right answer, red after a wrong one.
+    engine::Ref<engine::Entity> resultLine;
+    engine::Ref<engine::TextLabel> resultText;
+    engine::Ref<engine::UIImage> resultIcon;  // a tick or a cross in a white badge
+    ColourNames colourNames;
     int counter = 0;       // hand-offs since the run started; not stored
     int minusCounter = 0;  // markers spawned by the running penalty
     // What this visit of the running scene plays from (see progressPlayed in LevelFlow.h); not
@@ -51,6 +59,10 @@ public:
     void Lost();
     void LevelInc();
     void SceneUpdate();
+    // Shows `text` on the result line until the next scene load.
+    void showResult(const std::string& text, bool right);
+    // The text on the result line, or "" when none is shown.
+    std::string resultShown() const;
     // Takes `dec` lose points off (never below 0) with a burst of five minus markers; runs as a
     // routine of the caller: startRoutine(GameManager::i->LostDecrement(dec)).
     engine::Routine LostDecrement(int dec);
@@ -63,6 +75,7 @@ public:
 private:
     // Green or red flash and a little pop of a score icon, back to black after a second.
     void flash(engine::Entity& icon, glm::vec4 colour);
+    uint64_t resultVisit_ = 0;  // the scene load the shown result belongs to
 };
 
 }  // namespace morsela

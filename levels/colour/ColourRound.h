@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "game/GameManager.h"
+#include "game/Results.h"
 #include "platform/core/World.h"
 
 namespace morsela::colour {
@@ -176,12 +177,14 @@ void Win(H& h) {
     if (h.ConfettiFx) h.ConfettiFx->play();
     if (h.winSfx) h.winSfx->play();
     fillMarks(h.tick.get(), h.tick1.get(), pickedOption(h.userSelected, h.left.get(), h.right.get()), true);
+    results::right(h.world(), h.correctName);
 }
 
 template <class H>
 void Lose(H& h, engine::Ref<engine::SoundSource>& loseSound) {
     if (loseSound) loseSound->play();
     fillMarks(h.cross.get(), h.cross1.get(), pickedOption(h.userSelected, h.left.get(), h.right.get()), false);
+    results::wrongColour(h.world(), h.correctName);
 }
 
 }  // namespace morsela::colour

@@ -120,6 +120,16 @@ void HoneyBallHandler::Check() { colour::Check(*this); }
 void HoneyBallHandler::Win() { colour::Win(*this); }
 void HoneyBallHandler::Lose() { colour::Lose(*this, loseFx); }
 
+// The can fell off the table: the loss is already counted (DestroyCan); the player sees it,
+// with a cross on the colour picked, if any, and the colour that was in the honey.
+void HoneyBallHandler::CanFell() {
+    if (Entity* picked = colour::pickedOption(userSelected, left.get(), right.get())) {
+        const bool pickedRight = userSelected == correctName;
+        colour::fillMarks(pickedRight ? cross.get() : cross1.get(), nullptr, picked, false);
+    }
+    results::canFell(world(), correctName);
+}
+
 void HoneyBallHandler::SceneReload() { handOffAfter(kScene); }
 
 const BehaviourType& HoneyBallHandler::Type() {
@@ -129,7 +139,7 @@ const BehaviourType& HoneyBallHandler::Type() {
         colour::roundFields<H>({field("BlendPos", &H::BlendPos), field("Blend", &H::Blend), field("Balls", &H::Balls),
                                 field("mat1", &H::mat1), field("mainMat", &H::mainMat), field("loseFx", &H::loseFx)}),
         colour::roundOperations<H>({operation("SetMaterial", &H::SetMaterial),
-                                    operation("ColliderOn", &H::ColliderOn)}));
+                                    operation("ColliderOn", &H::ColliderOn), operation("CanFell", &H::CanFell)}));
     return type;
 }
 

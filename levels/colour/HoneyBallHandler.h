@@ -61,6 +61,7 @@ public:
     void Check();
     void Win();
     void Lose();
+    void CanFell();
     void SceneReload();
 
     static const engine::BehaviourType& Type();

@@ -2,6 +2,7 @@
 
 #include "game/GameManager.h"
 #include "game/LevelFlow.h"
+#include "game/Results.h"
 #include "game/SaveKeys.h"
 #include "platform/core/EntityTweens.h"
 #include "platform/input/Input.h"
@@ -116,11 +117,13 @@ void WhatIsInTheBoxHandler::Check() {
 void WhatIsInTheBoxHandler::Win() {
     if (ConfettiFx) ConfettiFx->play();
     playSound(winSfx);
+    results::right(world());
     invoke("SceneReload", 5.0f);
 }
 
 void WhatIsInTheBoxHandler::Lose() {
     playSound(loseSfx);
+    results::line(world(), "result.other_one", false);
     invoke("SceneReload", 3.0f);
 }
 

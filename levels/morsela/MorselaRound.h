@@ -17,6 +17,7 @@
 
 #include "game/GameManager.h"
 #include "game/LevelCycle.h"
+#include "game/Results.h"
 #include "platform/core/World.h"
 
 namespace morsela::round {
@@ -80,6 +81,7 @@ void Check(H& h) {
 template <class H>
 void Win(H& h) {
     fillMark(h, *h.tick);
+    results::right(h.world());
     h.world().destroy(h.cross.entityId());
     if (h.confettiFx) {
         h.confettiFx->play();
@@ -90,6 +92,7 @@ void Win(H& h) {
 template <class H>
 void Lose(H& h) {
     fillMark(h, *h.cross);
+    results::line(h.world(), h.temp->tag == "Cake" ? "result.was_cake" : "result.was_fake", false);
     h.world().destroy(h.tick.entityId());
     if (h.loseFx) h.loseFx->play();
 }

@@ -13,12 +13,14 @@
 //
 // A two-slot handler H has: `Yes`, `No` (the options, named by their answer text), `LeftButton`,
 // `RightButton` (the slots), `left`, `right`, `rand`, `userSelected`, `tick`, `tick1`, `cross`,
-// `cross1`, `ConfettiFx`, `winSfx`, `loseSfx`.
+// `cross1`, `ConfettiFx`, `winSfx`, `loseSfx`, and `revealText()`, the id of the line that
+// tells a wrong answer what the right one was.
 #pragma once
 
 #include <string>
 
 #include "game/GameManager.h"
+#include "game/Results.h"
 #include "platform/core/EntityTweens.h"
 #include "platform/core/World.h"
 
@@ -89,6 +91,7 @@ void Win(H& h) {
     if (h.winSfx) h.winSfx->play();
     fillMark(h.tick.get());
     fillMark(h.tick1.get());
+    results::right(h.world());
 }
 
 template <class H>
@@ -96,6 +99,7 @@ void Lose(H& h) {
     if (h.loseSfx) h.loseSfx->play();
     fillMark(h.cross.get());
     fillMark(h.cross1.get());
+    results::line(h.world(), h.revealText(), false);
 }
 
 }  // namespace morsela::objects

@@ -1,6 +1,7 @@
 #include "levels/objects/BalloonSceneHandler.h"
 
 #include "game/LevelFlow.h"
+#include "game/Results.h"
 #include "levels/objects/AnswerSlots.h"
 #include "platform/core/EntityTweens.h"
 
@@ -106,11 +107,13 @@ void BalloonSceneHandler::Win() {
     if (ConfettiFx) ConfettiFx->play();
     if (winSfx) winSfx->play();
     objects::fillMark(tick.entity());
+    results::right(world(), color);
 }
 
 void BalloonSceneHandler::Lose() {
     if (loseSfx) loseSfx->play();
     objects::fillMark(cross.entity());
+    results::wrongColour(world(), color);
 }
 
 void BalloonSceneHandler::SceneReload() { handOffAfter(5); }

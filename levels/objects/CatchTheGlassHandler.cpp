@@ -2,6 +2,7 @@
 
 #include "game/GameManager.h"
 #include "game/LevelFlow.h"
+#include "game/Results.h"
 #include "game/SaveKeys.h"
 #include "platform/core/EntityTweens.h"
 #include "platform/store/SettingsStore.h"
@@ -72,12 +73,14 @@ void CatchTheGlassHandler::Win() {
     if (Confetti) Confetti->play();
     if (winSfx) winSfx->play();
     GameManager::i->Wins();
+    results::line(world(), "result.in_glass", true);
     startRoutine(SceneComplete());
 }
 
 void CatchTheGlassHandler::Lose() {
     if (loseSfx) loseSfx->play();
     GameManager::i->Lost();
+    results::line(world(), "result.missed", false);
     startRoutine(SceneComplete());
 }
 

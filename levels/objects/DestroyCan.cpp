@@ -11,6 +11,7 @@ void DestroyCan::onCollisionEnter(Entity& other) {
     if (other.name != "cane") return;
     other.name = " ";
     GameManager::i->Lost();
+    if (level) world().sendMessage(level.entityId(), "CanFell");
     startRoutine(SceneReload());
 }
 
@@ -20,7 +21,7 @@ Routine DestroyCan::SceneReload() {
 }
 
 const BehaviourType& DestroyCan::Type() {
-    static const auto type = BehaviourType::make<DestroyCan>("DestroyCan", {}, {});
+    static const auto type = BehaviourType::make<DestroyCan>("DestroyCan", {field("level", &DestroyCan::level)}, {});
     return type;
 }
 

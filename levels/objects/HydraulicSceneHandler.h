@@ -53,6 +53,8 @@ public:
     void OnMainButtonClicked();
     void BreakObject();
     void BreakHydraulic();
+    // The line a wrong answer gets: what the press did.
+    std::string revealText() const { return correctName == "Yes" ? "result.breaks" : "result.holds"; }
     void Check();
     void Win();
     void Lose();

@@ -54,6 +54,8 @@ public:
     void GlitterPlay(engine::Entity& pos);
     void ChocolatePlay(engine::Entity& pos);
     engine::Routine PlayBlend(engine::Ref<engine::Entity> o);
+    // The line a wrong answer gets: what was inside.
+    std::string revealText() const { return correctName == "Glitter" ? "result.was_glitter" : "result.was_choco"; }
     void Check();
     void Win();
     void Lose();
