@@ -10,7 +10,9 @@
 #include <functional>
 #include <map>
 
+#include "game/GameManager.h"
 #include "platform/admediation/AdMediation.h"
+#include "platform/lang/Lang.h"
 #include "platform/present/Present.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/ui/Ui.h"
@@ -147,6 +149,47 @@ TEST_P(LabelFitIn, TheAdLayerTextsFitAsDesignedThroughTheirCountdowns) {
             if (step == 56) ads.closePressed();
         }
     }
+}
+
+// The texts put on screen by code: the result line with every result text (its colour the
+// longest there is, in the language's own words), and a swatch's name label with every colour.
+TEST_P(LabelFitIn, TheResultLineAndTheColourNamesFitAsDesigned) {
+    GameRun run = startAt(3, tempDir("labels"), "watch", GetParam());
+    ASSERT_TRUE(run.untilScene("3", 20.0));
+    run.world().services.settings->setInt("settings.colour_names", 1);
+    run.frame();
+    const engine::Strings& strings = *run.world().services.strings;
+    std::vector<std::string> colours, results;
+    for (const auto& [id, entry] : strings.table("en")->texts) {
+        if (id.rfind("colour.", 0) == 0 && id != "colour.question") colours.push_back(id);
+        if (id.rfind("result.", 0) == 0) results.push_back(id);
+    }
+    ASSERT_GE(colours.size(), 7u);
+    ASSERT_GE(results.size(), 10u);
+    Entity* name = run.find("Name");
+    ASSERT_TRUE(name && GameManager::i);
+    name->parent()->setActive(true);
+    const Entity* resultText = GameManager::i->resultText.entity();
+    int checked = 0;
+    auto checkOnly = [&](const Entity* which, const std::string& what) {
+        SCOPED_TRACE(what);
+        for (float width : kViewWidths)
+            for (const LaidOutText& t : engine::layOutTexts(run.runtime(), width))
+                if (t.entity == which->id()) {
+                    expectAllFit(run.world(), {t}, width);
+                    ++checked;
+                }
+    };
+    for (const std::string& colour : colours) {
+        name->get<engine::TextLabel>()->text = strings.text(colour);
+        checkOnly(name, colour);
+        for (const std::string& result : results) {
+            GameManager::i->showResult(strings.text(result, {{"colour", strings.text(colour)}}), false);
+            run.seconds(0.4);  // it pops in to its full size
+            checkOnly(resultText, result + " with " + colour);
+        }
+    }
+    EXPECT_EQ(checked, 2 * int(colours.size() * (1 + results.size()))) << "each text laid out at both view widths";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLanguage, LabelFitIn, ::testing::ValuesIn(kLanguages),

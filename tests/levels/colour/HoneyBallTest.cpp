@@ -5,6 +5,8 @@
 // drawn on every visit; the third hand-off through scene 0.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "levels/colour/Colour3Parts.h"
 #include "levels/colour/HoneyBallHandler.h"
 #include "platform/runtime/Runtime.h"
@@ -18,6 +20,11 @@ namespace {
 
 glm::vec2 onScreen(GameRun& run, const Entity& e) {
     return engine::CameraView::of(run.world()).worldToScreen(e.worldPosition()).value_or(glm::vec2(-1000.0f));
+}
+
+std::string upper(std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
 }
 
 bool markLit(HoneyBallHandler& h, int i) {
@@ -183,11 +190,34 @@ TEST(HoneyBall, TheCanKnockedOffItsCrateEndsThePlayAsALossAndTheBallsNoLongerCou
     ASSERT_TRUE(r->until([&] { return GameManager::i->loseCounter == 1; }, 3.0)) << "the can lands on the table";
     const double lost = r->time();
     EXPECT_EQ(can->name, " ");
+    // The player sees the loss: a cross on the colour picked, and what fell and what was right.
+    EXPECT_EQ(GameManager::i->resultShown(), "The can fell! It was " + upper(h->correctName) + ".");
+    r->seconds(0.6);
+    EXPECT_FLOAT_EQ(fill(h->cross.get()), 1.0f);
+    EXPECT_FLOAT_EQ(fill(h->tick.get()), 0.0f);
     ASSERT_TRUE(r->untilScene("12", 3.0));
     EXPECT_NEAR(r->time() - lost, 2.0, kFrameSlack);
     EXPECT_EQ(r.stored("Lose"), 1);
     EXPECT_EQ(r.stored("Win"), 0);
     EXPECT_EQ(scenesLoaded(r->finish()), (std::vector<std::string>{"0", "11", "12"}));
+}
+
+// Knocked before any pick: the loss still shows, with the honey's colour.
+TEST(HoneyBall, TheCanKnockedOffBeforeAnyPickShowsTheLossAndTheColour) {
+    ColourRun r({11}, {{"Scene", 11}});
+    HoneyBallHandler* h = laidOut(r);
+    ASSERT_TRUE(h);
+    Entity* can = r->find("cane");
+    ASSERT_TRUE(can);
+    r->runtime().pointerFromDevice(onScreen(*r.run, *can), true);
+    r->frame();
+    r->runtime().pointerFromDevice(onScreen(*r.run, *can), false);
+    EXPECT_EQ(GameManager::i->resultShown(), "");
+    ASSERT_TRUE(r->until([&] { return GameManager::i->loseCounter == 1; }, 3.0)) << "the can lands on the table";
+    EXPECT_EQ(GameManager::i->resultShown(), "The can fell! It was " + upper(h->correctName) + ".");
+    r->seconds(0.6);
+    for (Entity* mark : {h->tick.get(), h->tick1.get(), h->cross.get(), h->cross1.get()})
+        EXPECT_FLOAT_EQ(fill(mark), 0.0f) << "no mark on an answer not given";
 }
 
 TEST(HoneyBall, AfterTheVerdictTheCanStaysPut) {
