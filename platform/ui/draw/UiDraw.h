@@ -247,13 +247,19 @@ public:
     // Uploads another font atlas in place of the loaded one (another language's letters).
     bool reloadFonts(const FontAtlas& fonts);
     // Alpha blended, depth test off; restores the depth, blend and cull state it found.
+    // Runs of quads of one kind (sprites, text, radial fills) are drawn with that kind's own
+    // program, in list order.
     void draw(const UiDrawList& list, UiViewport viewport);
     int lastDrawCalls() const { return drawCalls; }
 
 private:
-    unsigned program = 0, vertexArray = 0, vertexBuffer = 0;
+    // A software rasterizer runs both sides of a branch for every pixel, so each kind of quad
+    // gets a program that does only its own work: 0 sprite, 1 text, 2 radial fill (either kind).
+    static constexpr int kPrograms = 3;
+    unsigned programs[kPrograms] = {};
+    unsigned program = 0, vertexArray = 0, vertexBuffer = 0;  // program: programs[0], once loaded
     unsigned spriteTexture = 0, fontTexture = 0;
-    int viewportSizeLocation = -1;
+    int viewportSizeLocations[kPrograms] = {-1, -1, -1};
     size_t bufferCapacity = 0;                // vertices
     int drawCalls = 0;
 };

@@ -1,5 +1,6 @@
-// The GL side of UI drawing: two textures, one shader, one buffer, one draw call per list.
-// The shader body is written once and compiles as GLSL 3.30 core and as GLSL ES 3.00.
+// The GL side of UI drawing: two textures, one buffer, a draw call per run of quads of one kind.
+// The shader body is written once, with a variant per kind chosen by a #define, and compiles as
+// GLSL 3.30 core and as GLSL ES 3.00.
 
 #include "platform/ui/draw/UiDraw.h"
 
@@ -59,26 +60,39 @@ float radialCoverage(vec2 local, float amount) {
     return clamp(inside * length(d) / pixel + 0.5, 0.0, 1.0);
 }
 
-void main() {
-    // Both textures are read everywhere so that derivatives stay defined across quads.
-    vec4 sprite = texture(sprites, vUv);
+vec4 textColour() {
     float field = texture(font, vUv).r;
     float smoothing = max(fwidth(field) * 0.5, 0.002);
-    vec4 colour;
-    if (vParams.x > 0.5) {
-        colour = vColour * smoothstep(vParams.z - smoothing, vParams.z + smoothing, field);
-    } else {
-        colour = sprite * vColour;
-    }
-    if (vParams.y < 1.0) colour *= radialCoverage(vLocal, vParams.y);
-    fragColour = colour;
+    return vColour * smoothstep(vParams.z - smoothing, vParams.z + smoothing, field);
+}
+
+void main() {
+#if KIND == 0
+    fragColour = texture(sprites, vUv) * vColour;
+#elif KIND == 1
+    fragColour = textColour();
+#else
+    // Both textures are read everywhere so that derivatives stay defined across quads.
+    vec4 sprite = texture(sprites, vUv);
+    vec4 text = textColour();
+    vec4 colour = vParams.x > 0.5 ? text : sprite * vColour;
+    fragColour = colour * radialCoverage(vLocal, vParams.y);
+#endif
 }
 )";
 
-unsigned compileShader(GLenum type, const char* body) {
-    const char* sources[2] = {glIsDesktop() ? kDesktopPrefix : kEmbeddedPrefix, body};
+const char* const kKindDefines[] = {"#define KIND 0\n", "#define KIND 1\n", "#define KIND 2\n"};
+
+// Which program a quad needs, from its first vertex.
+int programFor(const UiVertex& vertex) {
+    if (vertex.params.y < 1.0f) return 2;
+    return vertex.params.x > 0.5f ? 1 : 0;
+}
+
+unsigned compileShader(GLenum type, const char* body, int kind) {
+    const char* sources[3] = {glIsDesktop() ? kDesktopPrefix : kEmbeddedPrefix, kKindDefines[kind], body};
     unsigned shader = glCreateShader(type);
-    glShaderSource(shader, 2, sources, nullptr);
+    glShaderSource(shader, 3, sources, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -93,9 +107,9 @@ unsigned compileShader(GLenum type, const char* body) {
     return shader;
 }
 
-unsigned linkProgram() {
-    unsigned vertex = compileShader(GL_VERTEX_SHADER, kVertexBody);
-    unsigned fragment = compileShader(GL_FRAGMENT_SHADER, kFragmentBody);
+unsigned linkProgram(int kind) {
+    unsigned vertex = compileShader(GL_VERTEX_SHADER, kVertexBody, kind);
+    unsigned fragment = compileShader(GL_FRAGMENT_SHADER, kFragmentBody, kind);
     unsigned program = 0;
     if (vertex && fragment) {
         program = glCreateProgram();
@@ -152,13 +166,19 @@ bool UiRenderer::load(const UiDrawAssets& assets) {
         std::fprintf(stderr, "ui draw: the sprite atlas is empty; nothing to draw with\n");
         return false;
     }
-    program = linkProgram();
-    if (!program) return false;
-    viewportSizeLocation = glGetUniformLocation(program, "viewportSize");
-    glUseProgram(program);
-    glUniform1i(glGetUniformLocation(program, "sprites"), 0);
-    glUniform1i(glGetUniformLocation(program, "font"), 1);
+    for (int kind = 0; kind < kPrograms; ++kind) {
+        programs[kind] = linkProgram(kind);
+        if (!programs[kind]) {
+            unload();
+            return false;
+        }
+        viewportSizeLocations[kind] = glGetUniformLocation(programs[kind], "viewportSize");
+        glUseProgram(programs[kind]);
+        glUniform1i(glGetUniformLocation(programs[kind], "sprites"), 0);
+        glUniform1i(glGetUniformLocation(programs[kind], "font"), 1);
+    }
     glUseProgram(0);
+    program = programs[0];
 
     spriteTexture = uploadTexture(GL_RGBA8, GL_RGBA, assets.sprites.width, assets.sprites.height,
                                   assets.sprites.pixels.data(), true);
@@ -202,13 +222,16 @@ bool UiRenderer::reloadFonts(const FontAtlas& fonts) {
 }
 
 void UiRenderer::unload() {
-    if (program) glDeleteProgram(program);
+    for (unsigned& p : programs) {
+        if (p) glDeleteProgram(p);
+        p = 0;
+    }
     if (vertexArray) glDeleteVertexArrays(1, &vertexArray);
     if (vertexBuffer) glDeleteBuffers(1, &vertexBuffer);
     if (spriteTexture) glDeleteTextures(1, &spriteTexture);
     if (fontTexture) glDeleteTextures(1, &fontTexture);
     program = vertexArray = vertexBuffer = spriteTexture = fontTexture = 0;
-    viewportSizeLocation = -1;
+    for (int& location : viewportSizeLocations) location = -1;
     bufferCapacity = 0;
     drawCalls = 0;
 }
@@ -235,8 +258,10 @@ void UiRenderer::draw(const UiDrawList& list, UiViewport viewport) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // the colours are premultiplied
     glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
-    glUseProgram(program);
-    glUniform2f(viewportSizeLocation, float(viewport.width), float(viewport.height));
+    for (int kind = 0; kind < kPrograms; ++kind) {
+        glUseProgram(programs[kind]);
+        glUniform2f(viewportSizeLocations[kind], float(viewport.width), float(viewport.height));
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, spriteTexture);
     glActiveTexture(GL_TEXTURE1);
@@ -249,8 +274,16 @@ void UiRenderer::draw(const UiDrawList& list, UiViewport viewport) {
     // Fresh storage every frame (orphaning), so the driver never waits on last frame's draw.
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bufferCapacity * sizeof(UiVertex)), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), vertices.data());
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size()));
-    drawCalls = 1;
+    const size_t quads = vertices.size() / 6;
+    for (size_t first = 0; first < quads;) {
+        const int kind = programFor(vertices[first * 6]);
+        size_t end = first + 1;
+        while (end < quads && programFor(vertices[end * 6]) == kind) ++end;
+        glUseProgram(programs[kind]);
+        glDrawArrays(GL_TRIANGLES, GLint(first * 6), GLsizei((end - first) * 6));
+        ++drawCalls;
+        first = end;
+    }
 
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindVertexArray(GLuint(oldArray));

@@ -251,7 +251,17 @@ TEST_F(UiRendererGl, TheSampleScreenDrawsItsButtonsAndLabels) {
     SampleScreen(uiAssets(), list).add();
     Pixels pixels = drawAndRead(list);
     gl.resize(kSize, kSize);
-    EXPECT_EQ(renderer.lastDrawCalls(), 1);
+    // One draw call per run of quads of one kind (sprite, text, radial fill), never one per quad.
+    const std::vector<UiVertex>& vertices = list.vertices();
+    auto kindOf = [&](std::size_t quad) {
+        const glm::vec4& params = vertices[quad * 6].params;
+        return params.y < 1.0f ? 2 : params.x > 0.5f ? 1 : 0;
+    };
+    const std::size_t quads = vertices.size() / 6;
+    int runs = quads > 0 ? 1 : 0;
+    for (std::size_t q = 1; q < quads; ++q) runs += kindOf(q) != kindOf(q - 1) ? 1 : 0;
+    EXPECT_EQ(renderer.lastDrawCalls(), runs);
+    EXPECT_LT(std::size_t(renderer.lastDrawCalls()) * 4, quads);
 
     if (const char* path = std::getenv("MORSELA_UIDRAW_PNG")) {
         stbi_flip_vertically_on_write(1);
