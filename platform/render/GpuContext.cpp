@@ -7,6 +7,8 @@
 // frame. On a GPU, frames draw into a multisampled framebuffer resolved into the window at
 // present; a software rasterizer (llvmpipe and its kin, which can only take 4x at twice the
 // cost of a frame) draws single-sampled, and the renderer smooths edges with a filter instead.
+// MORSELA_SAMPLES=N (0 to 16) overrides that choice on any renderer, which is how the GPU's
+// way is tried on a machine without one.
 //
 // Sections: context creation | offscreen framebuffers | frames and readback | PNG
 #include "platform/render/Render.h"
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -67,6 +70,19 @@ bool isSoftwareRenderer() {
 }
 
 void deleteFramebuffers(GpuContext::State* s);
+
+// The samples MORSELA_SAMPLES asks for, or `chosen` when it is unset or not a count we take.
+int samplesFromEnvironment(int chosen) {
+    const char* value = std::getenv("MORSELA_SAMPLES");
+    if (!value) return chosen;
+    char* end = nullptr;
+    const long n = std::strtol(value, &end, 10);
+    if (!std::isdigit(static_cast<unsigned char>(*value)) || *end != '\0' || n < 0 || n > 16) {
+        std::fprintf(stderr, "render: MORSELA_SAMPLES=\"%s\" is not a sample count from 0 to 16; it is ignored\n", value);
+        return chosen;
+    }
+    return int(n);
+}
 
 }  // namespace
 
@@ -203,7 +219,7 @@ bool GpuContext::create(const GpuContextDesc& desc) {
     SDL_GL_MakeCurrent(s->window, s->gl);
 
     s->software = isSoftwareRenderer();
-    const int wantedSamples = s->software ? 0 : std::max(0, desc.samples);
+    const int wantedSamples = samplesFromEnvironment(s->software ? 0 : std::max(0, desc.samples));
     if (offscreen) {
         std::string why;
         if (!makeFramebuffers(s.get(), desc.width, desc.height, wantedSamples, &why)) return fail(why);

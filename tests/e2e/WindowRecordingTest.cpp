@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "tests/e2e/GameProcess.h"
+#include "tests/support/PrivateX.h"
 
 using namespace morsela::testing;
 
@@ -41,40 +42,6 @@ std::string runTool(std::vector<std::string> argv, const std::vector<std::string
     std::filesystem::remove_all(dir);
     return text;
 }
-
-// A private X server on a display number it picks itself; stopped with the object.
-struct PrivateX {
-    pid_t pid = 0;
-    std::string display;  // ":N"
-    std::string dir = tempDir("xvfb");
-
-    PrivateX() {
-        const std::string numberFile = dir + "/display";
-        std::vector<std::string> argv = {"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
-        std::vector<char*> cargv;
-        for (auto& a : argv) cargv.push_back(a.data());
-        cargv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, numberFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), environ) != 0) pid = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        // The server writes its display number once it takes connections.
-        for (int i = 0; pid && i < 100 && display.empty(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            std::string n = readAll(numberFile);
-            if (!n.empty() && n.back() == '\n') display = ":" + n.substr(0, n.size() - 1);
-        }
-    }
-    ~PrivateX() {
-        if (pid) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-        std::filesystem::remove_all(dir);
-    }
-};
 
 }  // namespace
 
