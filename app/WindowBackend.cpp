@@ -18,8 +18,10 @@
 #include "app/QaReport.h"
 #include "app/InspectorSlot.h"
 #include "app/Recording.h"
+#include "app/WindowPlacement.h"
 #include "platform/admediation/AdMediation.h"
 #include "platform/audio/Audio.h"
+#include "platform/os/Os.h"
 #include "platform/present/Present.h"
 #include "platform/runtime/FrameClock.h"
 #include "platform/runtime/Runtime.h"
@@ -142,6 +144,46 @@ private:
 
 }  // namespace
 
+// Where the window opens: at --size when given, centred; else where the last run left it, or
+// the largest window of the game's shape that fits the screen. A run with --size or --inspect
+// (tests, screenshots, the developer's panel) neither reads nor keeps the player's place.
+std::string placementFolder(const CommandLine& cl) {
+    if (cl.sizeChosen || cl.inspect) return "";
+    const engine::DataFolder data = engine::openDataFolder(cl.runtime.dataDir);
+    return data.error.empty() ? data.path : "";  // the run itself says what is wrong with the folder
+}
+
+engine::WindowPlace placeWindow(const CommandLine& cl, const std::string& folder, const std::vector<engine::ScreenArea>& usable) {
+    std::vector<WindowArea> displays;
+    for (const engine::ScreenArea& a : usable) displays.push_back({a.x, a.y, a.width, a.height});
+    const WindowArea shape{0, 0, cl.width, cl.height};
+    WindowArea least = minimumWindowSize(displays, shape);
+    WindowArea area;
+    if (cl.sizeChosen) {
+        const WindowArea& first = displays.empty() ? WindowArea{0, 0, cl.width, cl.height} : displays.front();
+        area = {first.x + (first.width - cl.width) / 2, first.y + (first.height - cl.height) / 2, cl.width, cl.height};
+        least = {0, 0, std::min(least.width, cl.width), std::min(least.height, cl.height)};
+    } else {
+        RememberedWindow remembered;
+        if (!folder.empty()) remembered = rememberedWindow(folder);
+        if (!remembered.problem.empty()) std::fprintf(stderr, "morsela: %s\n", remembered.problem.c_str());
+        area = fitWindow(displays, shape, remembered.area);
+    }
+    return {{area.x, area.y, area.width, area.height}, least.width, least.height};
+}
+
+// The window's place as the player left it, unless it is fullscreen or maximised (the next
+// run opens as a window of its own size again).
+void keepPlacement(SDL_Window* window, const std::string& folder) {
+    if (folder.empty() || !window) return;
+    if (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED)) return;
+    WindowArea area;
+    SDL_GetWindowPosition(window, &area.x, &area.y);
+    SDL_GetWindowSize(window, &area.width, &area.height);
+    const std::string problem = rememberWindow(folder, area);
+    if (!problem.empty()) std::fprintf(stderr, "morsela: %s; the next run opens at the size that fits the screen\n", problem.c_str());
+}
+
 int runWindow(CommandLine& cl) {
     engine::Screen screen;
     engine::ScreenDesc desc;
@@ -149,6 +191,8 @@ int runWindow(CommandLine& cl) {
     desc.height = cl.height;
     desc.fullscreen = cl.fullscreen;
     desc.vsync = true;
+    const std::string placeFolder = placementFolder(cl);
+    desc.place = [&cl, &placeFolder](const std::vector<engine::ScreenArea>& usable) { return placeWindow(cl, placeFolder, usable); };
     engine::Presenter presenter;
     std::string problem;
     if (!screen.open(desc)) problem = screen.error();
@@ -230,6 +274,7 @@ int runWindow(CommandLine& cl) {
             if (spent < budget) SDL_Delay(Uint32((budget - spent) * 1000.0));
         }
     }
+    keepPlacement(screen.window(), placeFolder);
     recording.close(runtime);
     runtime.finish();
     report.close();

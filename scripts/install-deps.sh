@@ -15,7 +15,7 @@ packages=(
   fonts-noto-cjk python3-fonttools
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev llvm
-  xvfb xauth xdotool
+  xvfb xauth xdotool x11-utils
   emscripten nodejs npm chromium dpkg-dev
 )
 

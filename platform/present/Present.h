@@ -33,6 +33,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,16 @@ class Runtime;
 class GpuContext;
 struct UiLayout;
 
+// A rectangle of the desktop in its screen units (SDL's window coordinates).
+struct ScreenArea {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+// Where a window opens and the smallest size the player may shrink it to.
+struct WindowPlace {
+    ScreenArea area;
+    int minWidth = 0, minHeight = 0;
+};
+
 // Where frames go: render's GpuContext behind a small header, so the app includes no GL.
 struct ScreenDesc {
     bool offscreen = false;  // a framebuffer with no window (SDL's offscreen driver, EGL)
@@ -58,6 +69,10 @@ struct ScreenDesc {
     bool vsync = true;
     int samples = 4;         // MSAA, where available
     std::string title = "Morsela";
+    // Window only: where it opens, given each display's usable area (the desktop less its
+    // panels; the primary display first). Unset: width × height, centred. The window is shown
+    // once placed, so it never appears at one place and jumps to another.
+    std::function<WindowPlace(const std::vector<ScreenArea>& usable)> place;
 };
 
 class Screen {

@@ -1,7 +1,27 @@
 #include "platform/present/Present.h"
+
+#include <SDL.h>
+
 #include "platform/render/Render.h"
 
 namespace engine {
+
+namespace {
+
+void place(SDL_Window* window, const std::function<WindowPlace(const std::vector<ScreenArea>&)>& where) {
+    std::vector<ScreenArea> usable;
+    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0) usable.push_back({r.x, r.y, r.w, r.h});
+    }
+    const WindowPlace p = where(usable);
+    if (p.minWidth > 0 && p.minHeight > 0) SDL_SetWindowMinimumSize(window, p.minWidth, p.minHeight);
+    SDL_SetWindowSize(window, p.area.width, p.area.height);
+    SDL_SetWindowPosition(window, p.area.x, p.area.y);
+    SDL_ShowWindow(window);
+}
+
+}  // namespace
 
 Screen::Screen() = default;
 Screen::~Screen() { close(); }
@@ -17,10 +37,12 @@ bool Screen::open(const ScreenDesc& desc) {
     d.samples = desc.samples;
     d.vsync = desc.vsync;
     d.fullscreen = desc.fullscreen;
+    d.hidden = !desc.offscreen && desc.place;
     if (!context->create(d)) {
         failure = context->error();
         return false;
     }
+    if (d.hidden) place(context->window(), desc.place);
     gpu = std::move(context);
     failure.clear();
     return true;

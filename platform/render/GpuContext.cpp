@@ -203,6 +203,7 @@ bool GpuContext::create(const GpuContextDesc& desc) {
         } else {
             flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
             if (desc.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+            if (desc.hidden) flags |= SDL_WINDOW_HIDDEN;
         }
         const int w = offscreen ? 16 : desc.width, h = offscreen ? 16 : desc.height;
         s->window = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);

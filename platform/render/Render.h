@@ -58,6 +58,7 @@ struct GpuContextDesc {
     int samples = 4;     // MSAA; none where unavailable or on a software rasterizer
     bool vsync = true;
     bool fullscreen = false;
+    bool hidden = false;  // window only: made hidden, for its owner to place and show
 };
 
 class GpuContext {

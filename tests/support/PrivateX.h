@@ -1,7 +1,7 @@
 // A private X server (Xvfb) on a display number it picks itself, for tests that need a real
 // window; stopped when the object goes. `display` stays empty when no server could start.
 //
-//   PrivateX x;
+//   PrivateX x;                    // or PrivateX x("1366x768") for a screen of that size
 //   if (x.display.empty()) GTEST_SKIP() << "no Xvfb";
 //   setenv("DISPLAY", x.display.c_str(), 1);
 #pragma once
@@ -31,12 +31,13 @@ struct PrivateX {
     std::string display;  // ":N"
     std::string dir;
 
-    PrivateX() {
+    // `screen`: the one screen's size, "WxH".
+    explicit PrivateX(const std::string& screen = "1280x1024") {
         char pattern[] = "/tmp/morsela-xvfb-XXXXXX";
         if (!mkdtemp(pattern)) return;
         dir = pattern;
         const std::string numberFile = dir + "/display";
-        std::vector<std::string> argv = {kServer, "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+        std::vector<std::string> argv = {kServer, "-displayfd", "1", "-screen", "0", screen + "x24", "-nolisten", "tcp"};
         std::vector<char*> cargv;
         for (auto& a : argv) cargv.push_back(a.data());
         cargv.push_back(nullptr);
