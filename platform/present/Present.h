@@ -72,7 +72,7 @@ struct ScreenDesc {
     // Window only: where it opens, given each display's usable area (the desktop less its
     // panels; the primary display first). Unset: width × height, centred. The window is shown
     // once placed, so it never appears at one place and jumps to another.
-    std::function<WindowPlace(const std::vector<ScreenArea>& usable)> place;
+    std::function<WindowPlace(const std::vector<ScreenArea>& usable)> place = nullptr;
 };
 
 class Screen {
