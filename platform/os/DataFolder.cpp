@@ -45,6 +45,12 @@ std::string usualDataFolder(const char* xdgDataHome, const char* home) {
     return "";
 }
 
+std::string usualCacheFolder(const char* xdgCacheHome, const char* home) {
+    if (isUsable(xdgCacheHome)) return withoutTrailingSeparator(fs::path(xdgCacheHome) / gameFolderName);
+    if (isUsable(home)) return withoutTrailingSeparator(fs::path(home) / ".cache" / gameFolderName);
+    return "";
+}
+
 DataFolder openDataFolder(const std::string& explicitFolder) {
     DataFolder folder;
     if (!explicitFolder.empty()) {

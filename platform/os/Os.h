@@ -43,6 +43,11 @@ DataFolder openDataFolder(const std::string& explicitFolder);
 // The usual folder for these environment values (null = unset); "" when neither gives one.
 std::string usualDataFolder(const char* xdgDataHome, const char* home);
 
+// Where the game keeps what it can make again (baked atlases): $XDG_CACHE_HOME/morsela, or
+// ~/.cache/morsela when that variable is unset, empty or not absolute; "" when neither gives one.
+// Nothing is created here: a cache's writer makes the folder when it first writes.
+std::string usualCacheFolder(const char* xdgCacheHome, const char* home);
+
 // "" when the link may be opened, else why not ("only http and https links are opened").
 std::string checkLink(const std::string& url);
 

@@ -3,8 +3,10 @@
 #include "platform/render/Gl.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <unordered_map>
 
+#include "platform/os/Os.h"
 #include "platform/present/PresentScene.h"
 #include "platform/present/UiPaint.h"
 #include "platform/ui/draw/Utf8.h"
@@ -39,12 +41,22 @@ struct Painter::State {
     std::unordered_map<std::uint64_t, Burst> bursts;
     std::unordered_map<std::string, bool> knownEffects;  // names already checked (and reported)
     std::vector<ParticleSprite> screenSprites;
+    std::string cacheFolder;             // where baked atlases are kept ("" = nowhere)
     std::string fontFamily = "dejavu";   // of the atlas loaded
     std::uint32_t fontRevision = 0;      // of the snapshot the atlas was last checked against
     bool fontChecked = false;
 };
 
 namespace {
+
+void releasePixels(UiDrawAssets& assets) {
+    for (std::vector<std::uint8_t>* pixels : {&assets.sprites.pixels, &assets.fonts.pixels}) {
+        pixels->clear();
+        pixels->shrink_to_fit();
+    }
+    assets.sprites.mipLevels.clear();
+    assets.sprites.mipLevels.shrink_to_fit();
+}
 
 // Whether the atlas lacks a glyph `characters` uses (that its font may have).
 bool lacksGlyphs(const FontAtlas& fonts, const std::string& characters) {
@@ -65,10 +77,10 @@ void Painter::followLanguage(const Snapshot& snap) {
     const std::string none;
     const std::string& characters = snap.fontCharacters ? *snap.fontCharacters : none;
     if (snap.font == s.fontFamily && !lacksGlyphs(s.assets.fonts, characters)) return;
-    const FontFiles files = fontFamilyFiles(snap.font);
-    s.assets.fonts = loadFontAtlas(files.bold, files.regular, characters);
+    s.assets.fonts = cachedFontAtlas(fontFamilyFiles(snap.font), characters, s.cacheFolder);
     s.fontFamily = snap.font;
     s.ui.reloadFonts(s.assets.fonts);
+    releasePixels(s.assets);
 }
 
 Painter::Painter() = default;
@@ -80,8 +92,15 @@ bool Painter::create(std::string* error) {
         *error = "the 3D renderer does not start: " + s->renderer.error();
         return false;
     }
-    s->assets = loadUiDrawAssets();
-    if (!s->ui.load(s->assets)) {
+#ifndef __EMSCRIPTEN__
+    // A browser's files last as long as its page, so there the atlases are baked every time.
+    s->cacheFolder = usualCacheFolder(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
+#endif
+    s->assets = loadUiDrawAssets("dejavu", {}, s->cacheFolder);
+    const bool loaded = s->ui.load(s->assets);
+    // The pixels live on the GPU now; the layout needs only the atlases' tables.
+    releasePixels(s->assets);
+    if (!loaded) {
         *error = "the UI renderer does not start";
         return false;
     }

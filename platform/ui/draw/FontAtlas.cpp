@@ -1,3 +1,4 @@
+#include "platform/ui/draw/AtlasCache.h"
 #include "platform/ui/draw/GlyphField.h"
 #include "platform/ui/draw/Utf8.h"
 #include "platform/ui/draw/UiDraw.h"
@@ -153,23 +154,25 @@ FontFiles fontFamilyFiles(std::string_view family) {
     return {defaultFontPath(FontFace::Bold), defaultFontPath(FontFace::Regular)};
 }
 
-FontAtlas loadFontAtlas(const std::string& boldPath, const std::string& regularPath, std::string_view characters) {
-    const std::vector<uint32_t> wanted = bakedCodePoints(characters);
+namespace {
+
+// The atlas baked from the two faces' file contents (a file that could not be read gives one
+// message and a face that draws nothing).
+FontAtlas bakeFontAtlas(const FileRead (&files)[2], const std::string (&paths)[2], const std::vector<uint32_t>& wanted) {
     FontAtlas atlas;
     atlas.bakeSize = kBakeSize;
     atlas.fieldPerPixel = kFieldStep / 255.0f;
     atlas.glyphPadding = float(kPadding) / float(kBakeSize);
-    const std::string* paths[2] = {&boldPath, &regularPath};
     std::vector<BakedGlyph> baked[2];
     auto bake = [&](int f) {
-        const FileRead file = readWholeFile(*paths[f]);
+        const FileRead& file = files[f];
         if (!file.ok() || file.text.empty()) {
-            const std::string error = file.ok() ? *paths[f] + ": empty" : file.error;
+            const std::string error = file.ok() ? paths[f] + ": empty" : file.error;
             std::fprintf(stderr, "ui draw: font %s; its text draws nothing\n", error.c_str());
             return;
         }
         const std::vector<uint8_t> data(file.text.begin(), file.text.end());
-        bakeFace(data, wanted, atlas.faces[f], baked[f], *paths[f]);
+        bakeFace(data, wanted, atlas.faces[f], baked[f], paths[f]);
     };
     {
         // The faces share nothing while they bake, so they bake side by side.
@@ -203,12 +206,41 @@ FontAtlas loadFontAtlas(const std::string& boldPath, const std::string& regularP
     return atlas;
 }
 
-UiDrawAssets loadUiDrawAssets(std::string_view fontFamily, std::string_view characters) {
-    // Sprites and glyphs are baked from nothing at every start: the two side by side.
+std::string hexName(const char* prefix, std::uint64_t value) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%s-%016llx.atlas", prefix, static_cast<unsigned long long>(value));
+    return name;
+}
+
+}  // namespace
+
+FontAtlas loadFontAtlas(const std::string& boldPath, const std::string& regularPath, std::string_view characters) {
+    const FileRead files[2] = {readWholeFile(boldPath), readWholeFile(regularPath)};
+    return bakeFontAtlas(files, {boldPath, regularPath}, bakedCodePoints(characters));
+}
+
+FontAtlas cachedFontAtlas(const FontFiles& fonts, std::string_view characters, const std::string& cacheFolder) {
+    const FileRead files[2] = {readWholeFile(fonts.bold), readWholeFile(fonts.regular)};
+    const std::string paths[2] = {fonts.bold, fonts.regular};
+    const std::vector<uint32_t> wanted = bakedCodePoints(characters);
+    // A face that cannot be read is told by the bake, every time, and nothing is kept.
+    if (cacheFolder.empty() || !files[0].ok() || !files[1].ok()) return bakeFontAtlas(files, paths, wanted);
+    const std::uint64_t key = atlas_cache::fontKey(files[0].text, files[1].text, wanted);
+    // One file per pair of faces: another language's letters replace it, the other family's stays.
+    const std::string name = hexName("glyphs", atlas_cache::hashBytes(fonts.bold + '\n' + fonts.regular, 0));
+    if (std::optional<std::string> payload = atlas_cache::read(cacheFolder, name, key)) {
+        if (std::optional<FontAtlas> atlas = atlas_cache::loadFonts(*payload)) return std::move(*atlas);
+    }
+    FontAtlas atlas = bakeFontAtlas(files, paths, wanted);
+    atlas_cache::write(cacheFolder, name, key, atlas_cache::saveFonts(atlas));
+    return atlas;
+}
+
+UiDrawAssets loadUiDrawAssets(std::string_view fontFamily, std::string_view characters, const std::string& cacheFolder) {
+    // Sprites and glyphs, read or baked side by side.
     UiDrawAssets assets;
-    SideJob sprites([&] { assets.sprites = buildSpriteAtlas(); });
-    const FontFiles files = fontFamilyFiles(fontFamily);
-    assets.fonts = loadFontAtlas(files.bold, files.regular, characters);
+    SideJob sprites([&] { assets.sprites = cachedSpriteAtlas(cacheFolder); });
+    assets.fonts = cachedFontAtlas(fontFamilyFiles(fontFamily), characters, cacheFolder);
     sprites.join();
     return assets;
 }

@@ -1,3 +1,4 @@
+#include "platform/ui/draw/AtlasCache.h"
 #include "platform/ui/draw/SpriteArt.h"
 #include "platform/ui/draw/UiDraw.h"
 
@@ -83,6 +84,17 @@ SpriteAtlas buildSpriteAtlas() {
     assert(white.name == "white" && "the solid sprite must come first in the recipe list");
     glm::vec2 middle = (white.uvTopLeft + white.uvBottomRight) * 0.5f;
     white.uvTopLeft = white.uvBottomRight = middle;
+    return atlas;
+}
+
+SpriteAtlas cachedSpriteAtlas(const std::string& cacheFolder) {
+    const std::uint64_t key = atlas_cache::spriteKey();
+    if (std::optional<std::string> payload = atlas_cache::read(cacheFolder, "sprites.atlas", key)) {
+        if (std::optional<SpriteAtlas> atlas = atlas_cache::loadSprites(*payload)) return std::move(*atlas);
+    }
+    SpriteAtlas atlas = buildSpriteAtlas();
+    atlas.mipLevels = atlas_cache::mipChain(atlas.pixels, atlas.width, atlas.height);
+    if (!cacheFolder.empty()) atlas_cache::write(cacheFolder, "sprites.atlas", key, atlas_cache::saveSprites(atlas));
     return atlas;
 }
 

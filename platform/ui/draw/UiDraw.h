@@ -73,10 +73,15 @@ struct SpriteInfo {
 struct SpriteAtlas {
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;     // RGBA8, premultiplied alpha, first row is the top
+    // Levels 1.. of its mip chain (each half the last, down to 1x1); empty: GL makes them.
+    std::vector<std::vector<uint8_t>> mipLevels;
     std::vector<SpriteInfo> sprites; // sprites[id.index - 1]
 };
 
 SpriteAtlas buildSpriteAtlas();
+// buildSpriteAtlas with its mip chain, read from the cache folder when an earlier start baked
+// it with the same code, else baked and kept there ("" = no cache).
+SpriteAtlas cachedSpriteAtlas(const std::string& cacheFolder);
 // Unknown names give one message each and an invalid id (which draws nothing).
 SpriteId findSprite(const SpriteAtlas& atlas, std::string_view name);
 const SpriteInfo& spriteInfo(const SpriteAtlas& atlas, SpriteId id);
@@ -177,7 +182,13 @@ struct UiDrawAssets {
     FontAtlas fonts;
 };
 // The sprites, and the fonts of a family (fontFamilyFiles) with the characters `characters` uses.
-UiDrawAssets loadUiDrawAssets(std::string_view fontFamily = "dejavu", std::string_view characters = {});
+// With a cache folder (usualCacheFolder), the atlases and the sprites' mip chain are read from
+// files baked by an earlier start when those match, and baked and written there otherwise.
+UiDrawAssets loadUiDrawAssets(std::string_view fontFamily = "dejavu", std::string_view characters = {},
+                              const std::string& cacheFolder = {});
+// loadFontAtlas through the cache folder: the atlas an earlier start baked from the same font
+// bytes for the same characters, or a fresh bake, then kept there.
+FontAtlas cachedFontAtlas(const FontFiles& files, std::string_view characters, const std::string& cacheFolder);
 
 // Horizontal fills from the left, Vertical from the bottom, Radial360 clockwise from the top.
 enum class FillMethod : uint8_t { None, Horizontal, Vertical, Radial360 };

@@ -6,6 +6,7 @@
 
 #include "platform/render/Gl.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -131,14 +132,27 @@ unsigned linkProgram(int kind) {
     return program;
 }
 
+// `levels`: the mip chain below level 0 when the caller has it (a software rasterizer spends
+// longer making one than a start-up spends on everything else); otherwise GL makes it.
 unsigned uploadTexture(GLenum internalFormat, GLenum format, int width, int height, const uint8_t* pixels,
-                       bool mipmaps) {
+                       bool mipmaps, const std::vector<std::vector<uint8_t>>* levels = nullptr) {
     unsigned texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GLint(internalFormat), width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
-    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    if (mipmaps && levels && !levels->empty()) {
+        int w = width, h = height;
+        for (size_t i = 0; i < levels->size(); ++i) {
+            w = std::max(1, w / 2);
+            h = std::max(1, h / 2);
+            glTexImage2D(GL_TEXTURE_2D, GLint(i + 1), GLint(internalFormat), w, h, 0, format, GL_UNSIGNED_BYTE,
+                         (*levels)[i].data());
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels->size()));
+    } else if (mipmaps) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -181,7 +195,7 @@ bool UiRenderer::load(const UiDrawAssets& assets) {
     program = programs[0];
 
     spriteTexture = uploadTexture(GL_RGBA8, GL_RGBA, assets.sprites.width, assets.sprites.height,
-                                  assets.sprites.pixels.data(), true);
+                                  assets.sprites.pixels.data(), true, &assets.sprites.mipLevels);
     // Without fonts the text texture is one empty texel: text then draws nothing.
     static const uint8_t kNoField = 0;
     bool hasFont = !assets.fonts.pixels.empty();

@@ -12,26 +12,30 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TEST(UsualDataFolder, FollowsXdgThenHome) {
+TEST(UsualDataFolder, DataAndCacheFollowXdgThenHome) {
     struct Case {
         const char* xdg;
         const char* home;
         const char* folder;
+        const char* cache;  // the same variables read as XDG_CACHE_HOME and HOME
     };
     const Case cases[] = {
-        {"/data", "/home/ada", "/data/morsela"},
-        {"/data/", "/home/ada", "/data/morsela"},
-        {nullptr, "/home/ada", "/home/ada/.local/share/morsela"},
-        {"", "/home/ada", "/home/ada/.local/share/morsela"},
-        {"relative/data", "/home/ada", "/home/ada/.local/share/morsela"},
-        {nullptr, "/home/ada/", "/home/ada/.local/share/morsela"},
-        {nullptr, nullptr, ""},
-        {"", "", ""},
-        {nullptr, "relative-home", ""},
+        {"/data", "/home/ada", "/data/morsela", "/data/morsela"},
+        {"/data/", "/home/ada", "/data/morsela", "/data/morsela"},
+        {nullptr, "/home/ada", "/home/ada/.local/share/morsela", "/home/ada/.cache/morsela"},
+        {"", "/home/ada", "/home/ada/.local/share/morsela", "/home/ada/.cache/morsela"},
+        {"relative/data", "/home/ada", "/home/ada/.local/share/morsela", "/home/ada/.cache/morsela"},
+        {nullptr, "/home/ada/", "/home/ada/.local/share/morsela", "/home/ada/.cache/morsela"},
+        {nullptr, nullptr, "", ""},
+        {"", "", "", ""},
+        {nullptr, "relative-home", "", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(engine::usualDataFolder(c.xdg, c.home), c.folder)
             << "XDG_DATA_HOME=" << (c.xdg ? c.xdg : "(unset)") << " HOME=" << (c.home ? c.home : "(unset)");
+    for (const Case& c : cases)
+        EXPECT_EQ(engine::usualCacheFolder(c.xdg, c.home), c.cache)
+            << "XDG_CACHE_HOME=" << (c.xdg ? c.xdg : "(unset)") << " HOME=" << (c.home ? c.home : "(unset)");
 }
 
 class DataFolderTest : public ::testing::Test {

@@ -1,0 +1,318 @@
+// Sections: hashing | files | payloads | mip chain | keys
+#include "platform/ui/draw/AtlasCache.h"
+
+#include "platform/os/Os.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <type_traits>
+
+#ifndef MORSELA_ATLAS_CODE
+#define MORSELA_ATLAS_CODE "unknown"
+#endif
+
+namespace engine::atlas_cache {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kMagic[8] = {'M', 'R', 'S', 'L', 'A', 'T', 'L', 'S'};
+constexpr std::uint64_t kFormat = 1;  // raise when a payload's layout changes
+constexpr std::size_t kHeaderSize = sizeof kMagic + 4 * sizeof(std::uint64_t);
+
+std::uint64_t mix(std::uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 33);
+}
+
+}  // namespace
+
+// ---- hashing ----------------------------------------------------------------------------------
+
+// Eight bytes a step: fonts of a few hundred kilobytes hash in well under a millisecond.
+std::uint64_t hashBytes(std::string_view bytes, std::uint64_t seed) {
+    std::uint64_t h = mix(seed ^ (bytes.size() * 0x9E3779B97F4A7C15ull));
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
+    return mix(h ^ tail);
+}
+
+// ---- files ------------------------------------------------------------------------------------
+
+namespace {
+
+void putWord(std::string& out, std::uint64_t value) { out.append(reinterpret_cast<const char*>(&value), sizeof value); }
+
+std::uint64_t wordAt(const std::string& bytes, std::size_t offset) {
+    std::uint64_t value;
+    std::memcpy(&value, bytes.data() + offset, sizeof value);
+    return value;
+}
+
+}  // namespace
+
+std::optional<std::string> read(const std::string& folder, const std::string& name, std::uint64_t key) {
+    if (folder.empty()) return std::nullopt;
+    FileRead file = readWholeFile(folder + "/" + name);
+    const std::string& bytes = file.text;
+    if (!file.ok() || bytes.size() < kHeaderSize || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
+        return std::nullopt;
+    const std::size_t at = sizeof kMagic;
+    if (wordAt(bytes, at) != kFormat || wordAt(bytes, at + 8) != key) return std::nullopt;
+    if (wordAt(bytes, at + 16) != bytes.size() - kHeaderSize) return std::nullopt;
+    const std::string_view payload(bytes.data() + kHeaderSize, bytes.size() - kHeaderSize);
+    if (wordAt(bytes, at + 24) != hashBytes(payload, key)) return std::nullopt;
+    file.text.erase(0, kHeaderSize);  // in place: a second copy of a few megabytes is peak memory
+    return std::move(file.text);
+}
+
+bool write(const std::string& folder, const std::string& name, std::uint64_t key, std::string_view payload) {
+    if (folder.empty()) return false;
+    std::error_code error;
+    fs::create_directories(folder, error);
+    std::string bytes(kMagic, sizeof kMagic);
+    putWord(bytes, kFormat);
+    putWord(bytes, key);
+    putWord(bytes, payload.size());
+    putWord(bytes, hashBytes(payload, key));
+    bytes.append(payload);
+    const std::string path = folder + "/" + name;
+    const std::string temporary = path + ".new-" + std::to_string(getpid());
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        if (!out.flush()) {
+            fs::remove(temporary, error);
+            return false;
+        }
+    }
+    fs::rename(temporary, path, error);
+    if (error) fs::remove(temporary, error);
+    return !error;
+}
+
+// ---- payloads ---------------------------------------------------------------------------------
+
+namespace {
+
+struct Writer {
+    std::string out;
+    template <class T>
+    void put(const T& value) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        out.append(reinterpret_cast<const char*>(&value), sizeof value);
+    }
+    void bytes(const void* data, std::size_t size) {
+        put<std::uint64_t>(size);
+        out.append(static_cast<const char*>(data), size);
+    }
+};
+
+// Reads what a Writer wrote; any read past the end leaves `ok` false.
+struct Reader {
+    std::string_view in;
+    bool ok = true;
+    template <class T>
+    T get() {
+        static_assert(std::is_trivially_copyable_v<T>);
+        T value{};
+        if (!ok || in.size() < sizeof value) {
+            ok = false;
+            return value;
+        }
+        std::memcpy(&value, in.data(), sizeof value);
+        in.remove_prefix(sizeof value);
+        return value;
+    }
+    std::string_view bytes() {
+        const std::uint64_t size = get<std::uint64_t>();
+        if (!ok || in.size() < size) {
+            ok = false;
+            return {};
+        }
+        const std::string_view out = in.substr(0, size);
+        in.remove_prefix(size);
+        return out;
+    }
+    std::vector<std::uint8_t> pixels(std::size_t expected) {
+        const std::string_view b = bytes();
+        if (b.size() != expected) ok = false;
+        return ok ? std::vector<std::uint8_t>(b.begin(), b.end()) : std::vector<std::uint8_t>{};
+    }
+};
+
+bool sensibleSize(int width, int height) { return width > 0 && height > 0 && width <= 16384 && height <= 16384; }
+
+}  // namespace
+
+std::string saveSprites(const SpriteAtlas& atlas) {
+    Writer w;
+    w.put(atlas.width);
+    w.put(atlas.height);
+    w.bytes(atlas.pixels.data(), atlas.pixels.size());
+    w.put<std::uint64_t>(atlas.mipLevels.size());
+    for (const auto& level : atlas.mipLevels) w.bytes(level.data(), level.size());
+    w.put<std::uint64_t>(atlas.sprites.size());
+    for (const SpriteInfo& sprite : atlas.sprites) {
+        w.bytes(sprite.name.data(), sprite.name.size());
+        w.put(sprite.x);
+        w.put(sprite.y);
+        w.put(sprite.width);
+        w.put(sprite.height);
+        w.put(sprite.border);
+        w.put(sprite.uvTopLeft);
+        w.put(sprite.uvBottomRight);
+    }
+    return std::move(w.out);
+}
+
+std::optional<SpriteAtlas> loadSprites(std::string_view payload) {
+    Reader r{payload};
+    SpriteAtlas atlas;
+    atlas.width = r.get<int>();
+    atlas.height = r.get<int>();
+    if (!r.ok || !sensibleSize(atlas.width, atlas.height)) return std::nullopt;
+    atlas.pixels = r.pixels(std::size_t(atlas.width) * std::size_t(atlas.height) * 4);
+    const std::uint64_t levels = r.get<std::uint64_t>();
+    if (!r.ok || levels > 15) return std::nullopt;
+    int w = atlas.width, h = atlas.height;
+    for (std::uint64_t i = 0; i < levels && r.ok; ++i) {
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+        atlas.mipLevels.push_back(r.pixels(std::size_t(w) * std::size_t(h) * 4));
+    }
+    const std::uint64_t count = r.get<std::uint64_t>();
+    if (!r.ok || count > 4096) return std::nullopt;
+    for (std::uint64_t i = 0; i < count && r.ok; ++i) {
+        SpriteInfo sprite;
+        sprite.name = std::string(r.bytes());
+        sprite.x = r.get<int>();
+        sprite.y = r.get<int>();
+        sprite.width = r.get<int>();
+        sprite.height = r.get<int>();
+        sprite.border = r.get<float>();
+        sprite.uvTopLeft = r.get<glm::vec2>();
+        sprite.uvBottomRight = r.get<glm::vec2>();
+        atlas.sprites.push_back(std::move(sprite));
+    }
+    if (!r.ok || !r.in.empty() || atlas.sprites.empty()) return std::nullopt;
+    return atlas;
+}
+
+std::string saveFonts(const FontAtlas& atlas) {
+    Writer w;
+    w.put(atlas.width);
+    w.put(atlas.height);
+    w.bytes(atlas.pixels.data(), atlas.pixels.size());
+    w.put(atlas.bakeSize);
+    w.put(atlas.fieldPerPixel);
+    w.put(atlas.glyphPadding);
+    for (const FontFaceData& face : atlas.faces) {
+        w.put<std::uint8_t>(face.isLoaded ? 1 : 0);
+        w.put(face.ascent);
+        w.put(face.descent);
+        w.put(face.lineGap);
+        w.put<std::uint64_t>(face.glyphs.size());
+        for (const auto& [code, glyph] : face.glyphs) {
+            w.put(code);
+            w.put(glyph);
+        }
+        w.put<std::uint64_t>(face.kerning.size());
+        for (const auto& [pair, amount] : face.kerning) {
+            w.put(pair);
+            w.put(amount);
+        }
+    }
+    return std::move(w.out);
+}
+
+std::optional<FontAtlas> loadFonts(std::string_view payload) {
+    Reader r{payload};
+    FontAtlas atlas;
+    atlas.width = r.get<int>();
+    atlas.height = r.get<int>();
+    if (!r.ok || !sensibleSize(atlas.width, atlas.height)) return std::nullopt;
+    atlas.pixels = r.pixels(std::size_t(atlas.width) * std::size_t(atlas.height));
+    atlas.bakeSize = r.get<float>();
+    atlas.fieldPerPixel = r.get<float>();
+    atlas.glyphPadding = r.get<float>();
+    for (FontFaceData& face : atlas.faces) {
+        face.isLoaded = r.get<std::uint8_t>() == 1;
+        face.ascent = r.get<float>();
+        face.descent = r.get<float>();
+        face.lineGap = r.get<float>();
+        const std::uint64_t glyphs = r.get<std::uint64_t>();
+        if (!r.ok || glyphs > r.in.size()) return std::nullopt;
+        for (std::uint64_t i = 0; i < glyphs && r.ok; ++i) {
+            const auto code = r.get<std::uint32_t>();
+            face.glyphs[code] = r.get<Glyph>();
+        }
+        const std::uint64_t pairs = r.get<std::uint64_t>();
+        if (!r.ok || pairs > r.in.size()) return std::nullopt;
+        face.kerning.reserve(pairs);
+        for (std::uint64_t i = 0; i < pairs && r.ok; ++i) {
+            const auto pair = r.get<std::uint64_t>();
+            face.kerning[pair] = r.get<float>();
+        }
+    }
+    if (!r.ok || !r.in.empty()) return std::nullopt;
+    return atlas;
+}
+
+// ---- mip chain --------------------------------------------------------------------------------
+
+// Each texel the rounded mean of the 2x2 block above it (an odd last column or row is read
+// twice): what a GPU's own mipmap generation makes of premultiplied pixels.
+std::vector<std::vector<std::uint8_t>> mipChain(const std::vector<std::uint8_t>& pixels, int width, int height) {
+    std::vector<std::vector<std::uint8_t>> levels;
+    int w = width, h = height;
+    while (w > 1 || h > 1) {
+        const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+        std::vector<std::uint8_t> level(std::size_t(nw) * std::size_t(nh) * 4);
+        const std::uint8_t* src = levels.empty() ? pixels.data() : levels.back().data();
+        for (int y = 0; y < nh; ++y) {
+            const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+            for (int x = 0; x < nw; ++x) {
+                const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+                for (int c = 0; c < 4; ++c) {
+                    const int sum = src[(std::size_t(y0) * w + x0) * 4 + c] + src[(std::size_t(y0) * w + x1) * 4 + c] +
+                                    src[(std::size_t(y1) * w + x0) * 4 + c] + src[(std::size_t(y1) * w + x1) * 4 + c];
+                    level[(std::size_t(y) * nw + x) * 4 + c] = std::uint8_t((sum + 2) / 4);
+                }
+            }
+        }
+        levels.push_back(std::move(level));
+        w = nw;
+        h = nh;
+    }
+    return levels;
+}
+
+// ---- keys -------------------------------------------------------------------------------------
+
+std::uint64_t spriteKey() { return hashBytes(MORSELA_ATLAS_CODE, 0x5350524954455321ull); }
+
+std::uint64_t fontKey(std::string_view bold, std::string_view regular, const std::vector<std::uint32_t>& codePoints) {
+    std::uint64_t key = hashBytes(MORSELA_ATLAS_CODE, 0x474C595048534721ull);
+    key = hashBytes(bold, key);
+    key = hashBytes(regular, key);
+    return hashBytes({reinterpret_cast<const char*>(codePoints.data()), codePoints.size() * sizeof(std::uint32_t)}, key);
+}
+
+}  // namespace engine::atlas_cache

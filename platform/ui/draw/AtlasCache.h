@@ -1,0 +1,41 @@
+#pragma once
+// Baked atlases kept in files, so that the work that is the same on every start (sprite art,
+// glyph fields, the sprite atlas's mip chain) is done once. Internal to ui/draw.
+//
+// A cache file is a header (magic, format, key, payload size, payload hash) and the payload.
+// The key is a hash of everything the bake depends on: the baking code (hashed at configure
+// time), the font files' bytes and the code points baked. A file whose size, key or payload
+// hash does not match is baked again and written anew, without a word: a cache is never
+// trusted blindly and never worth a message. Writes go to a temporary file renamed into place,
+// so a reader never sees half a file, and two starts writing at once both leave a whole one.
+#include "platform/ui/draw/UiDraw.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine::atlas_cache {
+
+// A 64-bit hash of bytes, chained through `seed`.
+std::uint64_t hashBytes(std::string_view bytes, std::uint64_t seed);
+
+// The payload of `folder/name` when its header says `key` and its bytes match their hash.
+std::optional<std::string> read(const std::string& folder, const std::string& name, std::uint64_t key);
+// Writes the payload under `key` (making the folder); false when it could not.
+bool write(const std::string& folder, const std::string& name, std::uint64_t key, std::string_view payload);
+
+std::string saveSprites(const SpriteAtlas& atlas);
+std::optional<SpriteAtlas> loadSprites(std::string_view payload);
+std::string saveFonts(const FontAtlas& atlas);
+std::optional<FontAtlas> loadFonts(std::string_view payload);
+
+// Levels 1.. of the mip chain of premultiplied RGBA8 pixels, each a 2x2 box of the last.
+std::vector<std::vector<std::uint8_t>> mipChain(const std::vector<std::uint8_t>& pixels, int width, int height);
+
+// The key of the sprite atlas: the baking code's hash.
+std::uint64_t spriteKey();
+// The key of a font atlas baked from these font files' bytes for these code points.
+std::uint64_t fontKey(std::string_view bold, std::string_view regular, const std::vector<std::uint32_t>& codePoints);
+
+}  // namespace engine::atlas_cache

@@ -1,0 +1,172 @@
+// The baked-atlas cache: what an earlier start baked is what a later one draws with, and a
+// damaged, foreign or stale file is baked again and replaced, never trusted.
+#include "platform/ui/draw/AtlasCache.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "tests/platform/ui/draw/TestAssets.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string bytesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void putBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+class AtlasCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/morsela-atlas-cache-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override { fs::remove_all(folder); }
+    std::string folder;
+};
+
+void expectSameSprites(const SpriteAtlas& a, const SpriteAtlas& b) {
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_EQ(a.height, b.height);
+    EXPECT_TRUE(a.pixels == b.pixels);
+    EXPECT_TRUE(a.mipLevels == b.mipLevels);
+    ASSERT_EQ(a.sprites.size(), b.sprites.size());
+    for (std::size_t i = 0; i < a.sprites.size(); ++i) {
+        EXPECT_EQ(a.sprites[i].name, b.sprites[i].name);
+        EXPECT_EQ(glm::ivec4(a.sprites[i].x, a.sprites[i].y, a.sprites[i].width, a.sprites[i].height),
+                  glm::ivec4(b.sprites[i].x, b.sprites[i].y, b.sprites[i].width, b.sprites[i].height));
+        EXPECT_EQ(a.sprites[i].uvBottomRight, b.sprites[i].uvBottomRight);
+    }
+}
+
+void expectSameFonts(const FontAtlas& a, const FontAtlas& b) {
+    EXPECT_EQ(glm::ivec2(a.width, a.height), glm::ivec2(b.width, b.height));
+    EXPECT_TRUE(a.pixels == b.pixels);
+    EXPECT_EQ(a.bakeSize, b.bakeSize);
+    for (int f = 0; f < 2; ++f) {
+        EXPECT_EQ(a.faces[f].isLoaded, b.faces[f].isLoaded);
+        EXPECT_EQ(a.faces[f].ascent, b.faces[f].ascent);
+        ASSERT_EQ(a.faces[f].glyphs.size(), b.faces[f].glyphs.size());
+        for (const auto& [code, glyph] : a.faces[f].glyphs) {
+            ASSERT_EQ(b.faces[f].glyphs.count(code), 1u) << code;
+            EXPECT_EQ(glyph.uvTopLeft, b.faces[f].glyphs.at(code).uvTopLeft);
+            EXPECT_EQ(glyph.advance, b.faces[f].glyphs.at(code).advance);
+        }
+        EXPECT_TRUE(a.faces[f].kerning == b.faces[f].kerning);
+    }
+}
+
+}  // namespace
+
+TEST_F(AtlasCacheTest, AStartReadsWhatTheFirstBakedAndDrawsWithIt) {
+    const UiDrawAssets first = loadUiDrawAssets("dejavu", "Привет", folder);
+    ASSERT_TRUE(fs::exists(folder + "/sprites.atlas"));
+    expectSameSprites(first.sprites, cachedSpriteAtlas(""));  // kept is what a bake without a cache makes
+    expectSameFonts(first.fonts, loadFontAtlas(defaultFontPath(FontFace::Bold), defaultFontPath(FontFace::Regular), "Привет"));
+    EXPECT_EQ(first.sprites.mipLevels.size(), 10u) << "1024 wide: levels 512 down to 1";
+
+    // A cache written under the right key with one texel changed: a start that reads its
+    // atlases from the cache shows that texel.
+    SpriteAtlas marked = first.sprites;
+    marked.pixels[4] ^= 0xFF;
+    ASSERT_TRUE(atlas_cache::write(folder, "sprites.atlas", atlas_cache::spriteKey(), atlas_cache::saveSprites(marked)));
+    const UiDrawAssets second = loadUiDrawAssets("dejavu", "Привет", folder);
+    expectSameSprites(second.sprites, marked);
+    expectSameFonts(second.fonts, first.fonts);
+}
+
+TEST_F(AtlasCacheTest, ADamagedOrStaleFileIsBakedAgainAndReplaced) {
+    const SpriteAtlas baked = cachedSpriteAtlas(folder);
+    const std::string path = folder + "/sprites.atlas";
+    const std::string good = bytesOf(path);
+    ASSERT_GT(good.size(), 1000u);
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+    };
+    const Case cases[] = {
+        {"cut short", [&] { putBytes(path, good.substr(0, good.size() - 100)); }},
+        {"cut inside the header", [&] { putBytes(path, good.substr(0, 20)); }},
+        {"empty", [&] { putBytes(path, ""); }},
+        {"a byte flipped in the payload", [&] { std::string b = good; b[b.size() / 2] ^= 0x40; putBytes(path, b); }},
+        {"a byte too many", [&] { putBytes(path, good + "x"); }},
+        {"another key (other baking code)", [&] {
+             atlas_cache::write(folder, "sprites.atlas", atlas_cache::spriteKey() + 1, atlas_cache::saveSprites(baked));
+         }},
+        {"another file's magic", [&] { std::string b = good; b[0] = 'X'; putBytes(path, b); }},
+        {"a payload that does not parse, hashed right", [&] {
+             atlas_cache::write(folder, "sprites.atlas", atlas_cache::spriteKey(), "not an atlas");
+         }},
+        {"a folder in its place", [&] { fs::remove(path); fs::create_directory(path); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.spoil();
+        expectSameSprites(cachedSpriteAtlas(folder), baked);
+        if (fs::is_directory(path)) {
+            fs::remove(path);
+            continue;
+        }
+        EXPECT_TRUE(bytesOf(path) == good) << "the bake was not written back in its place";
+    }
+}
+
+TEST_F(AtlasCacheTest, OtherFontBytesOrOtherLettersAreBakedAnew) {
+    const std::string bold = folder + "/bold.ttf", regular = folder + "/regular.ttf";
+    fs::copy_file(defaultFontPath(FontFace::Bold), bold);
+    fs::copy_file(defaultFontPath(FontFace::Regular), regular);
+    const FontAtlas first = cachedFontAtlas({bold, regular}, "", folder);
+    EXPECT_EQ(first.faces[1].glyphs.at('a').advance, loadFontAtlas(bold, regular).faces[1].glyphs.at('a').advance);
+
+    // The regular face's file now holds the bold face: same path, other bytes.
+    fs::copy_file(defaultFontPath(FontFace::Bold), regular, fs::copy_options::overwrite_existing);
+    const FontAtlas swapped = cachedFontAtlas({bold, regular}, "", folder);
+    EXPECT_EQ(swapped.faces[1].glyphs.at('a').advance, swapped.faces[0].glyphs.at('a').advance);
+    EXPECT_NE(swapped.faces[1].glyphs.at('a').advance, first.faces[1].glyphs.at('a').advance);
+
+    // Letters of another language: the atlas has them, read back from the cache as baked.
+    const FontAtlas cyrillic = cachedFontAtlas({bold, regular}, "Ж", folder);
+    EXPECT_EQ(cyrillic.faces[0].glyphs.count(0x416), 1u);
+    expectSameFonts(cachedFontAtlas({bold, regular}, "Ж", folder), cyrillic);
+    EXPECT_EQ(first.faces[0].glyphs.count(0x416), 0u);
+}
+
+TEST(AtlasMipChain, EachLevelIsTheRoundedMeanOfTheBlockAbove) {
+    struct Case {
+        int width, height;
+        std::vector<glm::ivec2> sizes;  // of levels 1..
+    };
+    const Case cases[] = {
+        {4, 4, {{2, 2}, {1, 1}}},
+        {8, 2, {{4, 1}, {2, 1}, {1, 1}}},
+        {3, 5, {{1, 2}, {1, 1}}},
+        {1, 1, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> pixels(std::size_t(c.width) * c.height * 4);
+        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = std::uint8_t(i * 37 % 256);
+        const auto levels = atlas_cache::mipChain(pixels, c.width, c.height);
+        ASSERT_EQ(levels.size(), c.sizes.size()) << c.width << "x" << c.height;
+        for (std::size_t l = 0; l < levels.size(); ++l)
+            EXPECT_EQ(levels[l].size(), std::size_t(c.sizes[l].x) * c.sizes[l].y * 4);
+        if (levels.empty()) continue;
+        // The first texel of level 1 from the four at the top left of level 0.
+        for (int ch = 0; ch < 4; ++ch) {
+            const int x1 = std::min(1, c.width - 1), y1 = std::min(1, c.height - 1);
+            auto at = [&](int x, int y) { return int(pixels[(std::size_t(y) * c.width + x) * 4 + ch]); };
+            EXPECT_EQ(int(levels[0][ch]), (at(0, 0) + at(x1, 0) + at(0, y1) + at(x1, y1) + 2) / 4);
+        }
+    }
+}
