@@ -5,6 +5,7 @@
 #include "ads/RewardedVideoAdsSingle.h"
 #include "ads/UnlockedLook.h"
 #include "game/GameManager.h"
+#include "game/GestureHint.h"
 #include "game/LoadingHandler.h"
 #include "game/MinusScript.h"
 #include "platform/core/Behaviour.h"
@@ -22,6 +23,7 @@ void registerGameBehaviours() {
     BehaviourRegistry::add(GameManager::Type());
     BehaviourRegistry::add(MinusScript::Type());
     BehaviourRegistry::add(LoadingHandler::Type());
+    BehaviourRegistry::add(GestureHint::Type());
     // Advertising
     BehaviourRegistry::add(AdsHandler::Type());
     BehaviourRegistry::add(RemoevBannerOnAwake::Type());

@@ -46,6 +46,17 @@ inline constexpr Key MusicOff{"settings.music_off", Type::Int, 0, 1, Owner::Game
                               "1 when the player turned the music off"};
 inline constexpr Key ColourNames{"settings.colour_names", Type::Int, 0, 1, Owner::GameFlow, -1,
                                  "1 when colour swatches and answers show their colour's name"};
+// First-time hints (game/GestureHint.h): 1 once the player has done the gesture the level's hand
+// shows; absent until then, and the hand shows on every visit.
+inline constexpr Key HintHoldCut{"settings.hint_hold_cut", Type::Int, 0, 1, Owner::GameFlow, 1,
+                                 "1 once the player has held the cut button of scene 1's press-and-hold variant"};
+inline constexpr Key HintMerge{"settings.hint_merge", Type::Int, 0, 1, Owner::GameFlow, 6,
+                               "1 once the player has dragged one ball onto the other"};
+inline constexpr Key HintSquish{"settings.hint_squish", Type::Int, 0, 1, Owner::GameFlow, 7,
+                                "1 once the player has held the button that squishes the clay"};
+inline constexpr Key HintSweep{"settings.hint_sweep", Type::Int, 0, 1, Owner::GameFlow, 11,
+                               "1 once the player has swept over the honey balls"};
+inline constexpr Key HintRope{"settings.hint_rope", Type::Int, 0, 1, Owner::GameFlow, 14, "1 once the player has pulled a rope"};
 
 // The ads (ads/).
 inline constexpr Key AdsCount{"AdsCount", Type::Int, 0, kUnbounded, Owner::Ads, -1,

@@ -10,6 +10,7 @@
 #include "levels/colour/Colour3Parts.h"
 #include "levels/colour/HoneyBallHandler.h"
 #include "platform/runtime/Runtime.h"
+#include "game/SaveKeys.h"
 #include "tests/levels/colour/ColourRun.h"
 
 using namespace morsela;
@@ -118,7 +119,8 @@ TEST_P(HoneyPick, EveryBallTakenOnceDrivesItsMarkAndBlobAndTheLastOneJudges) {
     EXPECT_NEAR(eventTimes(trace, "scene", "name", "12")[0] - judged, 3.0, kFrameSlack);
     std::set<std::string> keys;
     for (const auto& e : eventsOf(trace, "set")) keys.insert(e["key"].get<std::string>());
-    EXPECT_EQ(keys, (std::set<std::string>{"val", "Scene", right ? "Win" : "Lose", "MorselaLevel"}))
+    // The sweep done is kept for the first-time hint, a key of the game's and not the level's.
+    EXPECT_EQ(keys, (std::set<std::string>{"val", "Scene", right ? "Win" : "Lose", "MorselaLevel", keys::HintSweep.name}))
         << "the level keeps no progress of its own";
 }
 
