@@ -76,13 +76,14 @@ async function mouseHold(page, target, seconds) {
 
 // Scene 1 as content/autoplay/1.script plays it: look, answer, hold the cut button until open.
 // Returns the verdict's and the hand-off's trace events.
-async function playScene1(page, tap, hold, from) {
+async function playScene1(page, tap, hold, from, shotName) {
   const scene = await b.waitForEvent(page, { ev: 'scene', name: '1' }, { after: from });
   await b.waitForGameTime(page, scene.event.t + 1.2);
   await tap(page, 'CakeButton');
   await b.waitForGameTime(page, (await b.gameTime(page)) + 0.8);
   await hold(page, 'CutButton', 3.2);
   const verdict = await b.waitForEvent(page, [{ ev: 'set', key: 'Win' }, { ev: 'set', key: 'Lose' }], { after: scene.index });
+  await b.checkedScreenshot(page, shots, shotName);  // the tick or cross of the verdict
   const handOff = await b.waitForEvent(page, { ev: 'set', key: 'MorselaLevel' }, { after: verdict.index });
   return { scene, verdict, handOff };
 }
@@ -97,8 +98,8 @@ test('a phone plays the first visit by touch; a reload keeps the progress; offli
     t.diagnostic(`first frame ${Math.round(await page.evaluate(() => window.morselaFirstFrameMs))} ms after navigation`);
     await b.checkedScreenshot(page, shots, 'phone-loading');
 
-    const first = await playScene1(page, touchTap, touchHold, 0);
-    await b.checkedScreenshot(page, shots, 'phone-verdict');
+    const first = await playScene1(page, touchTap, touchHold, 0, 'phone-verdict');
+    await b.checkedScreenshot(page, shots, 'phone-next-visit');
     assert.strictEqual(first.handOff.event.value, 1, 'the first hand-off of a fresh install counts level 1');
     const firstRun = await b.trace(page);
     assert.ok(firstRun.some((e) => e.ev === 'set' && e.key === 'val'), 'a fresh install plays its first loading sequence');
@@ -107,8 +108,7 @@ test('a phone plays the first visit by touch; a reload keeps the progress; offli
 
     await page.setViewport(desktop);
     await page.reload();
-    const second = await playScene1(page, mouseTap, mouseHold, 0);
-    await b.checkedScreenshot(page, shots, 'desktop-verdict');
+    const second = await playScene1(page, mouseTap, mouseHold, 0, 'desktop-verdict');
     assert.strictEqual(second.handOff.event.value, 2, 'after a reload the level count goes on from the saved one');
     const secondRun = await b.trace(page);
     assert.ok(!secondRun.some((e) => e.ev === 'set' && e.key === 'val'), 'a reload is no fresh install');
