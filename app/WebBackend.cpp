@@ -296,6 +296,9 @@ int runWeb(CommandLine& cl) {
         return 1;
     }
     fitCanvas(*game);
+    // Marks on the page's performance timeline (the first-frame bench reads them): the GL
+    // context, the presenter's shaders and textures, and the runtime's start.
+    EM_ASM({ performance.mark('morsela-context'); });
     if (!game->presenter.create()) {
         std::fprintf(stderr, "morsela: drawing cannot start: %s\n", game->presenter.error().c_str());
         return 1;
@@ -310,7 +313,9 @@ int runWeb(CommandLine& cl) {
     options.openLinks = true;
     if (!cl.adsChosen) options.ads = "interactive";  // ads wait for the player to close them
     game->runtime = std::make_unique<engine::Runtime>(options);
+    EM_ASM({ performance.mark('morsela-presenter'); });
     if (!game->runtime->start()) return 1;
+    EM_ASM({ performance.mark('morsela-started'); });
 
     listen();
     emscripten_request_animation_frame_loop(onAnimationFrame, nullptr);
