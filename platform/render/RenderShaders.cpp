@@ -97,7 +97,8 @@ out float height;
 void main() {
     vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
     height = corner.y;  // 0 at the bottom of the viewport, 1 at its top
-    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+    // On the far plane: drawn after the opaque meshes, it fills only what they left empty.
+    gl_Position = vec4(corner * 2.0 - 1.0, 1.0, 1.0);
 }
 )";
 

@@ -1,7 +1,7 @@
 // Renderer: draws one RenderFrame. The passes, in order:
 //   1. clear the whole drawable to the letterbox colour, then limit drawing to the viewport
-//   2. background gradient
-//   3. opaque meshes, near to far (depth written)
+//   2. opaque meshes, near to far (depth written), so hidden pixels are never shaded
+//   3. background gradient on the far plane, filling only what the meshes left
 //   4. contact shadows on the ground (depth tested, not written)
 //   5. transparent meshes, back to front, front faces only
 //   6. world particles, back to front; then screen-space particles over everything
@@ -364,14 +364,6 @@ void Renderer::drawFrame(const RenderFrame& frame) {
     glScissor(scene.x, scene.y, scene.width, scene.height);
     glEnable(GL_SCISSOR_TEST);
 
-    // Background.
-    glDisable(GL_DEPTH_TEST);
-    glUseProgram(s.backgroundProgram);
-    glUniform4fv(s.backgroundTop, 1, glm::value_ptr(frame.background.top));
-    glUniform4fv(s.backgroundBottom, 1, glm::value_ptr(frame.background.bottom));
-    glBindVertexArray(s.emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-
     // Meshes: split into opaque and transparent, the latter sorted far to near.
     const glm::mat4 viewProjection = frame.camera.projection * frame.camera.view;
     const glm::vec3 cameraPosition = glm::vec3(glm::inverse(frame.camera.view)[3]);
@@ -414,6 +406,14 @@ void Renderer::drawFrame(const RenderFrame& frame) {
         const MeshDraw& draw = frame.meshes[std::size_t(i)];
         s.drawMesh(draw, s.meshFor(s.detail[std::size_t(i)], draw.deformation));
     }
+
+    // Background, behind everything: where a mesh already stands the depth test skips it.
+    glDepthMask(GL_FALSE);
+    glUseProgram(s.backgroundProgram);
+    glUniform4fv(s.backgroundTop, 1, glm::value_ptr(frame.background.top));
+    glUniform4fv(s.backgroundBottom, 1, glm::value_ptr(frame.background.bottom));
+    glBindVertexArray(s.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
 
     // Everything from here on blends, premultiplied, over what is already drawn.
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
