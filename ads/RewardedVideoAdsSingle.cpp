@@ -29,6 +29,8 @@ void RewardedVideoAdsSingle::ShowRewardeVideo() {
 
 void RewardedVideoAdsSingle::CompleteMethod(bool result) {
     if (!result) return;
+    // The reward is earned: the player hears it as the video closes.
+    if (SoundService* sound = world().services.sound) sound->play(0, "reward", 1.0f, 1.0f, false);
     if (isRewardCoinGiven) {
         if (Receiver) world().sendMessage(Receiver.entityId(), message);
         entity().setActive(false);

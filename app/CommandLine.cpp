@@ -11,6 +11,7 @@
 #include "game/GameManager.h"
 #include "game/LevelCycle.h"
 #include "game/Language.h"
+#include "game/SaveKeys.h"
 #include "game/Levels.h"
 #include "platform/lang/Lang.h"
 
@@ -230,6 +231,7 @@ std::string parseCommandLine(int argc, char** argv, CommandLine& out) {
     // The player's language unless --lang or a kept choice says otherwise.
     out.runtime.systemLanguages = engine::systemLanguages();
     out.runtime.languageKey = kLanguageKey;
+    out.runtime.musicOffKey = keys::MusicOff.name;
     if (!out.runtime.language.empty()) {
         // The codes are the content's: one table file each.
         engine::Strings strings;

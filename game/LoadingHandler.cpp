@@ -7,6 +7,8 @@
 #include "platform/store/SettingsStore.h"
 #include "platform/tween/Tween.h"
 
+#include <cmath>
+
 namespace morsela {
 
 using namespace engine;
@@ -15,10 +17,27 @@ namespace {
 SettingsStore& store() { return *World::active().services.settings; }
 }  // namespace
 
+namespace {
+void playSound(const char* name, float volume, float pitch = 1.0f) {
+    if (SoundService* sound = World::active().services.sound) sound->play(0, name, volume, pitch, false);
+}
+}  // namespace
+
 void LoadingHandler::start() {
     g = GameManager::i;
     if (g->scorePanel) g->scorePanel->setActive(false);
     if (GameManager::i->isFirstTime) LoadingActive();
+    else if (AdsPanel && AdsPanel->activeInHierarchy()) playSound("panel_open", 0.9f);
+}
+
+void LoadingHandler::update() {
+    const UIImage* bar = Fill ? Fill.get() : nullptr;
+    if (tenthsHeard_ < 0 || !bar) return;
+    const int tenths = int(bar->fillAmount * 10.0f + 1e-4f);
+    if (tenths <= tenthsHeard_) return;
+    tenthsHeard_ = tenths;
+    // The full bar has its own sound, in the frame it fills (the level loads in that frame).
+    if (tenths < 10) playSound("load_tick", 0.7f, std::pow(2.0f, float(tenths) / 12.0f));  // a semitone a tenth
 }
 
 void LoadingHandler::OnNextButtonClicked() { LoadingActive(); }
@@ -26,6 +45,7 @@ void LoadingHandler::OnNextButtonClicked() { LoadingActive(); }
 void LoadingHandler::LoadingActive() {
     if (AdsPanel) AdsPanel->setActive(false);
     if (LoadingScreen) LoadingScreen->setActive(true);
+    tenthsHeard_ = Fill ? int(Fill.get()->fillAmount * 10.0f + 1e-4f) : -1;
     startRoutine(Sequence());
 }
 
@@ -62,7 +82,7 @@ Routine LoadingHandler::Sequence() {
     decideInterstitial();
     Entity* bar = Fill.entity();
     if (!bar) co_return;
-    tweenFill(*bar, 1.0f, 1.0f).ease(Ease::Linear).delay(1.5f);
+    tweenFill(*bar, 1.0f, 1.0f).ease(Ease::Linear).delay(1.5f).onComplete([] { playSound("load_done", 0.9f); });
     co_await wait(2.5f);
     if (!Fill.entity()) co_return;
     GameManager::i->isFirstTime = false;

@@ -2,6 +2,7 @@
 // sequence by itself; a visit brought by the level hand-off shows the ads panel and waits for
 // its next button. The sequence (a knife that spins and cuts, a cup that fades and opens, a
 // bar that fills) may ask for an interstitial at 3 s and loads the next level at 5.5 s.
+// The ads panel opens with a sound, and the bar ticks as it fills.
 #pragma once
 
 #include "game/GameManager.h"
@@ -20,6 +21,9 @@ public:
     engine::Ref<engine::Entity> AdsPanel;
 
     void start() override;
+    // The bar's sound: a tick for each tenth it fills, a little higher each time (the
+    // flourish of the full bar comes with its last tween).
+    void update() override;
 
     void OnNextButtonClicked();
     void LoadingActive();
@@ -33,6 +37,7 @@ private:
     // The loading sequence: the knife, the cup and the bar, and at its end the next level.
     engine::Routine Sequence();
     void decideInterstitial();
+    int tenthsHeard_ = -1;  // of the bar's fill, while the sequence runs; -1 before it starts
 };
 
 }  // namespace morsela

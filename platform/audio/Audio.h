@@ -53,6 +53,7 @@ struct Sound {
     std::string name;
     std::vector<float> samples;  // empty until the sound is first used (SoundBank::at, find)
     bool loopable = false;       // its end runs seamlessly into its start
+    bool jingle = false;         // the music ducks while it plays
     int frames = 0;              // the samples it has once rendered, known before
 
     float seconds() const { return float(frames) / float(kSampleRate); }
@@ -84,10 +85,14 @@ public:
     float lengthSeconds(std::string_view name) const;
     int count() const { return int(sounds_.size()); }
     const Sound& at(int index) const;  // rendered, as find()
+    // Renders a little more of a sound not yet rendered, about budgetSeconds of its tones,
+    // so a long one can be made over several frames; true once it is rendered.
+    bool renderSome(int index, float budgetSeconds) const;
     // What is known without rendering.
     const std::string& nameOf(int index) const;
     int framesOf(int index) const;
     bool isRendered(int index) const;
+    bool isJingle(int index) const;
     // Every message produced by the last load, one per problem, in file order.
     const std::vector<std::string>& problems() const { return problems_; }
 
@@ -187,6 +192,30 @@ public:
     void setMuted(bool muted);
     bool isMuted() const { return muted_; }
 
+    // The music: one looping sound under all the others, started once and kept going through
+    // scene changes. While a jingle (a recipe marked "jingle") sounds it glides down to
+    // kMusicDucked of its volume and back up after; pauseAll holds it like any voice; switched
+    // off it fades out and waits where it was, and switched on again it fades back in there.
+    // With a sound device the loop renders a piece each update (about kMusicRenderPerUpdate
+    // seconds of its notes, a millisecond or so) and starts when it is whole, so a long tune
+    // never holds up a frame; the silent backend renders nothing and starts it at once.
+    // An unknown name gives one message and no music.
+    void playMusic(std::string_view soundName, float volume = 1.0f);
+    void setMusicOn(bool on);
+    bool isMusicOn() const { return music_.on; }
+    struct MusicState {
+        bool started = false;   // its voice has started (and not been stopped)
+        bool sounding = false;  // started, neither faded out nor held by pauseAll
+        float gain = 0.0f;      // the volume its voice plays at now
+        float position = 0.0f;  // seconds into the loop
+        VoiceId voice;
+    };
+    MusicState musicState() const;
+    static constexpr float kMusicDucked = 0.3f;           // of its volume, under a jingle
+    static constexpr float kMusicDuckSeconds = 0.25f;      // from full down to ducked
+    static constexpr float kMusicFadeSeconds = 1.0f;       // from silence up to full
+    static constexpr float kMusicRenderPerUpdate = 1.5f;   // seconds of notes
+
     // Device sources sounding right now, one-shots that have ended on the game clock but are
     // still playing out on the device included; always 0 on the silent backend. For
     // diagnostics and for checking that the device follows the engine.
@@ -210,6 +239,8 @@ private:
     void release(int slot);  // stopped: at once on the device too
     void finish(int slot);   // ended on the game clock: the device plays out its last samples
     void reportUnknown(std::string_view name);
+    void updateMusic(float dt);
+    bool jingleSounding() const;
 
     SoundBank bank_;
     std::unique_ptr<AudioBackend> backend_;
@@ -218,6 +249,13 @@ private:
     std::uint64_t startCounter_ = 0;
     bool allPaused_ = false;
     bool muted_ = false;
+    struct Music {
+        int sound = -1;        // in the bank; -1 for no music
+        float volume = 1.0f;
+        float level = 0.0f;    // 0..1 of volume: the fade in, the duck, the fade out
+        bool on = true;
+        VoiceId voice;
+    } music_;
 };
 
 // A pitch a little above or below 1 for sounds that repeat (pops, clacks), drawn from

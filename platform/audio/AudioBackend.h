@@ -28,6 +28,8 @@ public:
     virtual void setMasterVolume(float volume) = 0;
 
     virtual bool isSounding(int slot) const = 0;
+    // True for a backend that plays the samples (a device), which must be rendered first.
+    virtual bool playsSamples() const { return false; }
 
     // The game time of the current frame; a backend that records starts stamps them with it.
     virtual void setClock(double /*gameSeconds*/) {}

@@ -41,6 +41,7 @@ void AudioEngine::close() {
     voices_.clear();
     bank_.unload();
     unknownNames_.clear();
+    music_ = {};
 }
 
 void AudioEngine::setClock(double gameSeconds) {
@@ -165,6 +166,7 @@ void AudioEngine::update(float dt) {
             finish(int(slot));
         }
     }
+    updateMusic(dt);
 }
 
 void AudioEngine::pauseAll() {

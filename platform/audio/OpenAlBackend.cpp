@@ -102,6 +102,7 @@ public:
     }
 
     const char* name() const override { return "openal"; }
+    bool playsSamples() const override { return true; }
 
     // A sound goes to the device the first time it is played (rendered then, if need be).
     void uploadSounds(const SoundBank& bank) override {

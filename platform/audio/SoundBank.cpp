@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
+#include <optional>
 
 namespace engine {
 namespace {
@@ -25,6 +26,7 @@ void report(std::vector<std::string>& problems, std::string message) {
 
 struct SoundBank::Pending {
     SoundRecipe recipe;
+    std::optional<SoundRenderer> renderer;  // made by the first renderSome()
 };
 
 SoundBank::SoundBank() = default;
@@ -62,6 +64,7 @@ bool SoundBank::loadFromText(std::string_view jsonText, const std::string& sourc
         std::string problem;
         if (readSoundRecipe(it.value(), pending->recipe, problem)) {
             sound.loopable = pending->recipe.loop;
+            sound.jingle = pending->recipe.jingle;
             sound.frames = soundFrames(pending->recipe);
         } else {
             report(problems_, sourceName + ": sound \"" + sound.name + "\": " + problem +
@@ -102,11 +105,21 @@ const Sound& SoundBank::at(int index) const {
     assert(index >= 0 && index < count() && "SoundBank::at needs an index below count()");
     Sound& sound = sounds_[size_t(index)];
     if (std::unique_ptr<Pending>& pending = pending_[size_t(index)]) {
-        sound.samples = renderSound(pending->recipe);
+        sound.samples = pending->renderer ? pending->renderer->take() : renderSound(pending->recipe);
         assert(int(sound.samples.size()) == sound.frames && "soundFrames and renderSound disagree");
         pending.reset();
     }
     return sound;
+}
+
+bool SoundBank::renderSome(int index, float budgetSeconds) const {
+    assert(index >= 0 && index < count() && "SoundBank::renderSome needs an index below count()");
+    std::unique_ptr<Pending>& pending = pending_[size_t(index)];
+    if (!pending) return true;
+    if (!pending->renderer) pending->renderer.emplace(pending->recipe);
+    if (!pending->renderer->step(budgetSeconds)) return false;
+    at(index);  // the last bit: the loop's seam, the level
+    return true;
 }
 
 const std::string& SoundBank::nameOf(int index) const {
@@ -117,6 +130,11 @@ const std::string& SoundBank::nameOf(int index) const {
 bool SoundBank::isRendered(int index) const {
     assert(index >= 0 && index < count() && "SoundBank::isRendered needs an index below count()");
     return pending_[size_t(index)] == nullptr;
+}
+
+bool SoundBank::isJingle(int index) const {
+    assert(index >= 0 && index < count() && "SoundBank::isJingle needs an index below count()");
+    return sounds_[size_t(index)].jingle;
 }
 
 int SoundBank::framesOf(int index) const {

@@ -4,14 +4,19 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <initializer_list>
+#include <sstream>
 
 namespace engine {
 namespace {
 
 using nlohmann::json;
+
+constexpr float kLongestSound = 120.0f;  // seconds: a music loop is the longest sound
 
 // Thrown inside this file only, caught by readSoundRecipe.
 struct RecipeError {
@@ -119,13 +124,13 @@ void readModulation(const json& tone, const std::string& where, const char* key,
 
 Tone readTone(const json& object, const std::string& where) {
     if (!object.is_object()) fail(where.substr(0, where.size() - 1), "expected an object");
-    checkKeys(object, where, {"wave", "at", "duration", "freq", "to", "sweep", "gain", "envelope",
+    checkKeys(object, where, {"about", "wave", "at", "duration", "freq", "to", "sweep", "gain", "envelope",
                               "lowpass", "highpass", "vibrato", "tremolo", "duty", "seed"});
     Tone tone;
     tone.wave = readChoice(object, where, "wave", Wave::Sine,
                            {{"sine", Wave::Sine}, {"triangle", Wave::Triangle},
                             {"square", Wave::Square}, {"saw", Wave::Saw}, {"noise", Wave::Noise}});
-    tone.start = readNumber(object, where, "at", 0.0f, 0.0f, 10.0f);
+    tone.start = readNumber(object, where, "at", 0.0f, 0.0f, kLongestSound);
     if (!object.contains("duration")) fail(where + "duration", "missing");
     tone.duration = readNumber(object, where, "duration", 0.0f, 0.001f, 10.0f);
     tone.frequency = readFrequency(object, where, "freq", tone.frequency);
@@ -148,8 +153,80 @@ Tone readTone(const json& object, const std::string& where) {
     return tone;
 }
 
+// One melody token's beats: "0.5", "2", ".25"; 0 when it is not a plain positive number.
+float readBeats(const std::string& text) {
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) return 0.0f;
+    char* end = nullptr;
+    float beats = std::strtof(text.c_str(), &end);
+    return end == text.c_str() + text.size() && beats > 0.0f && beats <= 64.0f ? beats : 0.0f;
+}
+
+// A layer with "melody" becomes one tone per note (chords: one per note of the chord), each
+// placed after the one before by its beats at the recipe's tempo.
+void readMelody(const json& layer, const std::string& where, float tempo, std::vector<Tone>& tones) {
+    const json& melody = layer.at("melody");
+    if (layer.contains("duration")) fail(where + "duration", "a melody's notes last their beats (see legato)");
+    if (!melody.is_string()) fail(where + "melody", "expected a line of notes such as \"C5 E5:0.5\"");
+    if (tempo <= 0.0f) fail(where + "melody", "needs the recipe's \"tempo\"");
+    json base = layer;
+    base.erase("melody");
+    base.erase("legato");
+    base.erase("repeat");
+    base["duration"] = 0.1;  // each note sets its own
+    const float legato = readNumber(layer, where, "legato", 0.9f, 0.05f, 1.0f);
+    const Tone shape = readTone(base, where);
+    const float secondsPerBeat = 60.0f / tempo;
+    const int repeats = int(readNumber(layer, where, "repeat", 1.0f, 1.0f, 256.0f));
+    if (float(repeats) != readNumber(layer, where, "repeat", 1.0f, 1.0f, 256.0f))
+        fail(where + "repeat", "expected a whole number of times");
+    std::string line;
+    for (int i = 0; i < repeats; ++i) line += melody.get<std::string>() + " ";
+    std::istringstream words(line);
+    std::string word;
+    float beat = 0.0f;
+    for (int index = 1; words >> word; ++index) {
+        if (word == "|") {
+            --index;
+            continue;
+        }
+        const std::string token = "token " + std::to_string(index) + " \"" + word + "\"";
+        const size_t colon = word.find(':');
+        const std::string names = word.substr(0, colon);
+        const float beats = colon == std::string::npos ? 1.0f : readBeats(word.substr(colon + 1));
+        if (beats <= 0.0f) fail(where + "melody", token + ": the beats after \":\" are not a number from 0 to 64");
+        if (names != "-") {
+            for (size_t from = 0; from <= names.size();) {
+                const size_t plus = std::min(names.find('+', from), names.size());
+                const std::string name = names.substr(from, plus - from);
+                Tone tone = shape;
+                if (name != "x") {
+                    tone.frequency = noteFrequency(name);
+                    tone.frequencyTo = 0.0f;
+                    if (tone.frequency <= 0.0f)
+                        fail(where + "melody", token + ": \"" + name + "\" is not a note name such as \"C5\", \"x\" or \"-\"");
+                }
+                tone.start = shape.start + beat * secondsPerBeat;
+                tone.duration = beats * secondsPerBeat * legato;
+                if (tone.start + tone.duration > kLongestSound)
+                    fail(where + "melody", token + " ends past " + json(kLongestSound).dump() + " s");
+                tones.push_back(tone);
+                from = plus + 1;
+            }
+        }
+        beat += beats;
+    }
+    if (beat == 0.0f) fail(where + "melody", "has no notes");
+}
+
 // A layer with "notes" becomes one tone per note, each note's keys laid over the layer's.
-void readLayer(const json& layer, const std::string& where, std::vector<Tone>& tones) {
+void readLayer(const json& layer, const std::string& where, float tempo, std::vector<Tone>& tones) {
+    if (layer.is_object() && layer.contains("melody")) {
+        if (layer.contains("notes")) fail(where + "melody", "a layer has notes or a melody, not both");
+        readMelody(layer, where, tempo, tones);
+        return;
+    }
+    for (const char* key : {"legato", "repeat"})
+        if (layer.is_object() && layer.contains(key)) fail(where + key, "only a melody has it");
     auto notes = layer.is_object() ? layer.find("notes") : layer.end();
     if (!layer.is_object() || notes == layer.end()) {
         tones.push_back(readTone(layer, where));
@@ -181,19 +258,30 @@ void readLayer(const json& layer, const std::string& where, std::vector<Tone>& t
 bool readSoundRecipe(const json& recipe, SoundRecipe& out, std::string& problem) {
     try {
         if (!recipe.is_object()) fail("recipe", "expected an object, got " + recipe.dump());
-        checkKeys(recipe, "", {"about", "gain", "length", "loop", "layers"});
+        checkKeys(recipe, "", {"about", "gain", "length", "loop", "layers", "jingle", "tempo", "beats"});
         out = {};
         out.gain = readNumber(recipe, "", "gain", out.gain, 0.0f, 4.0f);
-        out.length = readNumber(recipe, "", "length", 0.0f, 0.0f, 10.0f);
-        auto loop = recipe.find("loop");
-        if (loop != recipe.end() && !loop->is_boolean()) fail("loop", "expected true or false");
-        out.loop = loop != recipe.end() && loop->get<bool>();
+        out.length = readNumber(recipe, "", "length", 0.0f, 0.0f, kLongestSound);
+        const float tempo = readNumber(recipe, "", "tempo", 0.0f, 20.0f, 400.0f);
+        if (recipe.contains("beats")) {
+            if (tempo <= 0.0f) fail("beats", "needs \"tempo\"");
+            if (recipe.contains("length")) fail("beats", "a recipe has a length or beats, not both");
+            out.length = readNumber(recipe, "", "beats", 0.0f, 1.0f, 1024.0f) * 60.0f / tempo;
+            if (out.length > kLongestSound) fail("beats", "make more than " + json(kLongestSound).dump() + " s");
+        }
+        auto flag = [&](const char* key) {
+            auto it = recipe.find(key);
+            if (it != recipe.end() && !it->is_boolean()) fail(key, "expected true or false");
+            return it != recipe.end() && it->get<bool>();
+        };
+        out.loop = flag("loop");
+        out.jingle = flag("jingle");
         auto layers = recipe.find("layers");
         if (layers == recipe.end() || !layers->is_array() || layers->empty()) {
             fail("layers", "expected a list of at least one layer");
         }
         for (size_t i = 0; i < layers->size(); ++i) {
-            readLayer((*layers)[i], "layers[" + std::to_string(i) + "].", out.tones);
+            readLayer((*layers)[i], "layers[" + std::to_string(i) + "].", tempo, out.tones);
         }
         return true;
     } catch (const RecipeError& error) {

@@ -7,13 +7,24 @@
 //
 // Keys of a recipe (times in seconds, frequencies in Hz or note names such as "C#5"):
 //   about (text, ignored), gain (0..4, default 0.8), length (0 = end of the last tone),
-//   loop (true: the end joins the start), layers (list, at least one)
+//   loop (true: the end joins the start), layers (list, at least one), jingle (true: music
+//   steps back while it sounds), tempo (beats a minute, for melodies), beats (the length
+//   in beats instead of seconds; needs tempo)
 // Keys of a layer:
-//   wave (sine, triangle, square, saw, noise), at, duration (required), freq, to,
+//   about (text, ignored), wave (sine, triangle, square, saw, noise), at, duration (required), freq, to,
 //   sweep (exp, linear), gain, envelope { shape (adsr, exp), attack, decay, sustain,
 //   release }, lowpass and highpass (Hz, or { from, to } to glide), vibrato { rate,
 //   depth in semitones }, tremolo { rate, depth 0..1 }, duty (square), seed (noise),
-//   notes (list of objects of layer keys)
+//   notes (list of objects of layer keys), melody (text; needs the recipe's tempo),
+//   legato (0.05..1, default 0.9: how much of its beats a melody note sounds),
+//   repeat (a melody played this many times over, default 1)
+// A melody is a line of notes played one after another from the layer's "at", written
+// NOTE:BEATS ("E5:0.5"; BEATS defaults to 1). NOTE is a note name, several joined by "+"
+// for a chord ("C4+E4+G4:2"), "x" for the layer's own freq (a drum hit) or "-" for a rest.
+// Bar lines "|" are for the reader and are skipped:
+//   "melody": "C5 E5 G5:2 | A5:0.5 G5:0.5 E5 C5:2"
+// In a loop, a note that rings past the end wraps round into the start, so a tune
+// loops without a gap or a click.
 // A loop stays seamless when its rates (pitch, tremolo, vibrato) fit whole cycles into
 // its length.
 #pragma once
@@ -68,6 +79,7 @@ struct SoundRecipe {
     float gain = 0.8f;
     float length = 0.0f;  // seconds; 0 means the end of the last tone
     bool loop = false;    // render so that the end runs seamlessly into the start
+    bool jingle = false;  // the music ducks while this sound plays
     std::vector<Tone> tones;
 };
 

@@ -137,13 +137,15 @@ float tremoloLevel(const Tone& tone, float t) {
 
 // --- One tone ----------------------------------------------------------------------------
 
+// wrapAt > 0: samples from there on wrap round to the start (a loop's note that rings past
+// its end); otherwise the tone is cut at the end of the mix.
 void renderTone(const Tone& tone, std::uint32_t seed, bool holdsToEnd, bool opensLoop,
-                int seamSamples, std::vector<float>& mix) {
+                int seamSamples, int wrapAt, std::vector<float>& mix) {
     Oscillator oscillator{tone.wave, tone.duty, 0.0f, scrambled(seed)};
     OnePole low, high;
     int first = int(std::lround(tone.start * kRate));
     int count = int(std::lround(tone.duration * kRate)) + (holdsToEnd ? seamSamples : 0);
-    count = std::min(count, int(mix.size()) - first);
+    if (wrapAt <= 0) count = std::min(count, int(mix.size()) - first);
     float step = 0.0f;
     for (int i = 0; i < count; ++i) {
         float t = float(i) / kRate;
@@ -157,7 +159,9 @@ void renderTone(const Tone& tone, std::uint32_t seed, bool holdsToEnd, bool open
         if (tone.lowpass.isOn()) value = low.lowpass(value);
         if (tone.highpass.isOn()) value -= high.lowpass(value);
         float level = envelopeLevel(tone.envelope, t, tone.duration, holdsToEnd, opensLoop);
-        mix[first + i] += value * tone.gain * level * tremoloLevel(tone, t);
+        int at = first + i;
+        if (wrapAt > 0 && at >= wrapAt) at %= wrapAt;
+        mix[size_t(at)] += value * tone.gain * level * tremoloLevel(tone, t);
     }
 }
 
@@ -200,23 +204,45 @@ float soundSeconds(const SoundRecipe& recipe) {
 
 int soundFrames(const SoundRecipe& recipe) { return int(std::lround(soundSeconds(recipe) * kRate)); }
 
-std::vector<float> renderSound(const SoundRecipe& recipe) {
-    int total = soundFrames(recipe);
-    int seam = recipe.loop ? std::min(int(std::lround(kLoopSeamSeconds * kRate)), total / 2) : 0;
-    std::vector<float> mix(size_t(total + seam), 0.0f);
-    for (size_t i = 0; i < recipe.tones.size(); ++i) {
-        const Tone& tone = recipe.tones[i];
-        bool holdsToEnd = recipe.loop && (tone.start + tone.duration) * kRate >= float(total - 1);
-        bool opensLoop = recipe.loop && seam > 0 && tone.start * kRate < 1.0f;
+SoundRenderer::SoundRenderer(SoundRecipe recipe) : recipe_(std::move(recipe)) {
+    total_ = soundFrames(recipe_);
+    // A loop whose tones all end inside it needs no seam: what rings on wraps into its start.
+    bool anyHolds = false;
+    for (const Tone& tone : recipe_.tones)
+        anyHolds = anyHolds || (tone.start + tone.duration) * kRate >= float(total_ - 1);
+    seam_ = recipe_.loop && anyHolds ? std::min(int(std::lround(kLoopSeamSeconds * kRate)), total_ / 2) : 0;
+    mix_.assign(size_t(total_ + seam_), 0.0f);
+}
+
+bool SoundRenderer::step(float budgetSeconds) {
+    float spent = 0.0f;
+    const bool loop = recipe_.loop;
+    while (next_ < recipe_.tones.size() && spent < budgetSeconds) {
+        const size_t i = next_++;
+        const Tone& tone = recipe_.tones[i];
+        bool holdsToEnd = loop && (tone.start + tone.duration) * kRate >= float(total_ - 1);
+        bool opensLoop = loop && seam_ > 0 && tone.start * kRate < 1.0f;
         // Layers of noise get different default seeds so that they do not cancel or double.
         std::uint32_t seed = tone.seed ? tone.seed : 0x9E3779B9u * std::uint32_t(i + 1);
-        renderTone(tone, seed, holdsToEnd, opensLoop, seam, mix);
+        const int wrapAt = loop && !holdsToEnd && total_ > 0 ? total_ : 0;
+        renderTone(tone, seed, holdsToEnd, opensLoop, seam_, wrapAt, mix_);
+        spent += tone.duration;
     }
-    if (seam > 0) joinLoopSeam(mix, total, seam);
-    mix.resize(size_t(total));
-    if (!recipe.loop) fadeOutEnd(mix);
-    limitPeak(mix, recipe.gain);
-    return mix;
+    return done();
+}
+
+std::vector<float> SoundRenderer::take() {
+    step(1e30f);
+    if (seam_ > 0) joinLoopSeam(mix_, total_, seam_);
+    mix_.resize(size_t(total_));
+    if (!recipe_.loop) fadeOutEnd(mix_);
+    limitPeak(mix_, recipe_.gain);
+    return std::move(mix_);
+}
+
+std::vector<float> renderSound(const SoundRecipe& recipe) {
+    SoundRenderer renderer(recipe);
+    return renderer.take();
 }
 
 }  // namespace engine

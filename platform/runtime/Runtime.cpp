@@ -106,9 +106,14 @@ bool Runtime::start() {
     SettingsOpenResult opened = SettingsStore::open(data.path);
     if (!opened.message.empty()) std::fprintf(stderr, "morsela: %s\n", opened.message.c_str());
     store_ = std::make_unique<SettingsStore>(std::move(opened.store));
-    store_->setWriteObserver([](const std::string& key, const SettingValue& value) {
+    store_->setWriteObserver([this](const std::string& key, const SettingValue& value) {
         if (auto* i = std::get_if<int>(&value)) gameTrace().writeSet(key, *i);
         else gameTrace().writeSet(key, std::get<std::string>(value));
+        // The player's music switch, whoever writes it (the pause panel), takes effect at once.
+        if (!options_.musicOffKey.empty() && key == options_.musicOffKey) {
+            const int* off = std::get_if<int>(&value);
+            audio_->setMusicOn(!off || *off == 0);
+        }
     });
     // A write that did not get through: told where a developer and an outside check look.
     store_->setProblemObserver([](const std::string& line) {
@@ -144,6 +149,13 @@ bool Runtime::start() {
     audioSettings.forceSilent = options_.silentAudio;
     audioSettings.recordStarts = options_.recordSounds;
     audio_->open(std::move(bank), audioSettings);
+    if (const std::string music = world_->services.gameSetting("music"); !music.empty()) {
+        if (audio_->bank().indexOf(music) < 0)
+            warn(options_.contentRoot + "/game.json: music: no sound \"" + music + "\" in " + options_.contentRoot +
+                 "/sounds.json; the game plays without music");
+        else audio_->playMusic(music);
+    }
+    if (!options_.musicOffKey.empty()) audio_->setMusicOn(store_->getInt(options_.musicOffKey) == 0);
 
     AdMediationConfig adConfig;
     if (!parseAdMode(options_.ads, adConfig.mode)) {

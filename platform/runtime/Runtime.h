@@ -67,6 +67,10 @@ struct RuntimeOptions {
     // serves, else English.
     std::string language;
     std::string languageKey;
+    // The settings key that switches the music off (1) or on (absent, 0), read at the start and
+    // followed when the game writes it; "" keeps the music on. The tune is the sound that
+    // content/game.json names under "music".
+    std::string musicOffKey;
     std::vector<std::string> systemLanguages;
 };
 

@@ -30,6 +30,7 @@
 #include "game/GameManager.h"
 #include "game/LevelCycle.h"
 #include "game/Language.h"
+#include "game/SaveKeys.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/store/SettingsStore.h"
 #include "tests/support/RunLoop.h"
@@ -85,6 +86,7 @@ public:
         o.language = options.language;
         o.systemLanguages = options.systemLanguages;
         o.languageKey = kLanguageKey;  // as the game's command line sets it
+        o.musicOffKey = keys::MusicOff.name;
         o.tracePath = options.dataDir + "/trace.jsonl";
         tracePath_ = o.tracePath;
         if (!options.script.empty()) {

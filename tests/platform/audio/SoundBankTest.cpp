@@ -20,14 +20,15 @@ TEST(SoundBankTest, EveryGameRecipeReadsAndRendersCleanly) {
     const char* needed[] = {"pop",   "balloon_pop", "chime",     "win",     "lose",   "tick",
                             "splash", "cut",        "saw",       "squish",  "clack",  "whoosh",
                             "explosion", "sparkle", "click",     "rope",    "crush",  "slurp",
-                            "confetti", "press",    "magic",     "grow"};
+                            "confetti", "press",    "magic",     "grow",    "load_tick", "load_done",
+                            "panel_open", "reward", "tune"};
     for (const char* name : needed) EXPECT_NE(bank.find(name), nullptr) << name;
 
     for (int i = 0; i < bank.count(); ++i) {
         const Sound& sound = bank.at(i);
         SCOPED_TRACE(sound.name);
         ASSERT_GT(sound.samples.size(), size_t(kSampleRate / 100));
-        EXPECT_LT(sound.seconds(), 3.0f);
+        EXPECT_LT(sound.seconds(), sound.name == "tune" ? 40.0f : 3.0f);  // the music, and short sounds
         float peak = 0.0f;
         double energy = 0.0;
         for (float sample : sound.samples) {
@@ -43,7 +44,7 @@ TEST(SoundBankTest, EveryGameRecipeReadsAndRendersCleanly) {
             EXPECT_LT(std::fabs(sound.samples.back()), 0.01f) << "clicks as it ends";
         }
     }
-    for (const char* loop : {"cut", "saw", "press"}) EXPECT_TRUE(bank.find(loop)->loopable) << loop;
+    for (const char* loop : {"cut", "saw", "press", "tune"}) EXPECT_TRUE(bank.find(loop)->loopable) << loop;
 }
 
 // Sounds render when first handed out; what the engine needs before that (names, lengths)
@@ -110,6 +111,17 @@ TEST(SoundBankTest, BadRecipeNamesTheSoundAndKeyAndPlaysAsSilence) {
         {R"({ "loop": "yes", "layers": [ { "duration": 0.1 } ] })", "loop: expected true or false"},
         {R"({ "volume": 1, "layers": [ { "duration": 0.1 } ] })", "volume: unknown key"},
         {R"([ 1, 2 ])", "recipe: expected an object"},
+        {R"({ "layers": [ { "melody": "C5 E5" } ] })", R"(layers[0].melody: needs the recipe's "tempo")"},
+        {R"({ "tempo": 120, "layers": [ { "melody": "C5 H5:2" } ] })",
+         R"(layers[0].melody: token 2 "H5:2": "H5" is not a note name)"},
+        {R"({ "tempo": 120, "layers": [ { "melody": "C5 | E5:half" } ] })",
+         R"(layers[0].melody: token 2 "E5:half": the beats after ":" are not a number)"},
+        {R"({ "tempo": 120, "layers": [ { "melody": "C5", "duration": 0.2 } ] })",
+         "layers[0].duration: a melody's notes last their beats"},
+        {R"({ "tempo": 120, "layers": [ { "melody": "C5", "repeat": 1.5 } ] })", "layers[0].repeat: expected a whole"},
+        {R"({ "layers": [ { "duration": 0.1, "legato": 0.5 } ] })", "layers[0].legato: only a melody has it"},
+        {R"({ "beats": 8, "layers": [ { "duration": 0.1 } ] })", R"(beats: needs "tempo")"},
+        {R"({ "tempo": 60, "beats": 200, "layers": [ { "duration": 0.1 } ] })", "beats: make more than 120"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.recipe);
