@@ -26,6 +26,7 @@
 #include "levels/objects/HydraulicSceneHandler.h"
 #include "levels/objects/PopItHandler.h"
 #include "platform/audio/Audio.h"
+#include "tests/game/FlowContent.h"
 #include "tests/support/GameRun.h"
 
 using namespace morsela;
@@ -315,3 +316,54 @@ INSTANTIATE_TEST_SUITE_P(Levels, LevelSounds, ::testing::Range<size_t>(0, allLev
     const Level& l = allLevels()[info.param];
     return "Scene" + std::to_string(l.scene) + (l.settings.count("New") ? "New" + std::to_string(l.settings.at("New")) : "");
 });
+
+// The screens between the levels have their sounds too, each in the frame of its event: the
+// ads panel opening, the loading bar's ticks (rising, one a tenth) and its full-bar flourish,
+// and a rewarded video's reward. Test levels stand in for the real ones.
+TEST(ScreenSounds, EachStartsInTheFrameOfItsEvent) {
+    const std::string script = "wait-scene 1\nwait-scene 0\nwait 0.5\nclick GoldenKnifeButton\nwait 6\nclick NextButton\n";
+    GameRun run({.content = makeFlowContent({.delay = 0.3f}), .dataDir = tempDir("sounds"), .script = script});
+    ASSERT_TRUE(run.ok());
+    ASSERT_TRUE(run.untilScene("1", 10.0));
+    ASSERT_TRUE(run.untilScene("0", 5.0));
+    ASSERT_TRUE(run.until([&] { return run.scene() != "0"; }, 20.0));  // the next level
+    const std::vector<engine::SoundStart> starts = *run.runtime().audio().recordedStarts();
+    Trace trace = run.finish();
+    const std::vector<double> loads = eventTimes(trace, "scene", "name", "0");
+    const std::vector<double> loaded = eventTimes(trace, "log", "text", "LoadingComplete");
+    ASSERT_EQ(loads.size(), 2u);
+    ASSERT_EQ(loaded.size(), 2u);
+    auto startsOf = [&](const std::string& sound) {
+        std::vector<double> out;
+        for (const engine::SoundStart& s : starts)
+            if (s.sound == sound) out.push_back(s.seconds);
+        return out;
+    };
+    struct Case {
+        const char* what;
+        const char* sound;
+        std::vector<double> events;
+    };
+    const Case cases[] = {
+        // The scene's first frame, whose start hooks choose between the panel and the sequence.
+        {"the ads panel opening (the hand-off's visit)", "panel_open", {loads[1] + kFrame}},
+        {"the full loading bar", "load_done", loaded},
+        {"the rewarded video's reward", "reward", eventTimes(trace, "set", "key", "GoldenKnife")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<double> heard = startsOf(c.sound);
+        ASSERT_EQ(heard.size(), c.events.size());
+        ASSERT_FALSE(heard.empty());
+        for (size_t i = 0; i < heard.size(); ++i) EXPECT_TRUE(near(heard[i], c.events[i])) << heard[i] << " s against " << c.events[i];
+    }
+    // Nine ticks in each fill of the bar, before it is full, each higher than the one before.
+    for (size_t visit = 0; visit < loaded.size(); ++visit) {
+        SCOPED_TRACE("visit " + std::to_string(visit + 1));
+        std::vector<float> pitches;
+        for (const engine::SoundStart& s : starts)
+            if (s.sound == "load_tick" && s.seconds >= loads[visit] && s.seconds <= loaded[visit]) pitches.push_back(s.pitch);
+        ASSERT_EQ(pitches.size(), 9u);
+        for (size_t i = 1; i < pitches.size(); ++i) EXPECT_GT(pitches[i], pitches[i - 1]);
+    }
+}
