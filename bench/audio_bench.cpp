@@ -1,11 +1,14 @@
-// Start-up cost of rendering the game's whole sound bank, and the per-frame cost of the
-// voice engine. Goals: the bank renders in under 60 ms; a frame with every voice busy
-// costs under 2 microseconds.
+// Start-up cost of rendering the game's short sounds, the cost of the music's pieces, and the
+// per-frame cost of the voice engine. Goals: the short sounds render in under 60 ms; the
+// largest piece of the music (one update's share) in under 4 ms; a frame with every voice
+// busy costs under 2 microseconds.
 
 #include "platform/audio/Audio.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 namespace {
@@ -18,12 +21,35 @@ void renderGameBank(benchmark::State& state) {
         engine::SoundBank bank;
         bank.load(kGameSounds);
         seconds = 0.0;
-        for (int i = 0; i < bank.count(); ++i) seconds += bank.at(i).seconds();
+        // The music renders a piece a frame (renderMusicInPieces), never all at once.
+        for (int i = 0; i < bank.count(); ++i)
+            if (bank.nameOf(i) != "tune") seconds += bank.at(i).seconds();
         benchmark::DoNotOptimize(bank.count());
     }
     state.counters["audio_seconds"] = seconds;
 }
 BENCHMARK(renderGameBank)->Unit(benchmark::kMillisecond);
+
+void renderMusicInPieces(benchmark::State& state) {
+    double largestMs = 0.0;
+    int pieces = 0;
+    for (auto _ : state) {
+        engine::SoundBank bank;
+        bank.load(kGameSounds);
+        const int tune = bank.indexOf("tune");
+        pieces = 0;
+        for (bool done = false; !done; ++pieces) {
+            const auto start = std::chrono::steady_clock::now();
+            done = bank.renderSome(tune, engine::AudioEngine::kMusicRenderPerUpdate);
+            const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+            largestMs = std::max(largestMs, took.count());
+        }
+        benchmark::DoNotOptimize(bank.at(tune).samples.data());
+    }
+    state.counters["largest_piece_ms"] = largestMs;
+    state.counters["pieces"] = pieces;
+}
+BENCHMARK(renderMusicInPieces)->Unit(benchmark::kMillisecond);
 
 engine::AudioEngine& silentEngine(engine::AudioEngine& audio) {
     engine::SoundBank bank;
