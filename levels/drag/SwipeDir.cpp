@@ -190,8 +190,10 @@ Routine SwipeDir::RestartScene() {
     handOffAfter(13);
 }
 
+// The try-again panel stays up long enough to be read (and its AGAIN pressed) before the
+// level moves on: a second was gone before a player had taken in the note.
 Routine SwipeDir::TryAgin() {
-    co_await wait(1.0f);
+    co_await wait(kTryAgainSeconds);
     handOffAfter(13);
 }
 

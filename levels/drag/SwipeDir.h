@@ -12,6 +12,9 @@
 
 namespace morsela {
 
+// How long the try-again panel of the "Cube" outcome is up before the hand-off.
+inline constexpr float kTryAgainSeconds = 2.5f;
+
 class SwipeDir : public engine::Behaviour {
 public:
     engine::Ref<engine::RigidBody> rb;

@@ -35,7 +35,7 @@ TEST(Swipe, WhereTheBallComesToRestDecidesAndTheLevelHandsOffAfterItsWait) {
     // Each stop down the lane is the middle of its band of swipe lengths, a quick flick or a
     // slower stroke alike: a player aims by how far the finger goes.
     const Case cases[] = {
-        {200, "Cube", -1.8f, 1.0f, "Entered", false, 1.0},       {380, "Gift", 1.0f, 2.5f, "Gift", true, 5.0},
+        {200, "Cube", -1.8f, 1.0f, "Entered", false, 2.5},       {380, "Gift", 1.0f, 2.5f, "Gift", true, 5.0},
         {550, "Bomb", 2.5f, 4.0f, "bomb", false, 5.0},           {700, "Mobile", 4.0f, 5.5f, "", true, 5.0},
         {850, "Currency", 5.5f, 7.0f, "Currency", true, 5.0},    {975, "Bomb", 7.0f, 8.5f, "bomb", false, 5.0},
         {1250, "Diamond", 8.5f, 10.0f, "Diamond", true, 5.0},
@@ -110,7 +110,7 @@ TEST(Swipe, TheTouchedObjectPlaysItsSequence) {
         EXPECT_TRUE(level.run->find("BombParticle")->get<engine::ParticleEffect>()->isPlaying());
     }
     {
-        SCOPED_TRACE("the cube shows the try-again panel for the second before the hand-off");
+        SCOPED_TRACE("the cube shows the try-again panel for the 2.5 s before the hand-off");
         DragLevel level(13, swipe(200, 0.2));
         ASSERT_TRUE(level.loaded());
         Entity* panel = level.run->find("TryAgain");
@@ -119,8 +119,10 @@ TEST(Swipe, TheTouchedObjectPlaysItsSequence) {
         ASSERT_TRUE(level.run->until([&] { return panel->activeSelf(); }, 10.0));
         EXPECT_EQ(GameManager::i->loseCounter, 1);
         const double shown = level.run->time();
-        ASSERT_TRUE(level.untilHandOff(2.0));
-        EXPECT_NEAR(level.run->time() - shown, 1.0, kFrameSlack);
+        level.run->seconds(2.4);
+        EXPECT_TRUE(panel->activeSelf()) << "still up to be read";
+        ASSERT_TRUE(level.untilHandOff(1.0));
+        EXPECT_NEAR(level.run->time() - shown, 2.5, kFrameSlack);
     }
 }
 
