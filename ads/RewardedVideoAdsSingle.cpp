@@ -2,8 +2,10 @@
 
 #include "game/SaveKeys.h"
 #include "platform/admediation/AdMediation.h"
+#include "platform/core/EntityTweens.h"
 #include "platform/core/Log.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/tween/Tween.h"
 
 namespace morsela {
 
@@ -40,6 +42,12 @@ void RewardedVideoAdsSingle::CompleteMethod(bool result) {
     if (!world().services.settings->setString(rewardUniqID, keys::kWatched))
         log("reward " + rewardUniqID + " is unlocked for this run only: it could not be saved");
     entity().setActive(false);
+    if (Entity* badge = unlockedBadge.get()) {
+        badge->setActive(true);
+        const glm::vec3 full = badge->localScale;
+        badge->localScale = full * 0.5f;
+        tweenScale(*badge, full, 0.45f).ease(Ease::OutBack);
+    }
     if (IsNavigateToNextscene) world().requestScene(sceneName);
 }
 
@@ -50,7 +58,8 @@ const BehaviourType& RewardedVideoAdsSingle::Type() {
          field("IsNavigateToNextscene", &RewardedVideoAdsSingle::IsNavigateToNextscene),
          field("sceneName", &RewardedVideoAdsSingle::sceneName),
          field("isRewardCoinGiven", &RewardedVideoAdsSingle::isRewardCoinGiven),
-         field("Receiver", &RewardedVideoAdsSingle::Receiver), field("message", &RewardedVideoAdsSingle::message)},
+         field("Receiver", &RewardedVideoAdsSingle::Receiver), field("message", &RewardedVideoAdsSingle::message),
+         field("unlockedBadge", &RewardedVideoAdsSingle::unlockedBadge)},
         {operation("ShowRewardeVideo", &RewardedVideoAdsSingle::ShowRewardeVideo)});
     return type;
 }

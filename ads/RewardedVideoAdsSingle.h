@@ -1,7 +1,8 @@
 // RewardedVideoAdsSingle: a button that unlocks one thing for a rewarded video watched to the
 // end. In unlock mode the unlock is remembered under `rewardUniqID` ("Watched") and the button
 // stays hidden on every later visit, optionally opening a scene; in message mode the watched
-// video sends `message` to `Receiver` and hides the button for this visit only.
+// video sends `message` to `Receiver` and hides the button for this visit only. An unlock just
+// won shows `unlockedBadge` (optional), which says what the player got, in the button's place.
 #pragma once
 
 #include <string>
@@ -17,6 +18,7 @@ public:
     std::string sceneName;
     engine::Ref<engine::Entity> Receiver;
     std::string message;
+    engine::Ref<engine::Entity> unlockedBadge;
 
     void start() override;
 

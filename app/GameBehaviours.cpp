@@ -2,12 +2,14 @@
 
 #include "ads/AdsHandler.h"
 #include "ads/LocalAdsShuffler.h"
+#include "ads/PanelStack.h"
 #include "ads/RewardedVideoAdsSingle.h"
 #include "ads/UnlockedLook.h"
 #include "game/GameManager.h"
 #include "game/GestureHint.h"
 #include "game/LoadingHandler.h"
 #include "game/MinusScript.h"
+#include "game/PanelGreeting.h"
 #include "platform/core/Behaviour.h"
 
 namespace morsela {
@@ -24,6 +26,7 @@ void registerGameBehaviours() {
     BehaviourRegistry::add(MinusScript::Type());
     BehaviourRegistry::add(LoadingHandler::Type());
     BehaviourRegistry::add(GestureHint::Type());
+    BehaviourRegistry::add(PanelGreeting::Type());
     // Advertising
     BehaviourRegistry::add(AdsHandler::Type());
     BehaviourRegistry::add(RemoevBannerOnAwake::Type());
@@ -32,6 +35,7 @@ void registerGameBehaviours() {
     BehaviourRegistry::add(privacy::Type());
     BehaviourRegistry::add(AdsShufflingScript::Type());
     BehaviourRegistry::add(UnlockedLook::Type());
+    BehaviourRegistry::add(PanelStack::Type());
     // Levels
 #define MORSELA_LEVEL_GROUP(group) registerLevelBehaviours_##group();
 #include "LevelGroups.inc"

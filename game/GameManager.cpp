@@ -84,12 +84,14 @@ void GameManager::flash(Entity& icon, glm::vec4 colour) {
 void GameManager::Wins() {
     if (Entity* icon = winImage.entity()) flash(*icon, kGreen);
     countOne(winCounter);
+    lastVerdictWon = true;
     store(*this).setInt(keys::Win.name, winCounter);
 }
 
 void GameManager::Lost() {
     if (Entity* icon = loseImage.entity()) flash(*icon, kRed);
     countOne(loseCounter);
+    lastVerdictWon = false;
     store(*this).setInt(keys::Lose.name, loseCounter);
 }
 
@@ -123,6 +125,7 @@ void GameManager::SceneUpdate() { store(*this).setInt(keys::Scene.name, sceneNam
 Routine GameManager::LostDecrement(int dec) {
     // The chain runs on the game state, not on the caller, so it outlives the caller's scene.
     startRoutine(InstantiateMinus());
+    lastVerdictWon = true;  // a prize
     co_await wait(1.0f);
     if (Entity* icon = loseImage.entity()) flash(*icon, kGreen);
     loseCounter = std::max(0, loseCounter - dec);

@@ -45,6 +45,7 @@ public:
     engine::Ref<engine::UIImage> resultIcon;  // a tick or a cross in a white badge
     ColourNames colourNames;
     int counter = 0;       // hand-offs since the run started; not stored
+    bool lastVerdictWon = true;  // the last level's verdict: a right answer or a prize; not stored
     int minusCounter = 0;  // markers spawned by the running penalty
     // What this visit of the running scene plays from (see progressPlayed in LevelFlow.h); not
     // stored. playedVisit is the World::sceneLoads count of that visit.

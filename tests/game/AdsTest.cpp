@@ -109,8 +109,19 @@ TEST(Ads, ARewardedUnlockIsRememberedAcrossRunsAndASkippedVideoChangesNothing) {
         ASSERT_TRUE(watched.ok());
         ASSERT_TRUE(watched.untilScene("9", 20.0));
         ASSERT_TRUE(watched.untilScene("0", 5.0));
+        watched.frame();
+        Entity* badge = watched.find("/Canvas/AdsPanel/KnifeUnlocked");
+        ASSERT_TRUE(badge);
+        EXPECT_FALSE(badge->activeSelf()) << "nothing is unlocked before the video";
+        const float buttonAt = watched.find("GoldenKnifeButton")->get<engine::UIRect>()->anchoredPosition.y;
         ASSERT_TRUE(watched.until([&] { return !watched.find("GoldenKnifeButton")->activeSelf(); }, 8.0));
         EXPECT_EQ(std::get<std::string>(storedValue(data, "GoldenKnife", true)), "Watched");
+        // What was won shows in the button's place, saying what it is.
+        watched.frame();
+        EXPECT_TRUE(badge->activeSelf());
+        EXPECT_EQ(badge->get<engine::UIRect>()->anchoredPosition.y, buttonAt);
+        EXPECT_EQ(watched.find("/Canvas/AdsPanel/KnifeUnlocked/Label")->get<engine::TextLabel>()->text,
+                  "Golden knife unlocked!");
         ASSERT_TRUE(watched.untilScene("10", 20.0));
         Trace trace = watched.finish();
         ASSERT_EQ(eventsOf(trace, "ad_result").size(), 1u);
@@ -125,9 +136,32 @@ TEST(Ads, ARewardedUnlockIsRememberedAcrossRunsAndASkippedVideoChangesNothing) {
     ASSERT_TRUE(later.untilScene("0", 5.0));
     later.frame();
     EXPECT_FALSE(later.find("GoldenKnifeButton")->activeSelf());
+    EXPECT_FALSE(later.find("/Canvas/AdsPanel/KnifeUnlocked")->activeSelf());
+    // The panel closes up: NEXT takes the top of the column the button had.
+    const engine::UIRect* next = later.find("/Canvas/AdsPanel/NextButton")->get<engine::UIRect>();
+    const engine::UIRect* privacy = later.find("/Canvas/AdsPanel/Privacy")->get<engine::UIRect>();
+    EXPECT_FLOAT_EQ(next->anchoredPosition.y + 0.5f * next->sizeDelta.y, 660.0f);
+    EXPECT_LT(privacy->anchoredPosition.y + 0.5f * privacy->sizeDelta.y, next->anchoredPosition.y - 0.5f * next->sizeDelta.y);
     ASSERT_TRUE(later.until([&] { return later.find("/Canvas/LoadingScreen")->activeSelf(); }, 3.0));
     EXPECT_EQ(glm::vec3(later.find("/Canvas/LoadingScreen/Graphic/Knife")->get<engine::UIImage>()->color),
               glm::vec3(1.0f, 200.0f / 255.0f, 61.0f / 255.0f));
+}
+
+// The panel's heading greets by the last verdict before it: the third hand-off comes after
+// scene 9, which wins or loses.
+TEST(Ads, ThePanelSaysGreatJobAfterAWinAndSomethingKindAfterALoss) {
+    for (bool lose : {false, true}) {
+        SCOPED_TRACE(lose ? "after a loss" : "after a win");
+        const std::string data = tempDir("ads");
+        seedSettings(data, {{"Scene", 7}});
+        GameRun run({.content = makeFlowContent({.delay = 0.3f, .losingScene = lose ? 9 : 0}), .dataDir = data});
+        ASSERT_TRUE(run.untilScene("9", 20.0));
+        ASSERT_TRUE(run.untilScene("0", 5.0));
+        run.frame();
+        Entity* heading = run.find("/Canvas/AdsPanel/Heading");
+        ASSERT_TRUE(heading && heading->activeInHierarchy());
+        EXPECT_EQ(heading->get<engine::TextLabel>()->text, lose ? "Nice try!" : "Great job!");
+    }
 }
 
 TEST(Ads, TheHouseAdRotatesOneTwoZeroOneAndOpensTheLinkOfThePictureShown) {

@@ -47,6 +47,7 @@ struct FlowContentOptions {
     float delay = 0.5f;
     int penaltyScene = 0;  // the scene whose level takes `penalty` points off
     int penalty = 0;
+    int losingScene = 0;   // the scene whose level reports a loss; every other one a win
 };
 
 // A content folder of its own for one test.
@@ -62,6 +63,7 @@ inline std::string makeFlowContent(const FlowContentOptions& options = {}) {
     for (int scene = 1; scene <= 15; ++scene) {
         nlohmann::json level = {{"type", "TestLevel"}, {"index", scene}, {"delay", options.delay}};
         if (scene == options.penaltyScene) level["penalty"] = options.penalty;
+        if (scene == options.losingScene) level["win"] = false;
         nlohmann::json file = {
             {"entities", {{{"name", "Level"}, {"behaviours", {level}}},
                           {{"name", "Camera"}, {"position", {0, 2, -8}}, {"components", {{"Camera", nlohmann::json::object()}}}}}}};
