@@ -10,7 +10,7 @@ packages=(
   libopenal-dev libopenal1
   libbullet-dev
   libsqlite3-dev libimgui-dev
-  nlohmann-json3-dev libglm-dev libstb-dev
+  nlohmann-json3-dev libglm-dev libstb-dev zlib1g-dev
   fonts-dejavu-core
   fonts-noto-cjk python3-fonttools
   googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -15,13 +15,14 @@
 
 #include <SDL.h>
 #include <epoxy/gl.h>
-#include <stb/stb_image_write.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cassert>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace engine {
@@ -377,20 +378,85 @@ std::vector<std::uint8_t> GpuContext::readPixels() const {
 // ---------------------------------------------------------------------------------------------
 // PNG
 
+namespace {
+
+void putBigEndian(std::uint8_t* out, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) out[i] = std::uint8_t(value >> (24 - 8 * i));
+}
+
+bool writeChunk(std::FILE* out, const char type[4], const std::uint8_t* data, std::size_t size) {
+    std::uint8_t head[8], tail[4];
+    putBigEndian(head, std::uint32_t(size));
+    std::memcpy(head + 4, type, 4);
+    uLong crc = crc32(crc32(0L, Z_NULL, 0), head + 4, 4);
+    if (size > 0) crc = crc32(crc, data, uInt(size));
+    putBigEndian(tail, std::uint32_t(crc));
+    return std::fwrite(head, 1, 8, out) == 8 && (size == 0 || std::fwrite(data, 1, size, out) == size) &&
+           std::fwrite(tail, 1, 4, out) == 4;
+}
+
+// The image's rows, each with the "left neighbour" filter, deflated a row at a time into IDAT
+// chunks of at most `buffer`'s size: no whole copy of the image is ever held.
+bool writeImageData(std::FILE* out, const std::vector<std::uint8_t>& pixels, int width, int height) {
+    z_stream z{};
+    if (deflateInit(&z, Z_BEST_SPEED) != Z_OK) return false;
+    const std::size_t stride = std::size_t(width) * 4;
+    std::vector<std::uint8_t> row(stride + 1), buffer(std::size_t(1) << 16);
+    bool ok = true;
+    z.next_out = buffer.data();
+    z.avail_out = uInt(buffer.size());
+    for (int y = 0; y <= height && ok; ++y) {
+        const bool last = y == height;
+        if (!last) {
+            const std::uint8_t* in = pixels.data() + std::size_t(y) * stride;
+            row[0] = 1;  // each byte less the same channel of the pixel on its left
+            for (std::size_t i = 0; i < stride; ++i) row[1 + i] = std::uint8_t(in[i] - (i >= 4 ? in[i - 4] : 0));
+            z.next_in = row.data();
+            z.avail_in = uInt(row.size());
+        }
+        int status = Z_OK;
+        do {
+            status = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            const bool full = z.avail_out == 0;
+            if (full || (last && status == Z_STREAM_END)) {
+                ok = writeChunk(out, "IDAT", buffer.data(), buffer.size() - z.avail_out);
+                z.next_out = buffer.data();
+                z.avail_out = uInt(buffer.size());
+            }
+            if (status == Z_STREAM_ERROR) ok = false;
+        } while (ok && (last ? status != Z_STREAM_END : z.avail_in > 0 || z.avail_out == 0));
+    }
+    deflateEnd(&z);
+    return ok;
+}
+
+}  // namespace
+
+// PNG written here over zlib at its fastest level: stb's writer never deflates below its level 5
+// and tries five filters a row, and a screenshot run spent a third of its time in it. A
+// flat-coloured game frame stays small either way.
 bool savePng(const std::string& path, const std::vector<std::uint8_t>& pixels, int width, int height) {
     if (width <= 0 || height <= 0 || pixels.size() < std::size_t(width) * std::size_t(height) * 4) {
         std::fprintf(stderr, "render: cannot save %s: %zu bytes do not hold a %dx%d RGBA image\n",
                      path.c_str(), pixels.size(), width, height);
         return false;
     }
-    // The fastest deflate level: a screenshot run spent longer compressing than drawing, and
-    // a flat-coloured game frame stays small at any level.
-    stbi_write_png_compression_level = 1;
-    if (!stbi_write_png(path.c_str(), width, height, 4, pixels.data(), width * 4)) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) {
         std::fprintf(stderr, "render: cannot write %s\n", path.c_str());
         return false;
     }
-    return true;
+    static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::uint8_t header[13] = {};
+    putBigEndian(header, std::uint32_t(width));
+    putBigEndian(header + 4, std::uint32_t(height));
+    header[8] = 8;  // bits a channel
+    header[9] = 6;  // RGBA; deflate, no interlace
+    bool ok = std::fwrite(kSignature, 1, 8, out) == 8 && writeChunk(out, "IHDR", header, sizeof header) &&
+              writeImageData(out, pixels, width, height) && writeChunk(out, "IEND", nullptr, 0);
+    ok = std::fclose(out) == 0 && ok;
+    if (!ok) std::fprintf(stderr, "render: cannot write %s\n", path.c_str());
+    return ok;
 }
 
 }  // namespace engine

@@ -5,12 +5,15 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
+#include <zlib.h>
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 using namespace engine;
 
@@ -332,6 +335,37 @@ TEST_F(RenderTest, ScreenshotsRoundTripThroughPng) {
     EXPECT_EQ(height, size.y);
     EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), loaded));
     stbi_image_free(loaded);
+
+    // Noise deflates to several data chunks: every one of them, and every other chunk, carries
+    // the checksum a strict reader checks (ours does not).
+    std::vector<std::uint8_t> noise(std::size_t(300) * 200 * 4);
+    std::uint32_t state = 12345;
+    for (std::uint8_t& byte : noise) byte = std::uint8_t((state = state * 1664525u + 1013904223u) >> 24);
+    ASSERT_TRUE(savePng(path, noise, 300, 200));
+    loaded = stbi_load(path, &width, &height, &channels, 4);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(std::equal(noise.begin(), noise.end(), loaded));
+    stbi_image_free(loaded);
+    std::ifstream in(path, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto word = [&](std::size_t at) {
+        return std::uint32_t(std::uint8_t(file[at])) << 24 | std::uint32_t(std::uint8_t(file[at + 1])) << 16 |
+               std::uint32_t(std::uint8_t(file[at + 2])) << 8 | std::uint32_t(std::uint8_t(file[at + 3]));
+    };
+    int dataChunks = 0;
+    std::string last;
+    for (std::size_t at = 8; at + 12 <= file.size();) {
+        const std::uint32_t length = word(at);
+        ASSERT_LE(at + 12 + length, file.size());
+        last = file.substr(at + 4, 4);
+        dataChunks += last == "IDAT" ? 1 : 0;
+        const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(file.data() + at + 4), uInt(length + 4));
+        EXPECT_EQ(word(at + 8 + length), std::uint32_t(crc)) << "chunk " << last << " at " << at;
+        at += 12 + length;
+    }
+    EXPECT_GT(dataChunks, 1);
+    EXPECT_EQ(last, "IEND");
+
     std::remove(path);
     EXPECT_FALSE(savePng("/nonexistent-folder/x.png", pixels, size.x, size.y));
     EXPECT_FALSE(savePng(path, pixels, size.x + 1, size.y));
