@@ -74,6 +74,7 @@ void WhatIsInTheBoxHandler::update() {
 
 void WhatIsInTheBoxHandler::OnLeftButtonClicked() {
     if (PopUp) tweenScale(*PopUp, glm::vec3(0.0f), 0.5f);
+    if (Hint) Hint->setActive(false);
     playSound(tickSfx);
     blink(LeftBlink.get(), RightBlink.get());
     userSelected = "Left";
@@ -82,6 +83,7 @@ void WhatIsInTheBoxHandler::OnLeftButtonClicked() {
 
 void WhatIsInTheBoxHandler::OnRightButtonClicked() {
     if (PopUp) tweenScale(*PopUp, glm::vec3(0.0f), 0.5f);
+    if (Hint) Hint->setActive(false);
     playSound(tickSfx);
     blink(RightBlink.get(), LeftBlink.get());
     userSelected = "Right";
@@ -138,7 +140,7 @@ const BehaviourType& WhatIsInTheBoxHandler::Type() {
         "WhatIsInTheBoxHandler",
         {field("ConfettiFx", &H::ConfettiFx), field("PopUp", &H::PopUp), field("tickSfx", &H::tickSfx),
          field("popSfx", &H::popSfx), field("winSfx", &H::winSfx), field("loseSfx", &H::loseSfx),
-         field("Box", &H::Box), field("LeftBlink", &H::LeftBlink), field("RightBlink", &H::RightBlink),
+         field("Box", &H::Box), field("Hint", &H::Hint), field("LeftBlink", &H::LeftBlink), field("RightBlink", &H::RightBlink),
          field("LeftButton", &H::LeftButton), field("RightButton", &H::RightButton),
          field("LeftObjects", &H::LeftObjects), field("RightObjects", &H::RightObjects),
          field("ActiveObject", &H::ActiveObject)},

@@ -20,6 +20,7 @@ public:
     engine::Ref<engine::SoundSource> popSfx;
     engine::Ref<engine::SoundSource> winSfx;
     engine::Ref<engine::SoundSource> loseSfx;
+    engine::Ref<engine::Entity> Hint;  // "Tap your guess": gone once the guess is made
     engine::Ref<engine::Entity> Box;         // turned a quarter about its local Y to open
     engine::Ref<engine::Entity> LeftBlink;   // pulses when the right answer is tapped
     engine::Ref<engine::Entity> RightBlink;  // pulses when the left answer is tapped

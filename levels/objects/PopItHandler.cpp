@@ -91,6 +91,10 @@ void PopItHandler::update() {
     }
 }
 
+namespace {
+constexpr float kPoppedShade = 0.55f;  // share of its colour a popped bubble keeps
+}  // namespace
+
 void PopItHandler::pop(Entity& bubble) {
     ++counter;
     if (Collider* collider = bubble.get<Collider>()) collider->enabled = false;
@@ -102,6 +106,11 @@ void PopItHandler::pop(Entity& bubble) {
     if (SoundSource* sound = bubble.get<SoundSource>()) {
         sound->pitch = world().random().range(1.0f, 1.5f);
         sound->play();
+    }
+    // A popped bubble sits in its dent in shade: darker, so a glance tells it from the rest.
+    if (MeshRenderer* mesh = bubble.get<MeshRenderer>(); mesh && !mesh->materials.empty()) {
+        Color& colour = mesh->instanceMaterial(0).color;
+        colour = Color(glm::vec3(colour) * kPoppedShade, colour.a);
     }
     if (correctName == "Glitter") GlitterPlay(bubble);
     if (correctName == "Chocolate") ChocolatePlay(bubble);

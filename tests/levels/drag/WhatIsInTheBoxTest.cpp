@@ -92,6 +92,7 @@ TEST(WhatIsInTheBox, TheAnswersTakeATapOnlyOnceThePopUpIsInAndOnlyOne) {
     EXPECT_EQ(h.userSelected, "Right");
     level.run->frame();
     EXPECT_FALSE(h.LeftButton) << "both answers go with the tap";
+    EXPECT_FALSE(h.Hint->activeSelf()) << "\"Tap your guess\" goes with it";
     EXPECT_FALSE(h.RightButton);
     level.run->seconds(0.6);
     EXPECT_EQ(h.userSelected, "Right");

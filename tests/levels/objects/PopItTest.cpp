@@ -120,7 +120,11 @@ TEST(PopIt, BubblesPopOnlyAfterAnAnswerOnceEachAndTheLastOneBringsTheVerdict) {
     PopItHandler& h = level.h();
     level.until([&] { return !h.userSelected.empty(); }, kSettled + 3.0, "the answer");
     EXPECT_EQ(h.counter, 0) << "nothing pops before an answer";
-    for (Entity* b : level.bubbles()) EXPECT_TRUE(b->get<engine::Collider>()->enabled);
+    std::vector<glm::vec3> unpopped;
+    for (Entity* b : level.bubbles()) {
+        EXPECT_TRUE(b->get<engine::Collider>()->enabled);
+        unpopped.push_back(glm::vec3(b->get<engine::MeshRenderer>()->materials[0]->color));
+    }
     EXPECT_FALSE(h.RightButton->activeSelf());
     EXPECT_FALSE(h.left->get<engine::UIButton>()->interactable);
 
@@ -141,9 +145,13 @@ TEST(PopIt, BubblesPopOnlyAfterAnAnswerOnceEachAndTheLastOneBringsTheVerdict) {
     level.run->seconds(1.5);  // the stroke back over the popped bubbles
     EXPECT_EQ(h.counter, h.limit + 1);
     EXPECT_EQ(GameManager::i->winCounter + GameManager::i->loseCounter, 1) << "judged once";
+    size_t index = 0;
     for (Entity* b : level.bubbles()) {
         EXPECT_FALSE(b->get<engine::Collider>()->enabled);
         EXPECT_FLOAT_EQ(b->get<engine::DeformableMesh>()->blendWeight, 95.0f) << "the press-in stops at 95";
+        // A popped bubble is shaded in its dent, darker than it was: it reads as popped.
+        const glm::vec3 now(b->get<engine::MeshRenderer>()->materials[0]->color);
+        EXPECT_LT(glm::length(now), 0.6f * glm::length(unpopped[index++]));
     }
 }
 
