@@ -297,3 +297,41 @@ TEST(LabelFit, AQuestionStaysClearOfTheObjectBehindItAtItsKeyPoses) {
         }
     }
 }
+
+// A word set between two buttons (the balloon level's "OR") or beside one keeps clear of it in
+// every language: each label's ink, with the outline drawn around it, stays off every button
+// that is not the label's own, rim included, on each level as the player first sees it. (A
+// pad with no face, the clay's hold area, is not a button the eye sees.)
+TEST_P(LabelFitIn, ALabelStaysClearOfTheButtonsBesideIt) {
+    constexpr float kButtonRim = 8.0f;  // reference units an outlined button's rim reaches out
+    for (int scene = 1; scene <= 15; ++scene) {
+        SCOPED_TRACE("scene " + std::to_string(scene));
+        GameRun run = startAt(scene, tempDir("labels"), "watch", GetParam());
+        ASSERT_TRUE(run.untilScene(std::to_string(scene), 20.0));
+        run.seconds(1.5);
+        engine::World& world = run.world();
+        const engine::UiLayout& layout = run.runtime().uiLayout();
+        for (const LaidOutText& t : engine::layOutTexts(run.runtime(), engine::kReferenceWidth)) {
+            const Entity* label = world.get(t.entity);
+            if (!label || t.inkSize.x <= 0.0f) continue;
+            const float outline = 0.08f * t.drawnSize;
+            Rect2 ink;
+            ink.add(t.inkMin - glm::vec2(outline));
+            ink.add(t.inkMin + t.inkSize + glm::vec2(outline));
+            for (const engine::UiNode& node : layout.nodes) {
+                const Entity* button = world.get(node.entity);
+                if (!button || !button->get<engine::UIButton>() || !button->activeInHierarchy()) continue;
+                const engine::UIImage* image = button->get<engine::UIImage>();
+                if (!image || image->color.a <= 0.0f) continue;  // an unseen pad, the clay's hold area
+                bool own = false;
+                for (const Entity* up = label; up && !own; up = up->parent()) own = up == button;
+                if (own) continue;
+                Rect2 face;
+                face.add(node.rect.min - glm::vec2(kButtonRim));
+                face.add(node.rect.min + node.rect.size + glm::vec2(kButtonRim));
+                EXPECT_LE(face.overlap(ink), 0.0f) << label->path() << " \"" << t.text << "\" reaches " << face.overlap(ink)
+                                                   << " reference units into " << button->path();
+            }
+        }
+    }
+}
