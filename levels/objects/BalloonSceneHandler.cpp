@@ -2,6 +2,7 @@
 
 #include "game/LevelFlow.h"
 #include "game/Results.h"
+#include "game/SpentButton.h"
 #include "levels/objects/AnswerSlots.h"
 #include "platform/core/EntityTweens.h"
 
@@ -66,7 +67,7 @@ void BalloonSceneHandler::pick(const std::string& answer, Entity& own, Entity& o
 }
 
 void BalloonSceneHandler::OnMainButtonPressed() {
-    if (UIButton* button = B->get<UIButton>()) button->interactable = false;
+    spendButton(*B);
     BalloonPop();
 }
 

@@ -167,6 +167,24 @@ TEST(Balloon, OnePickOnlyAndThePopButtonComesWithIt) {
     EXPECT_EQ(h.BallonFx->plays, 0u);
 }
 
+// Once pressed, the pop button looks spent: grey, still, taking no more presses.
+TEST(Balloon, ThePressedPopButtonLooksSpent) {
+    Balloon level(5, pickThenPop("RedButton"));
+    ASSERT_TRUE(level.loaded());
+    BalloonSceneHandler& h = level.h();
+    ASSERT_TRUE(level.run->until([&] { return h.B->activeSelf(); }, 3.0));
+    level.run->frame();
+    const glm::vec3 ready(h.B->get<engine::UIImage>()->color);
+    EXPECT_TRUE(h.B->get<engine::UIButton>()->interactable);
+    ASSERT_TRUE(level.run->until([&] { return !h.B->get<engine::UIButton>()->interactable; }, 3.0));
+    const glm::vec3 spent(h.B->get<engine::UIImage>()->color);
+    auto saturation = [](glm::vec3 c) {
+        return std::max(c.r, std::max(c.g, c.b)) - std::min(c.r, std::min(c.g, c.b));
+    };
+    EXPECT_LT(saturation(spent), 0.5f * saturation(ready)) << "greyed";
+    EXPECT_FALSE(h.B->get<engine::AnimationPlayer>() && h.B->get<engine::AnimationPlayer>()->enabled) << "no pulse";
+}
+
 // Every ball that lands on the floor restarts the clack at a new pitch between 1 and 2; a body of
 // any other name lands in silence.
 TEST(Balloon, BallsClackOnTheFloorAtRandomPitchesAndNothingElseDoes) {
