@@ -47,4 +47,13 @@ run_bench start 'firstPresent' "$@"
 run_bench rest '-firstPresent|drawLevel' "$@"
 echo "load after: $(uptime)"
 echo "(consoles and results: $out/start.txt, $out/rest.txt, $out/start.json, $out/rest.json)"
+# The browser page's first frame and its frame work in every level, when there is a browser
+# build (bash scripts/web.sh build, or the browser test) to measure.
+if [ -f build/web/index.html ] && [ -d tests/web/node_modules/puppeteer-core ]; then
+  node tests/web/page-bench.js 5 >"$out/web.txt" 2>&1 || tail -5 "$out/web.txt"
+  grep -E '^(heaviest|median|GOAL)' "$out/web.txt" || true
+  echo "(the page's timings: $out/web.txt)"
+else
+  echo "GOAL web_first_frame not measured: no browser build (bash scripts/web.sh build, then bash scripts/web-test.sh once for its client)"
+fi
 "$out/morsela_goals" "$out/start.json" "$out/rest.json"
