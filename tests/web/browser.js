@@ -22,8 +22,19 @@ async function launch(prefs) {
                 // A page in a background tab of a headless browser must still get its frames.
                 '--disable-background-timer-throttling', '--disable-renderer-backgrounding'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // Chromium refuses root otherwise
-  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, userDataDir: profile, args,
-                                           protocolTimeout: 600000 });
+  // A loaded machine now and then misses Chromium's start-up deadline: one more try, then fail
+  // with both reasons.
+  let browser = null;
+  const failures = [];
+  for (let attempt = 1; !browser && attempt <= 2; attempt++) {
+    try {
+      browser = await puppeteer.launch({ executablePath: chromium, headless: true, userDataDir: profile, args,
+                                         protocolTimeout: 600000, timeout: 120000 });
+    } catch (error) {
+      failures.push(`attempt ${attempt}: ${error.message.split('\n')[0]}`);
+    }
+  }
+  if (!browser) throw new Error(`${chromium} did not start headless: ${failures.join('; ')}`);
   const close = async () => {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });
@@ -39,6 +50,21 @@ async function openPage(browser, viewport) {
   page.on('console', (m) => page.log.push(`${m.type()}: ${m.text()}`));
   page.on('pageerror', (e) => page.log.push(`pageerror: ${e.message}`));
   return page;
+}
+
+// After a failed check: a screenshot and the console of every page still open, kept in
+// `folder` as failed-NAME-N.png and .log, for the one who reads the failure.
+async function keepFailureShots(browser, folder, name) {
+  fs.mkdirSync(folder, { recursive: true });
+  const pages = await browser.pages().catch(() => []);
+  for (let i = 0; i < pages.length; i++) {
+    const base = path.join(folder, `failed-${name}-${i}`);
+    if (pages[i].url() === 'about:blank') continue;  // the browser's first tab, never ours
+    // A tab in the background may never give a frame: to the front, and no endless wait.
+    const shot = pages[i].bringToFront().then(() => pages[i].screenshot({ path: `${base}.png` }));
+    await Promise.race([shot, new Promise((resolve) => setTimeout(resolve, 30000))]).catch(() => {});
+    if (pages[i].log) fs.writeFileSync(`${base}.log`, pages[i].log.join('\n') + '\n');
+  }
 }
 
 function lastLog(page) {
@@ -127,4 +153,4 @@ async function checkedScreenshot(page, folder, name) {
 }
 
 module.exports = { launch, openPage, waitForEvent, trace, waitForGameTime, gameTime, locate, waitForCanvasShown,
-                   checkedScreenshot, lastLog };
+                   checkedScreenshot, lastLog, keepFailureShots };

@@ -8,7 +8,8 @@
 // and the hand-off then counts on from the saved level; the next reload is offline and still
 // starts. A profile that refuses site storage gets the one-line notice and plays on. A scripted
 // run gives the same scenes and settings writes as the desktop program with the same seed and
-// script. The page speaks the browser's language, and ?lang= overrides it. Screenshots go to build/web-shots/ (MORSELA_SHOTS); each must show a drawn view.
+// script. The page speaks the browser's language, and ?lang= overrides it. Screenshots go to build/web-shots/ (MORSELA_SHOTS); each must show a drawn view. A failed
+// test leaves a screenshot and the console of each page it had open there (failed-*).
 'use strict';
 const assert = require('assert');
 const { spawnSync } = require('child_process');
@@ -123,6 +124,9 @@ test('a phone plays the first visit by touch; a reload keeps the progress; offli
     await b.checkedScreenshot(page, shots, 'desktop-offline');
     const stats = await page.evaluate(() => Module.frameStats || null);
     if (stats) t.diagnostic(`frame work ${stats.averageMs.toFixed(2)} ms average, ${stats.longestMs.toFixed(2)} ms longest (scene ${stats.scene})`);
+  } catch (error) {
+    await b.keepFailureShots(browser, shots, 'first-visit');
+    throw error;
   } finally {
     await close();
   }
@@ -140,6 +144,9 @@ test('a browser that refuses site storage shows the one-line notice and the game
     await b.waitForEvent(page, { ev: 'scene', name: '1' });
     // Nothing is committed, so nothing is traced as written, as with an unusable data folder.
     assert.deepStrictEqual((await b.trace(page)).filter((e) => e.ev === 'set'), []);
+  } catch (error) {
+    await b.keepFailureShots(browser, shots, 'no-storage');
+    throw error;
   } finally {
     await close();
   }
@@ -155,6 +162,9 @@ test('with the same seed and script the page and the desktop program give the sa
     await page.goto(`${origin}/?${query}`);
     await b.waitForEvent(page, { ev: 'quit' }, { timeout: 300000 });
     web = await b.trace(page);
+  } catch (error) {
+    await b.keepFailureShots(browser, shots, 'same-story');
+    throw error;
   } finally {
     await close();
   }
@@ -206,6 +216,9 @@ test('the page speaks the browser\'s language, English when it has none of them,
       }
       await page.close();
     }
+  } catch (error) {
+    await b.keepFailureShots(browser, shots, 'languages');
+    throw error;
   } finally {
     await close();
   }
