@@ -10,6 +10,7 @@
 #include "game/LoadingHandler.h"
 #include "game/MinusScript.h"
 #include "game/PanelGreeting.h"
+#include "game/PausePanel.h"
 #include "platform/core/Behaviour.h"
 
 namespace morsela {
@@ -27,6 +28,7 @@ void registerGameBehaviours() {
     BehaviourRegistry::add(LoadingHandler::Type());
     BehaviourRegistry::add(GestureHint::Type());
     BehaviourRegistry::add(PanelGreeting::Type());
+    BehaviourRegistry::add(PausePanel::Type());
     // Advertising
     BehaviourRegistry::add(AdsHandler::Type());
     BehaviourRegistry::add(RemoevBannerOnAwake::Type());

@@ -64,11 +64,11 @@ std::string Recording::open(const std::string& path, const CommandLine& cl, cons
 void Recording::close(engine::Runtime& runtime) {
     if (!file_) return;
     runtime.setInputObserver(nullptr);
-    const engine::World& world = runtime.world();
-    // Half a frame short of the last frame's time: the replay quits on that very frame.
+    // Half a frame short of the last frame's time (paused frames count): the replay quits on
+    // that very frame.
     char quitAfter[32];
-    std::snprintf(quitAfter, sizeof quitAfter, "%.3f", std::max(0.0, world.time - 0.5 * double(engine::FrameClock::kGameFrame)));
-    line("# end: game frame " + std::to_string(world.frame) + "; --quit-after " + quitAfter +
+    std::snprintf(quitAfter, sizeof quitAfter, "%.3f", std::max(0.0, runtime.runSeconds() - 0.5 * double(engine::FrameClock::kGameFrame)));
+    line("# end: game frame " + std::to_string(runtime.inputFrames()) + "; --quit-after " + quitAfter +
          " ends the replay on the same frame");
     std::fclose(file_);
     file_ = nullptr;

@@ -148,7 +148,7 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
         g.mouseHeld = g.fingerDown = false;
         g.runtime->pointerFromDevice(g.runtime->pointer().position, false);
     }
-    g.runtime->setPaused(hidden);
+    g.runtime->setPaused(engine::PauseReason::focus, hidden);
     g.lastTime = -1.0;  // the time away is not played
     return EM_FALSE;
 }
@@ -223,7 +223,7 @@ EM_BOOL onAnimationFrame(double now, void*) {
         EM_ASM({ if (Module.onQuit) Module.onQuit(); });
         return EM_FALSE;
     }
-    if (runtime.paused()) return EM_TRUE;
+    if (runtime.pausedFor(engine::PauseReason::focus)) return EM_TRUE;
     const double started = emscripten_get_now();
     if (g.lastTime >= 0.0) g.accumulator += (now - g.lastTime) / 1000.0;
     else if (!g.drewFirstFrame) g.accumulator = kGameFrame;  // the first callback plays one frame

@@ -1,7 +1,7 @@
 // The desktop window: real clock, mouse and touch, sound, interactive ads and real links. The
 // game's frames are the fixed 1/60 s of every backend (FrameClock); drawing follows the display.
 //
-//   F11 (or --fullscreen)  borderless fullscreen on and off     M (or --mute)  sound off and on
+//   F11 (or --fullscreen)  borderless fullscreen on and off     M  the Sound setting off and on (kept; --mute: off for one run)
 //   Escape / Back          closes a fullscreen ad (a press on its close button), else leaves fullscreen
 //   --record FILE          the pointer written down as an input script (app/Recording.h)
 //   --inspect              the live inspector beside the game (platform/inspect/Inspector.h)
@@ -19,6 +19,7 @@
 #include "app/InspectorSlot.h"
 #include "app/Recording.h"
 #include "app/WindowPlacement.h"
+#include "game/PausePanel.h"
 #include "platform/admediation/AdMediation.h"
 #include "platform/audio/Audio.h"
 #include "platform/os/Os.h"
@@ -93,9 +94,9 @@ private:
         if (k == SDLK_F11) {
             screen_.setFullscreen(!screen_.isFullscreen());
         } else if (k == SDLK_m) {
-            engine::AudioEngine& audio = runtime_.audio();
-            audio.setMuted(!audio.isMuted());
-            std::fprintf(stderr, "morsela: sound %s\n", audio.isMuted() ? "muted" : "on");
+            // The player's Sound setting, kept, and shown on the pause button and the panel.
+            toggleSound(runtime_.world());
+            std::fprintf(stderr, "morsela: sound %s\n", runtime_.audio().isMuted() ? "muted" : "on");
         } else if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) {
             if (auto ad = runtime_.ads().overlay()) {
                 // A press on the ad's close button, through the pointer like a click, so that a
@@ -128,7 +129,7 @@ private:
             mouseHeld_ = fingerDown_ = false;
             runtime_.pointerFromDevice(runtime_.pointer().position, false);
         }
-        runtime_.setPaused(pause);
+        runtime_.setPaused(engine::PauseReason::focus, pause);
     }
 
     SDL_Window* window_;
@@ -245,15 +246,17 @@ int runWindow(CommandLine& cl) {
     Uint64 last = SDL_GetPerformanceCounter();
     while (!runtime.quitRequested()) {
         SDL_Event event;
-        // Paused: sleep until something happens rather than spin.
-        if (runtime.paused() && SDL_WaitEventTimeout(&event, 250) && !inspector.handle(event, runtime)) input.handle(event);
+        // Out of focus: sleep until something happens rather than spin. (Paused by the pause
+        // panel or a fullscreen ad the frames still run, for the pointer and the ad's countdown.)
+        const bool away = runtime.pausedFor(engine::PauseReason::focus);
+        if (away && SDL_WaitEventTimeout(&event, 250) && !inspector.handle(event, runtime)) input.handle(event);
         while (SDL_PollEvent(&event))
             if (!inspector.handle(event, runtime)) input.handle(event);
 
         const Uint64 now = SDL_GetPerformanceCounter();
         const double dt = double(now - last) / ticksPerSecond;
         last = now;
-        if (runtime.paused()) clock.reset();  // the time away is not played
+        if (away) clock.reset();  // the time away is not played
         else
             runGameFrames(runtime, inspector.gameFrames(clock, dt), [&] {
                 presenter.update(runtime);

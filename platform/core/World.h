@@ -43,7 +43,18 @@ public:
     virtual void pause(uint64_t voice) = 0;
     virtual bool isPlaying(uint64_t voice) const = 0;
     virtual void setPitch(uint64_t voice, float pitch) = 0;
+    // Mute: every voice runs as usual and the device hears nothing (the player's Sound setting).
+    virtual void setMuted(bool muted) = 0;
+    virtual bool isMuted() const = 0;
 };
+
+// Why the game stands still. Each reason is held on its own and the game goes on when none is
+// left: an ad that closes while the window is out of focus leaves the game paused for focus.
+//   focus         the window lost focus or is minimised, the page is hidden: nothing runs
+//   panel         the pause panel is open: only the pointer runs, for the panel's buttons
+//   fullscreenAd  an interstitial or rewarded video covers the game: only the pointer (for the
+//                 ad) and the ad's own countdown run
+enum class PauseReason : unsigned { focus = 1u, panel = 2u, fullscreenAd = 4u };
 
 // Things the world does not own but behaviours reach through it. Set by the program; a
 // missing service is a programmer's mistake, asserted where it is used.
@@ -69,6 +80,8 @@ struct Services {
     // Switches the player's language (a code of the tables: "de"), keeps the choice, and shows
     // every label that names a text anew; false for a code no table has.
     std::function<bool(const std::string& code)> setLanguage;
+    // Holds or lets go of one reason the game stands still (a pause panel holds `panel`).
+    std::function<void(PauseReason reason, bool on)> setPaused;
 };
 
 // How the scene looks behind its entities.

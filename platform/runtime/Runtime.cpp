@@ -32,6 +32,8 @@ public:
     void pause(uint64_t voice) override { audio_.pause(VoiceId::fromBits(voice)); }
     bool isPlaying(uint64_t voice) const override { return audio_.isPlaying(VoiceId::fromBits(voice)); }
     void setPitch(uint64_t voice, float pitch) override { audio_.setPitch(VoiceId::fromBits(voice), pitch); }
+    void setMuted(bool muted) override { audio_.setMuted(muted); }
+    bool isMuted() const override { return audio_.isMuted(); }
 
 private:
     AudioEngine& audio_;
@@ -68,6 +70,7 @@ Runtime::Runtime(RuntimeOptions options)
     loader_.setStrings(&strings_);
     world_->services.strings = &strings_;
     world_->services.setLanguage = [this](const std::string& code) { return setLanguage(code); };
+    world_->services.setPaused = [this](PauseReason reason, bool on) { setPaused(reason, on); };
 }
 
 double Runtime::linkSeconds() const {
@@ -261,10 +264,12 @@ void Runtime::finish() {
     gameTrace().close();
 }
 
-void Runtime::setPaused(bool paused) {
-    if (paused == paused_) return;
-    paused_ = paused;
-    if (paused) audio_->pauseAll();
+void Runtime::setPaused(PauseReason reason, bool on) {
+    const bool was = paused();
+    if (on) pauseReasons_ |= unsigned(reason);
+    else pauseReasons_ &= ~unsigned(reason);
+    if (paused() == was) return;
+    if (paused()) audio_->pauseAll();
     else audio_->resumeAll();
 }
 
@@ -316,7 +321,7 @@ std::optional<glm::vec2> Runtime::onScreen(const Entity& e, const CameraView& ca
     return camera.worldToScreen(e.worldPosition());
 }
 
-void Runtime::dispatchPointer() {
+void Runtime::dispatchPointer(bool intoWorld) {
     // The pressed collider's behaviours hear each pointer hook; a hook may destroy any of them.
     auto toCollider = [&](void (Behaviour::*hook)()) {
         Entity* e = world_->get(pressedCollider_);
@@ -336,7 +341,7 @@ void Runtime::dispatchPointer() {
             ads_->pointerPressed(pointer_.position.x, pointer_.position.y);
         } else {
             pointerOnUi_ = uiPointer_.press(*world_, layout_, pointer_.position);
-            if (!pointerOnUi_) {
+            if (!pointerOnUi_ && intoWorld) {
                 CameraView cam = CameraView::of(*world_);
                 if (cam.valid) {
                     glm::vec3 origin, dir;
@@ -350,7 +355,7 @@ void Runtime::dispatchPointer() {
             }
         }
     }
-    if (pointer_.held && !pointer_.pressed && pressedCollider_) toCollider(&Behaviour::onPointerDrag);
+    if (pointer_.held && !pointer_.pressed && pressedCollider_ && intoWorld) toCollider(&Behaviour::onPointerDrag);
     if (pointer_.released) {
         if (pointerOnUi_) {
             const EntityId clicked = uiPointer_.release(*world_, layout_, pointer_.position);
@@ -362,8 +367,37 @@ void Runtime::dispatchPointer() {
     }
 }
 
+void Runtime::playInput(float dt, bool intoWorld) {
+    pointer_.beginFrame();
+    ScriptHooks hooks{[this](const std::string& t) { return locate(t); }, [this] { return world_->currentScene(); },
+                      [this](const std::string& name) { return locateAll(name); }};
+    if (deviceInput_) takeDeviceInput();
+    if (script_) script_->update(dt, hooks, pointer_);
+    else if (autoplay_) autoplay_->update(dt, hooks, pointer_);
+    ++inputFrames_;
+    if (inputObserver_) inputObserver_(inputFrames_, pointer_);
+    layout_ = layoutUi(*world_);
+    // What every hook of this frame reads, edges included; the collider hooks called by
+    // dispatchPointer already see this frame's movement.
+    framePointer_ = pointer_;
+    dispatchPointer(intoWorld);
+}
+
 void Runtime::frame(float dt) {
-    if (!started_ || paused_) return;
+    if (!started_ || pausedFor(PauseReason::focus)) return;
+    runSeconds_ += dt;
+    // A fullscreen ad holds the game from the frame after it appeared to the frame after it
+    // closed, so the level under it (loaded already, as a phone's would be) waits for the player.
+    setPaused(PauseReason::fullscreenAd, ads_->isShowingFullscreenAd());
+    if (paused()) {
+        // Only the pointer runs (a script's clock too), for the ad or the panel that holds the
+        // game, and the ad's countdown on this frame's time; game time stands still.
+        playInput(dt, false);
+        ads_->update(dt);
+        for (const std::string& problem : links_->reapFinished()) warn(problem);
+        if (options_.quitAfter >= 0.0 && runSeconds_ + 1e-9 >= options_.quitAfter) quit_ = true;
+        return;
+    }
     World& w = *world_;
     // 1. The clock.
     w.deltaTime = dt;
@@ -378,18 +412,7 @@ void Runtime::frame(float dt) {
     w.runPendingStarts();
 
     // 3. Input: the device's queued events or a script write the pointer, then it is routed.
-    pointer_.beginFrame();
-    ScriptHooks hooks{[this](const std::string& t) { return locate(t); }, [this] { return world_->currentScene(); },
-                      [this](const std::string& name) { return locateAll(name); }};
-    if (deviceInput_) takeDeviceInput();
-    if (script_) script_->update(dt, hooks, pointer_);
-    else if (autoplay_) autoplay_->update(dt, hooks, pointer_);
-    if (inputObserver_) inputObserver_(w.frame, pointer_);
-    layout_ = layoutUi(w);
-    // What every hook of this frame reads, edges included; the collider hooks called by
-    // dispatchPointer already see this frame's movement.
-    framePointer_ = pointer_;
-    dispatchPointer();
+    playInput(dt, true);
 
     // 4. Physics at a fixed 0.02 s: physics-step hooks, the step, then its contact events.
     fixedAccumulator_ += dt;
@@ -418,7 +441,7 @@ void Runtime::frame(float dt) {
     ads_->update(dt);
     for (const std::string& problem : links_->reapFinished()) warn(problem);
 
-    if (options_.quitAfter >= 0.0 && w.time + 1e-9 >= options_.quitAfter) quit_ = true;
+    if (options_.quitAfter >= 0.0 && runSeconds_ + 1e-9 >= options_.quitAfter) quit_ = true;
 }
 
 void Runtime::loadPendingScene() {

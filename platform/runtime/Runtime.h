@@ -91,9 +91,21 @@ public:
 
     bool quitRequested() const { return quit_; }
     void requestQuit() { quit_ = true; }
-    // While paused (window out of focus) frames advance nothing: no time, tweens or sound.
-    void setPaused(bool paused);
-    bool paused() const { return paused_; }
+    // Pause reasons (core/World.h), each held on its own. While any is held the game stands
+    // still: no game time, starts, physics, frame hooks, timed calls, routines, tweens, effects,
+    // scene loads or sound. Paused for focus a frame does nothing at all; paused for a panel or
+    // a fullscreen ad a frame still plays the pointer (the device's or a script's, whose clock
+    // goes on) to the ad or to the UI, never into the world, and the ad's countdown runs on the
+    // frame's time. The runtime holds `fullscreenAd` itself, from the frame after an ad appears
+    // to the frame after it closes.
+    void setPaused(PauseReason reason, bool on);
+    bool paused() const { return pauseReasons_ != 0; }
+    bool pausedFor(PauseReason reason) const { return (pauseReasons_ & unsigned(reason)) != 0; }
+    // Seconds of the frames run, paused ones included: game time plus the time the game stood
+    // still. What --quit-after counts, so a run paused for good still ends.
+    double runSeconds() const { return runSeconds_; }
+    // Frames run, paused ones included: the input's frame count, which a recording writes down.
+    uint64_t inputFrames() const { return inputFrames_; }
 
     World& world() { return *world_; }
     SceneLoader& scenes() { return loader_; }
@@ -123,11 +135,12 @@ public:
     // press or release: a click quicker than a frame is a press in one frame and its release in
     // the next, as an input script plays it.
     void pointerFromDevice(glm::vec2 position, bool held);
-    // Told each game frame of the pointer as that frame reads it (after the script or the
-    // device, before it is routed): what a recording of the input writes down.
     // Told of every UI button clicked (after its click bindings ran) and every collider pressed
     // (after its press hooks): what a QA report calls the player's answer.
     void setClickObserver(std::function<void(const Entity& clicked)> observer) { clickObserver_ = std::move(observer); }
+    // Told each frame (paused ones included, numbered by inputFrames) of the pointer as that
+    // frame reads it (after the script or the device, before it is routed): what a recording of
+    // the input writes down.
     void setInputObserver(std::function<void(uint64_t frame, const PointerState& pointer)> observer) {
         inputObserver_ = std::move(observer);
     }
@@ -142,7 +155,10 @@ private:
     void takeDeviceInput();
     // The clock a repeated tap on a link is measured on (see the definition).
     double linkSeconds() const;
-    void dispatchPointer();
+    // Routes this frame's pointer; `intoWorld` false (a paused frame) keeps it to the ad and the UI.
+    void dispatchPointer(bool intoWorld);
+    // Input steps of a frame (the device's queue or a script), then the pointer routed.
+    void playInput(float dt, bool intoWorld);
     void loadPendingScene();
     void sceneLoaded(const std::string& name);
     std::vector<glm::vec2> locateAll(const std::string& name);
@@ -179,7 +195,9 @@ private:
     std::function<void(const Entity&)> clickObserver_;
     double fixedAccumulator_ = 0.0;
     bool quit_ = false;
-    bool paused_ = false;
+    unsigned pauseReasons_ = 0;  // PauseReason bits
+    double runSeconds_ = 0.0;
+    uint64_t inputFrames_ = 0;
     bool started_ = false;
     int cycles_ = 0;
     std::function<bool(const std::string&)> completesCycle_;

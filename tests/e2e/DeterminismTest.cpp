@@ -43,7 +43,9 @@ TEST(Determinism, SameSeedAndScriptGiveTheSameTraceByteForByte) {
     EXPECT_EQ(count(events, {{"ev", "ad_result"}, {"watched", true}}), 1);
     EXPECT_GE(count(events, {{"ev", "set"}}), 20) << "zone clicks, picked and aimed at the bodies";
     EXPECT_EQ(events.back()["ev"], "quit");
-    EXPECT_EQ(events.back()["t"], 12.0);
+    // --quit-after counts the frames the game stood still under the rewarded video too: 299 of
+    // its 300 (the frame that shows it runs to its end).
+    EXPECT_EQ(events.back()["t"], 7.017);
 }
 
 TEST(Determinism, AnotherSeedGivesAnotherTrace) {

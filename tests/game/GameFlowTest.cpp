@@ -85,7 +85,7 @@ TEST(GameFlow, EveryThirdHandOffPassesThroughTheLoadingScreenWhichWaitsForNext) 
     });
     EXPECT_EQ(managers, 1) << "the copy that came with the visit removed itself";
     EXPECT_EQ(facades, 1);
-    ASSERT_TRUE(run.untilScene("10", 12.0));
+    ASSERT_TRUE(run.untilScene("10", 15.0));  // the interstitial holds the game for 3 s of these
     EXPECT_TRUE(visible(run, kPanel));
     Trace trace = run.finish();
 

@@ -66,6 +66,7 @@ struct GameRunOptions {
     bool autoplay = false;   // the built-in player's input for every scene (content/autoplay)
     std::string language{};  // --lang; "" for the kept choice, else the system's, else English
     std::vector<std::string> systemLanguages{};  // none by default, whatever the test machine's locale
+    bool mute = false;       // --mute
 };
 
 using Trace = std::vector<nlohmann::json>;
@@ -85,6 +86,7 @@ public:
         o.recordSounds = true;  // runtime().audio().recordedStarts(): what a player would hear
         o.language = options.language;
         o.systemLanguages = options.systemLanguages;
+        o.mute = options.mute;
         o.languageKey = kLanguageKey;  // as the game's command line sets it
         o.musicOffKey = keys::MusicOff.name;
         o.tracePath = options.dataDir + "/trace.jsonl";

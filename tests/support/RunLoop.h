@@ -23,17 +23,18 @@ inline std::string tempDir(const std::string& tag) {
     return made ? std::string(made) : std::string();
 }
 
-// Frames until `seconds` of game time have passed; the epsilon keeps a float clock that lands
-// a hair short of a frame boundary from taking one frame too many.
+// Frames until `seconds` have passed (of game time, and of the time the game stood still
+// paused: a run left paused still ends); the epsilon keeps a float clock that lands a hair
+// short of a frame boundary from taking one frame too many.
 inline void runFor(engine::Runtime& runtime, double seconds) {
-    const double end = runtime.world().time + seconds - 1e-9;
-    while (runtime.world().time < end) runtime.frame(kFrame);
+    const double end = runtime.runSeconds() + seconds - 1e-9;
+    while (runtime.runSeconds() < end) runtime.frame(kFrame);
 }
 
 // Frames until `done` holds (checked after each frame); false once `maxSeconds` pass first.
 inline bool runUntil(engine::Runtime& runtime, const std::function<bool()>& done, double maxSeconds) {
-    const double end = runtime.world().time + maxSeconds;
-    while (runtime.world().time < end) {
+    const double end = runtime.runSeconds() + maxSeconds;
+    while (runtime.runSeconds() < end) {
         runtime.frame(kFrame);
         if (done()) return true;
     }

@@ -89,11 +89,11 @@ TEST_F(SoundSourceTest, APausedRuntimeHoldsTheSoundWithoutStoppingIt) {
     source->play();
     frames(12);
     const double pausedAt = runtime->world().time;
-    runtime->setPaused(true);  // the window lost focus
+    runtime->setPaused(engine::PauseReason::focus, true);  // the window lost focus
     frames(120);
     EXPECT_TRUE(source->isPlaying()) << "a focus pause is not the game's own pause";
     EXPECT_EQ(runtime->world().time, pausedAt) << "no game time passes";
-    runtime->setPaused(false);
+    runtime->setPaused(engine::PauseReason::focus, false);
     EXPECT_EQ(framesUntilSilent(), 18);
 }
 
