@@ -52,7 +52,7 @@ int runOffscreen(CommandLine& cl) {
             presenter.update(runtime);
             guard.afterFrame(runtime);
         });
-        const double now = runtime.world().time;
+        const double now = runtime.runSeconds();  // a pause (the panel, an ad) still reaches its shots
         if (next < shots.size() && now + 1e-9 >= shots[next].seconds) {
             screen.beginFrame();
             inspector.selectFirstBehaviour(runtime);
@@ -65,7 +65,7 @@ int runOffscreen(CommandLine& cl) {
     }
     for (; next < shots.size(); ++next, ++failed)
         std::fprintf(stderr, "morsela: the run ended at %.3f s, before the screenshot %s@%g was due\n",
-                     runtime.world().time, shots[next].file.c_str(), shots[next].seconds);
+                     runtime.runSeconds(), shots[next].file.c_str(), shots[next].seconds);
     runtime.finish();
     report.close();
     if (guard.exitStatus() != 0) return guard.exitStatus();
