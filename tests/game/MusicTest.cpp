@@ -93,11 +93,11 @@ TEST(GameMusic, HoldsWhileTheGameIsPausedAndGoesOnWhereItWas) {
     run.seconds(2.0);
     const AudioEngine& audio = run.runtime().audio();
     const float at = audio.musicState().position;
-    run.runtime().setPaused(true);
+    run.runtime().setPaused(engine::PauseReason::panel, true);  // the pause panel
     EXPECT_FALSE(audio.musicState().sounding);
     for (int frame = 0; frame < 300; ++frame) run.frame();  // five seconds of paused frames
     EXPECT_FLOAT_EQ(audio.musicState().position, at);
-    run.runtime().setPaused(false);
+    run.runtime().setPaused(engine::PauseReason::panel, false);
     EXPECT_TRUE(audio.musicState().sounding);
     run.seconds(0.5);
     EXPECT_NEAR(audio.musicState().position, at + 0.5f, 0.01f);
