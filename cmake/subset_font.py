@@ -20,6 +20,7 @@ def characters(texts_path):
         table = json.load(f)
     chars = set(chr(c) for c in range(0x20, 0x7F))
     chars.update("\u00a0\u2026\u3001\u3002\u300c\u300d\u30fb\uff01\uff1f")  # a few marks texts may grow into
+    chars.update(table.get("name", ""))  # the settings panel shows the language's own name
     for value in table.get("texts", {}).values():
         forms = value.values() if isinstance(value, dict) else [value]
         for text in forms:

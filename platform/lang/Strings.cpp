@@ -185,6 +185,7 @@ std::string Strings::characters() const {
     std::string all;
     for (const Table* t : {table(kBase), current()}) {
         if (!t) continue;
+        all += t->name;  // the settings panel names each language in its own words
         for (auto& [id, entry] : t->texts) {
             all += entry.text;
             for (auto& [form, text] : entry.forms) all += text;
