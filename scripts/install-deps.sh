@@ -14,7 +14,7 @@ packages=(
   fonts-dejavu-core
   fonts-noto-cjk python3-fonttools
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev llvm
+  clang clang-format libclang-rt-14-dev llvm
   xvfb xauth xdotool x11-utils
   emscripten nodejs npm chromium dpkg-dev
 )
