@@ -46,8 +46,7 @@ void privacy::clickPrivacy() {
 }
 
 const BehaviourType& privacy::Type() {
-    static const auto type =
-        BehaviourType::make<privacy>("privacy", {}, {operation("clickPrivacy", &privacy::clickPrivacy)});
+    static const auto type = BehaviourType::make<privacy>("privacy", {}, {operation("clickPrivacy", &privacy::clickPrivacy)});
     return type;
 }
 

@@ -11,9 +11,9 @@ namespace morsela {
 
 class LocalAdsShuffler : public engine::Behaviour {
 public:
-    std::vector<std::string> AdsImages;    // sprite names of the pictures
-    std::vector<std::string> linksAndroid; // store link of each picture
-    std::vector<std::string> linkIOS;      // kept for another platform's build
+    std::vector<std::string> AdsImages;     // sprite names of the pictures
+    std::vector<std::string> linksAndroid;  // store link of each picture
+    std::vector<std::string> linkIOS;       // kept for another platform's build
 
     void start() override;
 

@@ -17,8 +17,8 @@ void UnlockedLook::onEnable() {
 
 const BehaviourType& UnlockedLook::Type() {
     static const auto type = BehaviourType::make<UnlockedLook>(
-        "UnlockedLook", {field("rewardUniqID", &UnlockedLook::rewardUniqID), field("unlockedColor", &UnlockedLook::unlockedColor)},
-        {});
+        "UnlockedLook",
+        {field("rewardUniqID", &UnlockedLook::rewardUniqID), field("unlockedColor", &UnlockedLook::unlockedColor)}, {});
     return type;
 }
 

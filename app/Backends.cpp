@@ -80,7 +80,9 @@ int runDemo(CommandLine& cl) {
             scene = now;
             level = g->levelCounter;
             if (scene == "0") std::printf("morsela: loading screen  (wins %d, losses %d)\n", g->winCounter, g->loseCounter);
-            else std::printf("morsela: level %d, scene %s  (wins %d, losses %d)\n", level + 1, scene.c_str(), g->winCounter, g->loseCounter);
+            else
+                std::printf("morsela: level %d, scene %s  (wins %d, losses %d)\n", level + 1, scene.c_str(), g->winCounter,
+                            g->loseCounter);
             std::fflush(stdout);
         }
         due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameTime);

@@ -225,7 +225,8 @@ std::string parseCommandLine(int argc, char** argv, CommandLine& out) {
     }
     if (!out.recordPath.empty() && out.backend != Backend::Window)
         return "--record is for the window: a headless or offscreen run's input is its --script already";
-    if (out.inspect && out.backend == Backend::Headless) return "--inspect needs a window or --offscreen: a headless run draws nothing";
+    if (out.inspect && out.backend == Backend::Headless)
+        return "--inspect needs a window or --offscreen: a headless run draws nothing";
     if (out.inspect && !out.sizeChosen) out.width = out.height;  // the game's 9:16 on the left, the panel beside it
     if (out.level > 0) out.runtime.thenScene = std::to_string(out.level);  // the score panel's scene first
     // The player's language unless --lang or a kept choice says otherwise.
@@ -239,7 +240,8 @@ std::string parseCommandLine(int argc, char** argv, CommandLine& out) {
         if (!strings.table(out.runtime.language)) {
             std::string codes;
             for (const std::string& code : strings.codes()) codes += (codes.empty() ? "" : ", ") + code;
-            return "--lang takes one of: " + (codes.empty() ? std::string("(no texts in ") + out.runtime.contentRoot + "/lang)" : codes);
+            return "--lang takes one of: " +
+                   (codes.empty() ? std::string("(no texts in ") + out.runtime.contentRoot + "/lang)" : codes);
         }
     }
     return "";

@@ -64,8 +64,8 @@ int runOffscreen(CommandLine& cl) {
         if (endAfterShots && next >= shots.size()) runtime.requestQuit();
     }
     for (; next < shots.size(); ++next, ++failed)
-        std::fprintf(stderr, "morsela: the run ended at %.3f s, before the screenshot %s@%g was due\n",
-                     runtime.runSeconds(), shots[next].file.c_str(), shots[next].seconds);
+        std::fprintf(stderr, "morsela: the run ended at %.3f s, before the screenshot %s@%g was due\n", runtime.runSeconds(),
+                     shots[next].file.c_str(), shots[next].seconds);
     runtime.finish();
     report.close();
     if (guard.exitStatus() != 0) return guard.exitStatus();

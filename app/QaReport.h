@@ -20,7 +20,7 @@
 namespace engine {
 class Runtime;
 class Entity;
-}
+}  // namespace engine
 
 namespace morsela {
 

@@ -54,9 +54,8 @@ std::string Recording::open(const std::string& path, const CommandLine& cl, cons
         replay = replay.replace(0, 18, "morsela --headless --data-dir COPY");
     }
     line("# replay: " + replay + " --script " + path + "  (the last line gives --quit-after)");
-    recorder_ = std::make_unique<engine::ScriptRecorder>(engine::FrameClock::kGameFrame, [this](const std::string& text) {
-        line(text);
-    });
+    recorder_ = std::make_unique<engine::ScriptRecorder>(engine::FrameClock::kGameFrame,
+                                                         [this](const std::string& text) { line(text); });
     runtime.setInputObserver([this](uint64_t frame, const engine::PointerState& pointer) { recorder_->frame(frame, pointer); });
     return "";
 }
@@ -67,7 +66,8 @@ void Recording::close(engine::Runtime& runtime) {
     // Half a frame short of the last frame's time (paused frames count): the replay quits on
     // that very frame.
     char quitAfter[32];
-    std::snprintf(quitAfter, sizeof quitAfter, "%.3f", std::max(0.0, runtime.runSeconds() - 0.5 * double(engine::FrameClock::kGameFrame)));
+    std::snprintf(quitAfter, sizeof quitAfter, "%.3f",
+                  std::max(0.0, runtime.runSeconds() - 0.5 * double(engine::FrameClock::kGameFrame)));
     line("# end: game frame " + std::to_string(runtime.inputFrames()) + "; --quit-after " + quitAfter +
          " ends the replay on the same frame");
     std::fclose(file_);

@@ -50,15 +50,15 @@ struct WebGame {
     std::unique_ptr<engine::Runtime> runtime;
     engine::Presenter presenter;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = 0;
-    glm::ivec2 drawable{1, 1};   // canvas pixels
-    glm::vec2 cssSize{1, 1};     // canvas CSS pixels, what pointer events are measured in
-    double lastTime = -1.0;      // ms of the last rAF; < 0 after a pause
-    double accumulator = 0.0;    // game seconds not yet played
+    glm::ivec2 drawable{1, 1};  // canvas pixels
+    glm::vec2 cssSize{1, 1};    // canvas CSS pixels, what pointer events are measured in
+    double lastTime = -1.0;     // ms of the last rAF; < 0 after a pause
+    double accumulator = 0.0;   // game seconds not yet played
     bool mouseHeld = false;
     bool fingerDown = false;
     long finger = 0;
     bool drewFirstFrame = false;
-    std::string shownLanguage;   // what <html lang> says
+    std::string shownLanguage;  // what <html lang> says
     // Frame cost, for the page (Module.frameStats): the work of one callback, ms.
     double costSum = 0.0, costMax = 0.0;
     int costCount = 0;
@@ -94,7 +94,7 @@ glm::vec2 toReference(const WebGame& g, double x, double y) {
 // a release resumes it too, which is the gesture some phone browsers insist on.
 void resumeSound() {
     EM_ASM({
-        if (typeof AL !== 'undefined' && AL.currentCtx && AL.currentCtx.audioCtx.state === 'suspended')
+        if (typeof AL != = 'undefined' && AL.currentCtx&& AL.currentCtx.audioCtx.state == = 'suspended')
             AL.currentCtx.audioCtx.resume();
     });
 }
@@ -174,7 +174,7 @@ std::vector<std::string> browserLanguages() {
         "(navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language || '']).join(' ')");
     std::vector<std::string> tags;
     std::string tag;
-    for (const char* c = joined; ; ++c) {
+    for (const char* c = joined;; ++c) {
         if (*c == ' ' || *c == '\0') {
             if (!tag.empty()) tags.push_back(tag);
             tag.clear();
@@ -186,9 +186,7 @@ std::vector<std::string> browserLanguages() {
     return tags;
 }
 
-EM_JS(void, showLanguage, (const char* code), {
-    document.documentElement.lang = UTF8ToString(code);
-});
+EM_JS(void, showLanguage, (const char* code), { document.documentElement.lang = UTF8ToString(code); });
 
 // The page says which language the game speaks (<html lang>), for screen readers and the
 // browser's own translate offer, and follows a change in the settings panel.
@@ -202,9 +200,8 @@ void publishLanguage(WebGame& g) {
 // ---------------------------------------------------------------------------------------------
 // The frame
 
-EM_JS(void, publishFrameStats, (double averageMs, double longestMs, const char* scene), {
-    Module.frameStats = {averageMs: averageMs, longestMs: longestMs, scene: UTF8ToString(scene)};
-});
+EM_JS(void, publishFrameStats, (double averageMs, double longestMs, const char* scene),
+      { Module.frameStats = {averageMs : averageMs, longestMs : longestMs, scene : UTF8ToString(scene)}; });
 
 void reportFrameCost(WebGame& g, double ms) {
     g.costSum += ms;
@@ -220,7 +217,9 @@ EM_BOOL onAnimationFrame(double now, void*) {
     engine::Runtime& runtime = *g.runtime;
     if (runtime.quitRequested()) {
         runtime.finish();
-        EM_ASM({ if (Module.onQuit) Module.onQuit(); });
+        EM_ASM({
+            if (Module.onQuit) Module.onQuit();
+        });
         return EM_FALSE;
     }
     if (runtime.pausedFor(engine::PauseReason::focus)) return EM_TRUE;
@@ -246,7 +245,9 @@ EM_BOOL onAnimationFrame(double now, void*) {
     publishLanguage(g);
     if (!g.drewFirstFrame) {
         g.drewFirstFrame = true;
-        EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame(); });
+        EM_ASM({
+            if (Module.onFirstFrame) Module.onFirstFrame();
+        });
     }
     reportFrameCost(g, emscripten_get_now() - started);
     return EM_TRUE;
@@ -292,7 +293,9 @@ int runWeb(CommandLine& cl) {
     game->gl = emscripten_webgl_create_context(kCanvas, &attributes);
     if (game->gl <= 0 || emscripten_webgl_make_context_current(game->gl) != EMSCRIPTEN_RESULT_SUCCESS) {
         std::fprintf(stderr, "morsela: this browser gives the page no WebGL 2\n");
-        EM_ASM({ if (Module.onNoWebGL) Module.onNoWebGL(); });
+        EM_ASM({
+            if (Module.onNoWebGL) Module.onNoWebGL();
+        });
         return 1;
     }
     fitCanvas(*game);
@@ -308,7 +311,7 @@ int runWeb(CommandLine& cl) {
     // The browser's languages, best first, rather than the locale emscripten makes up from the
     // first of them: a player who reads Dutch, then German, gets German.
     options.systemLanguages = browserLanguages();
-    options.tracePath = "-";           // the page keeps every line (web/shell.html)
+    options.tracePath = "-";  // the page keeps every line (web/shell.html)
     options.silentAudio = false;
     options.openLinks = true;
     if (!cl.adsChosen) options.ads = "interactive";  // ads wait for the player to close them

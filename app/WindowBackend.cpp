@@ -43,7 +43,9 @@ public:
         switch (e.type) {
             case SDL_QUIT: runtime_.requestQuit(); break;
             case SDL_WINDOWEVENT: windowEvent(e.window); break;
-            case SDL_KEYDOWN: if (!e.key.repeat) key(e.key.keysym.sym); break;
+            case SDL_KEYDOWN:
+                if (!e.key.repeat) key(e.key.keysym.sym);
+                break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 // Touches arrive as finger events of their own; SDL's copies as mouse clicks are skipped.
@@ -154,7 +156,8 @@ std::string placementFolder(const CommandLine& cl) {
     return data.error.empty() ? data.path : "";  // the run itself says what is wrong with the folder
 }
 
-engine::WindowPlace placeWindow(const CommandLine& cl, const std::string& folder, const std::vector<engine::ScreenArea>& usable) {
+engine::WindowPlace placeWindow(const CommandLine& cl, const std::string& folder,
+                                const std::vector<engine::ScreenArea>& usable) {
     std::vector<WindowArea> displays;
     for (const engine::ScreenArea& a : usable) displays.push_back({a.x, a.y, a.width, a.height});
     const WindowArea shape{0, 0, cl.width, cl.height};
@@ -182,7 +185,8 @@ void keepPlacement(SDL_Window* window, const std::string& folder) {
     SDL_GetWindowPosition(window, &area.x, &area.y);
     SDL_GetWindowSize(window, &area.width, &area.height);
     const std::string problem = rememberWindow(folder, area);
-    if (!problem.empty()) std::fprintf(stderr, "morsela: %s; the next run opens at the size that fits the screen\n", problem.c_str());
+    if (!problem.empty())
+        std::fprintf(stderr, "morsela: %s; the next run opens at the size that fits the screen\n", problem.c_str());
 }
 
 int runWindow(CommandLine& cl) {
@@ -193,7 +197,9 @@ int runWindow(CommandLine& cl) {
     desc.fullscreen = cl.fullscreen;
     desc.vsync = true;
     const std::string placeFolder = placementFolder(cl);
-    desc.place = [&cl, &placeFolder](const std::vector<engine::ScreenArea>& usable) { return placeWindow(cl, placeFolder, usable); };
+    desc.place = [&cl, &placeFolder](const std::vector<engine::ScreenArea>& usable) {
+        return placeWindow(cl, placeFolder, usable);
+    };
     engine::Presenter presenter;
     std::string problem;
     if (!screen.open(desc)) problem = screen.error();

@@ -49,9 +49,7 @@ WindowArea fittedOn(const WindowArea& display, WindowArea shape, const WindowSiz
     return centredIn(room, steps * unit.width, steps * unit.height);
 }
 
-bool contains(const WindowArea& a, int x, int y) {
-    return x >= a.x && y >= a.y && x < a.x + a.width && y < a.y + a.height;
-}
+bool contains(const WindowArea& a, int x, int y) { return x >= a.x && y >= a.y && x < a.x + a.width && y < a.y + a.height; }
 
 bool fitsIn(const WindowArea& display, int width, int height) { return width <= display.width && height <= display.height; }
 
@@ -89,7 +87,9 @@ WindowArea fitWindow(const std::vector<WindowArea>& usable, WindowArea shape, st
 
 namespace {
 
-std::string windowFile(const std::string& dataFolder) { return (std::filesystem::path(dataFolder) / "window.json").string(); }
+std::string windowFile(const std::string& dataFolder) {
+    return (std::filesystem::path(dataFolder) / "window.json").string();
+}
 
 constexpr int kLargestCoordinate = 1000000;
 constexpr int kLargestSize = 16384;
@@ -119,8 +119,8 @@ RememberedWindow rememberedWindow(const std::string& dataFolder) {
         const bool whole = it != doc.end() && it->is_number_integer();
         const long long value = whole ? it->get<long long>() : 0;
         if (!whole || value < f.least || value > f.most)
-            return {std::nullopt, file + ": " + f.key + ": expected a whole number from " + std::to_string(f.least) + " to " +
-                                      std::to_string(f.most) + ignored};
+            return {std::nullopt, file + ": " + f.key + ": expected a whole number from " + std::to_string(f.least) +
+                                      " to " + std::to_string(f.most) + ignored};
         *f.value = int(value);
     }
     return {area, ""};

@@ -32,8 +32,7 @@ engine::BodyDesc mixedBody(int i) {
     desc.shape.radius = 0.25f;
     desc.shape.height = 0.8f;
     desc.restitution = 0.3f;
-    desc.pose.position = {-1.5f + 0.6f * float(i % 6), 1.5f + 0.6f * float(i / 36),
-                          -1.5f + 0.6f * float((i / 6) % 6)};
+    desc.pose.position = {-1.5f + 0.6f * float(i % 6), 1.5f + 0.6f * float(i / 36), -1.5f + 0.6f * float((i / 6) % 6)};
     return desc;
 }
 

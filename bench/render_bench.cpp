@@ -20,14 +20,14 @@ engine::RenderFrame benchFrame(const engine::ParticleSystem* confetti) {
     floor.model = glm::scale(glm::mat4(1.0f), glm::vec3(40, 1, 40));
     frame.meshes.push_back(floor);
     const MeshShape shapes[] = {MeshShape::Cube, MeshShape::RoundedBox, MeshShape::Sphere, MeshShape::Cylinder,
-                                MeshShape::Cone, MeshShape::Capsule, MeshShape::Torus};
+                                MeshShape::Cone, MeshShape::Capsule,    MeshShape::Torus};
     const Deformation deformations[] = {Deformation::Squash, Deformation::Bend, Deformation::Split};
     for (int i = 0; i < 199; ++i) {
         MeshDraw draw;
         draw.mesh = {shapes[i % 7]};
         const float x = float(i % 14) - 6.5f, z = float(i / 14) - 7.0f;
-        draw.model = glm::rotate(glm::translate(glm::mat4(1.0f), {x * 0.9f, 0.4f, z * 0.9f}), 0.3f * float(i),
-                                 glm::vec3(0, 1, 0));
+        draw.model =
+            glm::rotate(glm::translate(glm::mat4(1.0f), {x * 0.9f, 0.4f, z * 0.9f}), 0.3f * float(i), glm::vec3(0, 1, 0));
         draw.model = glm::scale(draw.model, glm::vec3(0.7f, 0.8f, 0.7f));
         draw.material.color = {0.3f + 0.05f * float(i % 14), 0.5f, 0.9f - 0.04f * float(i % 14), i % 5 == 0 ? 0.6f : 1.0f};
         if (i % 3 == 0) {

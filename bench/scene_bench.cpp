@@ -28,7 +28,7 @@ std::string sceneText() {
 }
 
 void sceneLoad(benchmark::State& state) {
-    morsela::registerGameBehaviours();  // the game's own registry, as the scene is loaded in play
+    morsela::registerGameBehaviours();     // the game's own registry, as the scene is loaded in play
     engine::SceneLoader loader(kContent);  // one loader, as the game keeps: prefabs stay cached
     size_t entities = 0;
     for (auto _ : state) {

@@ -89,7 +89,9 @@ void firstPresentOffscreen(benchmark::State& state) {
             const std::string data = bench::newFolder("offscreen");
             return bench::runProcess({MORSELA_APP, "--offscreen", "--data-dir", data, "--screenshot", data + "/first.png@0"});
         },
-        [] { return bench::runProcess({MORSELA_BARE, "--offscreen", bench::newFolder("bare") + "/first.png"}); });
+        [] {
+            return bench::runProcess({MORSELA_BARE, "--offscreen", bench::newFolder("bare") + "/first.png"});
+        });
 }
 BENCHMARK(firstPresentOffscreen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

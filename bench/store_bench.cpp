@@ -32,12 +32,14 @@ void bareUpsert(benchmark::State& state) {
     std::string folder = makeFolder();
     sqlite3* db = nullptr;
     sqlite3_open((folder + "/settings.db").c_str(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-                     "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, value NOT NULL)",
+    sqlite3_exec(db,
+                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                 "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, value NOT NULL)",
                  nullptr, nullptr, nullptr);
     sqlite3_stmt* upsert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO settings(key, value) VALUES(?1, ?2) "
-                           "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO settings(key, value) VALUES(?1, ?2) "
+                       "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                        -1, &upsert, nullptr);
     int value = 0;
     for (auto _ : state) {
@@ -51,7 +53,7 @@ void bareUpsert(benchmark::State& state) {
     std::filesystem::remove_all(folder);
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(storeSetInt);
 BENCHMARK(bareUpsert);

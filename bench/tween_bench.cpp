@@ -49,42 +49,37 @@ void startMixed(engine::TweenEngine& tweens, Animated& thing, int i) {
     auto key = static_cast<std::uint64_t>(i);
     float duration = 0.5f + 0.001f * static_cast<float>(i % 500);
     switch (i % 4) {
-    case 0:
-        tweens.to(channelOf(thing, &Animated::alpha, key), 1.0f, duration)
-            .loops(-1, engine::LoopType::Yoyo);
-        break;
-    case 1:
-        tweens.to(channelOf(thing, &Animated::position, key), glm::vec3(1.0f, 2.0f, 3.0f), duration)
-            .ease(engine::Ease::InOutSine)
-            .loops(-1, engine::LoopType::Yoyo);
-        break;
-    case 2:
-        tweens.to(channelOf(thing, &Animated::color, key), glm::vec4(1.0f), duration)
-            .ease(engine::Ease::OutBounce)
-            .loops(-1, engine::LoopType::Restart);
-        break;
-    default:
-        tweens.rotate(channelOf(thing, &Animated::rotation, key), glm::vec3(0.0f, 90.0f, 30.0f),
-                      duration)
-            .ease(engine::Ease::OutBack)
-            .loops(-1, engine::LoopType::Yoyo);
-        break;
+        case 0: tweens.to(channelOf(thing, &Animated::alpha, key), 1.0f, duration).loops(-1, engine::LoopType::Yoyo); break;
+        case 1:
+            tweens.to(channelOf(thing, &Animated::position, key), glm::vec3(1.0f, 2.0f, 3.0f), duration)
+                .ease(engine::Ease::InOutSine)
+                .loops(-1, engine::LoopType::Yoyo);
+            break;
+        case 2:
+            tweens.to(channelOf(thing, &Animated::color, key), glm::vec4(1.0f), duration)
+                .ease(engine::Ease::OutBounce)
+                .loops(-1, engine::LoopType::Restart);
+            break;
+        default:
+            tweens.rotate(channelOf(thing, &Animated::rotation, key), glm::vec3(0.0f, 90.0f, 30.0f), duration)
+                .ease(engine::Ease::OutBack)
+                .loops(-1, engine::LoopType::Yoyo);
+            break;
     }
 }
 
 void setPerTweenCounters(benchmark::State& state, int tweensPerIteration) {
     auto items = static_cast<std::int64_t>(state.iterations()) * tweensPerIteration;
     state.SetItemsProcessed(items);
-    state.counters["per_tween"] = benchmark::Counter(static_cast<double>(items),
-                                                     benchmark::Counter::kIsRate |
-                                                         benchmark::Counter::kInvert);
+    state.counters["per_tween"] =
+        benchmark::Counter(static_cast<double>(items), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void tweenUpdate10k(benchmark::State& state) {
     std::vector<Animated> things(kTweens);
     engine::TweenEngine tweens;
     for (int i = 0; i < kTweens; ++i) startMixed(tweens, things[static_cast<std::size_t>(i)], i);
-    tweens.update(kFrame);    // start them all: the first update reads every start value
+    tweens.update(kFrame);  // start them all: the first update reads every start value
     for (auto _ : state) {
         tweens.update(kFrame);
         benchmark::ClobberMemory();
@@ -102,8 +97,7 @@ void tweenStartFinish10k(benchmark::State& state) {
     for (auto _ : state) {
         for (int i = 0; i < kTweens; ++i) {
             auto& thing = things[static_cast<std::size_t>(i)];
-            tweens.to(channelOf(thing, &Animated::position, static_cast<std::uint64_t>(i)),
-                      glm::vec3(1.0f), 0.25f)
+            tweens.to(channelOf(thing, &Animated::position, static_cast<std::uint64_t>(i)), glm::vec3(1.0f), 0.25f)
                 .onComplete([&completions] { ++completions; });
         }
         tweens.update(1.0f);

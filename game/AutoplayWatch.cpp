@@ -25,8 +25,8 @@ std::string AutoplayWatch::check(const engine::World& world) {
     std::string stored;
     for (const auto& played : progressPlayed(world))
         stored += (stored.empty() ? "stored " : ", ") + played.first + " " + std::to_string(played.second);
-    return "autoplay: scene " + scene_ + " reached neither a verdict nor a hand-off in " +
-           std::to_string(int(kLimit)) + " s of game time (" + (stored.empty() ? "no stored progress" : stored) + ")";
+    return "autoplay: scene " + scene_ + " reached neither a verdict nor a hand-off in " + std::to_string(int(kLimit)) +
+           " s of game time (" + (stored.empty() ? "no stored progress" : stored) + ")";
 }
 
 }  // namespace morsela

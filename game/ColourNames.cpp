@@ -35,9 +35,7 @@ std::string colourText(const World& world, const std::string& colourName) {
     return world.services.strings->text(id);
 }
 
-bool darkTextOn(const Color& colour) {
-    return 0.2126f * colour.r + 0.7152f * colour.g + 0.0722f * colour.b > kLightSwatch;
-}
+bool darkTextOn(const Color& colour) { return 0.2126f * colour.r + 0.7152f * colour.g + 0.0722f * colour.b > kLightSwatch; }
 
 void ColourNames::apply(World& world, bool on) {
     world.forEachEntity([&](Entity& e) {

@@ -36,7 +36,7 @@ public:
     engine::Ref<engine::Entity> scorePanel;
     engine::Ref<engine::UIImage> winImage;
     engine::Ref<engine::UIImage> loseImage;
-    engine::Ref<engine::Entity> minus;        // template of one minus marker (MinusScript)
+    engine::Ref<engine::Entity> minus;  // template of one minus marker (MinusScript)
     engine::Ref<engine::Entity> minusParent;
     // The verdict in words: a pill over the level's question, under the panel, until the next
     // scene loads. Green after a right answer, red after a wrong one.
@@ -44,9 +44,9 @@ public:
     engine::Ref<engine::TextLabel> resultText;
     engine::Ref<engine::UIImage> resultIcon;  // a tick or a cross in a white badge
     ColourNames colourNames;
-    int counter = 0;       // hand-offs since the run started; not stored
+    int counter = 0;             // hand-offs since the run started; not stored
     bool lastVerdictWon = true;  // the last level's verdict: a right answer or a prize; not stored
-    int minusCounter = 0;  // markers spawned by the running penalty
+    int minusCounter = 0;        // markers spawned by the running penalty
     // What this visit of the running scene plays from (see progressPlayed in LevelFlow.h); not
     // stored. playedVisit is the World::sceneLoads count of that visit.
     uint64_t playedVisit = 0;

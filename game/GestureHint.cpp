@@ -29,8 +29,10 @@ bool isHintKey(const std::string& name) {
 void GestureHint::start() {
     SettingsStore* store = world().services.settings;
     if (!isHintKey(key)) {
-        std::fprintf(stderr, "morsela: %s: GestureHint.key: \"%s\" is no hint key (settings.hint_… in game/SaveKeys.h); no hint shows\n",
-                     entity().path().c_str(), key.c_str());
+        std::fprintf(
+            stderr,
+            "morsela: %s: GestureHint.key: \"%s\" is no hint key (settings.hint_… in game/SaveKeys.h); no hint shows\n",
+            entity().path().c_str(), key.c_str());
         done_ = true;
     }
     if (done_ || (store && store->getInt(key) != 0)) {
@@ -82,11 +84,11 @@ void GestureHint::learnt() {
 
 const BehaviourType& GestureHint::Type() {
     using S = GestureHint;
-    static const auto type = BehaviourType::make<S>(
-        "GestureHint",
-        {field("key", &S::key), field("gesture", &S::gesture), field("from", &S::from), field("to", &S::to),
-         field("afterTaps", &S::afterTaps), field("seconds", &S::seconds)},
-        {});
+    static const auto type =
+        BehaviourType::make<S>("GestureHint",
+                               {field("key", &S::key), field("gesture", &S::gesture), field("from", &S::from),
+                                field("to", &S::to), field("afterTaps", &S::afterTaps), field("seconds", &S::seconds)},
+                               {});
     return type;
 }
 

@@ -22,8 +22,8 @@ public:
     std::string gesture = "hold";  // "hold": presses at `from`; "drag": strokes from `from` to `to`
     glm::vec2 from{0.0f};          // the fingertip's anchored positions
     glm::vec2 to{0.0f};
-    int afterTaps = 0;             // taps in the level before it shows (1 where an answer is picked first)
-    float seconds = 1.0f;          // one stroke, or one press and release
+    int afterTaps = 0;     // taps in the level before it shows (1 where an answer is picked first)
+    float seconds = 1.0f;  // one stroke, or one press and release
 
     void start() override;
     void update() override;
@@ -38,8 +38,8 @@ private:
     bool shown_ = false;
     bool done_ = false;
     int taps_ = 0;
-    float heldFor_ = 0.0f;     // seconds the pointer has been held since it went down
-    float movedHeld_ = 0.0f;   // reference pixels it has moved while held
+    float heldFor_ = 0.0f;    // seconds the pointer has been held since it went down
+    float movedHeld_ = 0.0f;  // reference pixels it has moved while held
 };
 
 }  // namespace morsela

@@ -125,8 +125,8 @@ const BehaviourType& LoadingHandler::Type() {
          field("right", &LoadingHandler::right), field("knife", &LoadingHandler::knife),
          field("LoadingScreen", &LoadingHandler::LoadingScreen), field("AdsPanel", &LoadingHandler::AdsPanel)},
         {operation("OnNextButtonClicked", &LoadingHandler::OnNextButtonClicked),
-         operation("LoadingActive", &LoadingHandler::LoadingActive), operation("CupAnimation", &LoadingHandler::CupAnimation),
-         operation("LoadScene", &LoadingHandler::LoadScene)});
+         operation("LoadingActive", &LoadingHandler::LoadingActive),
+         operation("CupAnimation", &LoadingHandler::CupAnimation), operation("LoadScene", &LoadingHandler::LoadScene)});
     return type;
 }
 

@@ -41,7 +41,8 @@ void PausePanel::start() {
 
 void PausePanel::update() {
     // The mark follows the mixer wherever the change came from (--mute, the M key).
-    if (Entity* mark = soundOffMark.get(); mark && mark->activeSelf() == soundOn(world())) mark->setActive(!soundOn(world()));
+    if (Entity* mark = soundOffMark.get(); mark && mark->activeSelf() == soundOn(world()))
+        mark->setActive(!soundOn(world()));
 }
 
 void PausePanel::Open() {
@@ -112,8 +113,7 @@ const BehaviourType& PausePanel::Type() {
          field("languageName", &PausePanel::languageName)},
         {operation("Open", &PausePanel::Open), operation("Resume", &PausePanel::Resume),
          operation("ToggleSound", &PausePanel::ToggleSound), operation("ToggleMusic", &PausePanel::ToggleMusic),
-         operation("ToggleColourNames", &PausePanel::ToggleColourNames),
-         operation("NextLanguage", &PausePanel::NextLanguage)});
+         operation("ToggleColourNames", &PausePanel::ToggleColourNames), operation("NextLanguage", &PausePanel::NextLanguage)});
     return type;
 }
 

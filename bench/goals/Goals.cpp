@@ -48,8 +48,7 @@ std::string shown(Figure f, const char* unit, int decimals) {
     return text;
 }
 
-void goal(const std::string& name, Figure ours, Figure anchor, Figure ratio, double limit, const char* unit,
-          int decimals) {
+void goal(const std::string& name, Figure ours, Figure anchor, Figure ratio, double limit, const char* unit, int decimals) {
     if (!ratio.known && ours.known && anchor.known && anchor.value > 0.0) ratio = {true, ours.value / anchor.value};
     const bool ok = ratio.known && ratio.value <= limit;
     std::printf("GOAL %s ours=%s anchor=%s ratio=%s goal=\u2264%g %s\n", name.c_str(), shown(ours, unit, decimals).c_str(),

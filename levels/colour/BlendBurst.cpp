@@ -18,11 +18,11 @@ void BlendBurst::update() {
 }
 
 const BehaviourType& BlendBurst::Type() {
-    static const auto type = BehaviourType::make<BlendBurst>(
-        "BlendBurst",
-        {field("source", &BlendBurst::source), field("atWeight", &BlendBurst::atWeight),
-         field("tintFrom", &BlendBurst::tintFrom)},
-        {});
+    static const auto type =
+        BehaviourType::make<BlendBurst>("BlendBurst",
+                                        {field("source", &BlendBurst::source), field("atWeight", &BlendBurst::atWeight),
+                                         field("tintFrom", &BlendBurst::tintFrom)},
+                                        {});
     return type;
 }
 

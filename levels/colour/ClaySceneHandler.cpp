@@ -86,18 +86,15 @@ void ClaySceneHandler::Check() { colour::Check(*this); }
 void ClaySceneHandler::Win() { colour::Win(*this); }
 void ClaySceneHandler::Lose() { colour::Lose(*this, loseSfx); }
 
-void ClaySceneHandler::SceneReload() {
-    colour::advanceAndHandOffAfter(mainMat, kProgressKey, variants(), kScene);
-}
+void ClaySceneHandler::SceneReload() { colour::advanceAndHandOffAfter(mainMat, kProgressKey, variants(), kScene); }
 
 const BehaviourType& ClaySceneHandler::Type() {
     using H = ClaySceneHandler;
     static const auto type = BehaviourType::make<H>(
         "ClaySceneHandler",
         colour::roundFields<H>({field("mat", &H::mat), field("mat1", &H::mat1), field("Blend", &H::Blend),
-                                field("mainButton", &H::mainButton), field("isPressed", &H::isPressed),
-                                field("left", &H::left), field("right", &H::right), field("loseSfx", &H::loseSfx),
-                                field("claySfx", &H::claySfx)}),
+                                field("mainButton", &H::mainButton), field("isPressed", &H::isPressed), field("left", &H::left),
+                                field("right", &H::right), field("loseSfx", &H::loseSfx), field("claySfx", &H::claySfx)}),
         colour::roundOperations<H>({operation("SetMaterial", &H::SetMaterial), operation("OnPress", &H::OnPress),
                                     operation("OnRelease", &H::OnRelease)}));
     return type;
@@ -123,9 +120,9 @@ void ClayPressScript::OnRelease() {
 
 const BehaviourType& ClayPressScript::Type() {
     using P = ClayPressScript;
-    static const auto type = BehaviourType::make<P>(
-        "ClayPressScript", {field("h", &P::h), field("hint", &P::hint)},
-        {operation("OnPress", &P::OnPress), operation("OnRelease", &P::OnRelease)});
+    static const auto type =
+        BehaviourType::make<P>("ClayPressScript", {field("h", &P::h), field("hint", &P::hint)},
+                               {operation("OnPress", &P::OnPress), operation("OnRelease", &P::OnRelease)});
     return type;
 }
 

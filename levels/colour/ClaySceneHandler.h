@@ -31,14 +31,14 @@ public:
 
     static constexpr int kVariants = 5;
 
-    std::vector<Mat> mat;                           // at least kVariants
-    std::vector<Mat1> mat1;                         // parallel to mat
-    engine::Ref<engine::DeformableMesh> Blend;      // the clay: two material slots, shape 0
-    int blendCounter = 0;                           // 0..100; 101 once the squeeze is over
-    engine::Ref<engine::Entity> mainButton;         // shown at the pick, gone at the first press
+    std::vector<Mat> mat;                       // at least kVariants
+    std::vector<Mat1> mat1;                     // parallel to mat
+    engine::Ref<engine::DeformableMesh> Blend;  // the clay: two material slots, shape 0
+    int blendCounter = 0;                       // 0..100; 101 once the squeeze is over
+    engine::Ref<engine::Entity> mainButton;     // shown at the pick, gone at the first press
     engine::Ref<engine::Entity> LeftButton;
     engine::Ref<engine::Entity> RightButton;
-    bool isPressed = false;                         // the hold is on
+    bool isPressed = false;  // the hold is on
     std::string correctName;
     std::string userSelected;
     std::vector<engine::Ref<engine::Entity>> correct;
@@ -51,13 +51,13 @@ public:
     engine::Ref<engine::Entity> right;
     int temp = 0;
     int rand = 0;
-    int mainMat = 0;                                // variant in play
-    std::vector<engine::MaterialRef> tempArr;       // working copy of the clay's materials
+    int mainMat = 0;                           // variant in play
+    std::vector<engine::MaterialRef> tempArr;  // working copy of the clay's materials
     engine::Ref<engine::ParticleEffect> ConfettiFx;
     engine::Ref<engine::SoundSource> winSfx;
     engine::Ref<engine::SoundSource> loseSfx;
-    engine::Ref<engine::SoundSource> claySfx;       // while the hold lasts
-    int counter = 0;                                // press events since the last release
+    engine::Ref<engine::SoundSource> claySfx;  // while the hold lasts
+    int counter = 0;                           // press events since the last release
 
     void start() override;
     void update() override;

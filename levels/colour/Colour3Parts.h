@@ -14,8 +14,8 @@ namespace morsela {
 class CanKnock : public engine::Behaviour {
 public:
     engine::Ref<HoneyBallHandler> round;
-    glm::vec3 push{2.0f, 0.5f, 0.0f};   // m/s, the can's velocity as it is knocked
-    glm::vec3 tip{0.0f, 0.0f, -6.0f};   // rad/s
+    glm::vec3 push{2.0f, 0.5f, 0.0f};  // m/s, the can's velocity as it is knocked
+    glm::vec3 tip{0.0f, 0.0f, -6.0f};  // rad/s
 
     void update() override;
     bool knocked() const { return knocked_; }

@@ -54,10 +54,8 @@ void fillMarks(Entity* first, Entity* second, Entity* picked, bool right) {
         tweenScale(*mark, full, kMarkSeconds).ease(Ease::OutBack);
     }
     if (!picked) return;
-    if (right)
-        punchScale(*picked, glm::vec3(0.15f), 0.6f, 5, 0.8f);
-    else
-        punchPosition(*picked, glm::vec3(28.0f, 0.0f, 0.0f), 0.5f, 8, 0.7f);
+    if (right) punchScale(*picked, glm::vec3(0.15f), 0.6f, 5, 0.8f);
+    else punchPosition(*picked, glm::vec3(28.0f, 0.0f, 0.0f), 0.5f, 8, 0.7f);
 }
 
 Entity* pickedOption(const std::string& userSelected, Entity* left, Entity* right) {

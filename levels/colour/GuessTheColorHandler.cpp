@@ -64,18 +64,15 @@ void GuessTheColorHandler::Check() { colour::Check(*this); }
 void GuessTheColorHandler::Win() { colour::Win(*this); }
 void GuessTheColorHandler::Lose() { colour::Lose(*this, loseSfx); }
 
-void GuessTheColorHandler::SceneReload() {
-    colour::advanceAndHandOffAfter(mainMat, kProgressKey, variants(), kScene);
-}
+void GuessTheColorHandler::SceneReload() { colour::advanceAndHandOffAfter(mainMat, kProgressKey, variants(), kScene); }
 
 const BehaviourType& GuessTheColorHandler::Type() {
     using H = GuessTheColorHandler;
     static const auto type = BehaviourType::make<H>(
         "GuessTheColorHandler",
         colour::roundFields<H>({field("mat", &H::mat), field("Blend", &H::Blend), field("blend1", &H::blend1),
-                                field("mainButton", &H::mainButton), field("isPressed", &H::isPressed),
-                                field("left", &H::left), field("right", &H::right), field("loseSfx", &H::loseSfx),
-                                field("claySfx", &H::claySfx)}),
+                                field("mainButton", &H::mainButton), field("isPressed", &H::isPressed), field("left", &H::left),
+                                field("right", &H::right), field("loseSfx", &H::loseSfx), field("claySfx", &H::claySfx)}),
         colour::roundOperations<H>({operation("SetMaterial", &H::SetMaterial), operation("OnPress", &H::OnPress)}));
     return type;
 }

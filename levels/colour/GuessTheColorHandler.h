@@ -22,14 +22,14 @@ public:
 
     static constexpr int kVariants = 5;
 
-    std::vector<Mat> mat;                           // at least kVariants
-    engine::Ref<engine::DeformableMesh> Blend;      // the mesh the press deforms
-    engine::Ref<engine::DeformableMesh> blend1;     // the mesh that shows the hidden colour
-    int blendCounter = 0;                           // 0..100; 101 once the press is over
-    engine::Ref<engine::Entity> mainButton;         // the press control, shown after the pick
+    std::vector<Mat> mat;                        // at least kVariants
+    engine::Ref<engine::DeformableMesh> Blend;   // the mesh the press deforms
+    engine::Ref<engine::DeformableMesh> blend1;  // the mesh that shows the hidden colour
+    int blendCounter = 0;                        // 0..100; 101 once the press is over
+    engine::Ref<engine::Entity> mainButton;      // the press control, shown after the pick
     engine::Ref<engine::Entity> LeftButton;
     engine::Ref<engine::Entity> RightButton;
-    bool isPressed = false;                         // the press is running
+    bool isPressed = false;  // the press is running
     std::string correctName;
     std::string userSelected;
     std::vector<engine::Ref<engine::Entity>> correct;
@@ -42,11 +42,11 @@ public:
     engine::Ref<engine::Entity> right;
     int temp = 0;
     int rand = 0;
-    int mainMat = 0;                                // variant in play
+    int mainMat = 0;  // variant in play
     engine::Ref<engine::ParticleEffect> ConfettiFx;
     engine::Ref<engine::SoundSource> winSfx;
     engine::Ref<engine::SoundSource> loseSfx;
-    engine::Ref<engine::SoundSource> claySfx;       // while the mesh deforms
+    engine::Ref<engine::SoundSource> claySfx;  // while the mesh deforms
 
     void start() override;
     void update() override;

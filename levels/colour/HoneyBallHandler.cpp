@@ -15,7 +15,7 @@ using namespace engine;
 namespace {
 constexpr int kScene = 11;
 constexpr float kBallShrinkSeconds = 0.25f;
-constexpr int kBlendStep = 2;   // weight added each frame while a blob squashes
+constexpr int kBlendStep = 2;  // weight added each frame while a blob squashes
 constexpr float kGrowSeconds = 0.5f;
 constexpr float kJumpPower = 1.0f;
 constexpr float kJumpSeconds = 1.0f;
@@ -138,8 +138,8 @@ const BehaviourType& HoneyBallHandler::Type() {
         "HoneyBallHandler",
         colour::roundFields<H>({field("BlendPos", &H::BlendPos), field("Blend", &H::Blend), field("Balls", &H::Balls),
                                 field("mat1", &H::mat1), field("mainMat", &H::mainMat), field("loseFx", &H::loseFx)}),
-        colour::roundOperations<H>({operation("SetMaterial", &H::SetMaterial),
-                                    operation("ColliderOn", &H::ColliderOn), operation("CanFell", &H::CanFell)}));
+        colour::roundOperations<H>({operation("SetMaterial", &H::SetMaterial), operation("ColliderOn", &H::ColliderOn),
+                                    operation("CanFell", &H::CanFell)}));
     return type;
 }
 

@@ -45,8 +45,8 @@ public:
     engine::Ref<engine::Entity> cross1;
     engine::Ref<engine::Entity> left;
     engine::Ref<engine::Entity> right;
-    int counter2 = 0;                                   // balls taken; limit + 1 once judged
-    int limit = 0;                                      // the number of blobs
+    int counter2 = 0;  // balls taken; limit + 1 once judged
+    int limit = 0;     // the number of blobs
 
     void start() override;
     void update() override;

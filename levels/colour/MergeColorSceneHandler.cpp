@@ -148,36 +148,29 @@ void MergeColorSceneHandler::Check() {
         return;
     }
     const Entity* parent = mix->parent();
-    const glm::vec3 hopTo = parent ? glm::vec3(parent->worldMatrix() * glm::vec4(0.0f, 3.0f, 0.0f, 1.0f))
-                                   : glm::vec3(0.0f, 3.0f, 0.0f);
+    const glm::vec3 hopTo =
+        parent ? glm::vec3(parent->worldMatrix() * glm::vec4(0.0f, 3.0f, 0.0f, 1.0f)) : glm::vec3(0.0f, 3.0f, 0.0f);
     jumpTo(*mix, hopTo, 2.0f, 1, 1.0f);
-    tweenScale(*mix, glm::vec3(1.9f, 2.1f, 2.0f), 0.25f).loops(4, LoopType::Yoyo).onComplete([this] {
-        SceneComplete();
-    });
+    tweenScale(*mix, glm::vec3(1.9f, 2.1f, 2.0f), 0.25f).loops(4, LoopType::Yoyo).onComplete([this] { SceneComplete(); });
 }
 
 void MergeColorSceneHandler::SceneComplete() { colour::Check(*this); }
 void MergeColorSceneHandler::Win() { colour::Win(*this); }
 void MergeColorSceneHandler::Lose() { colour::Lose(*this, loseFx); }
 
-void MergeColorSceneHandler::SceneReload() {
-    colour::advanceAndHandOffAfter(mainMat, kProgressKey, variants(), kScene);
-}
+void MergeColorSceneHandler::SceneReload() { colour::advanceAndHandOffAfter(mainMat, kProgressKey, variants(), kScene); }
 
 const BehaviourType& MergeColorSceneHandler::Type() {
     using H = MergeColorSceneHandler;
     static const auto type = BehaviourType::make<H>(
         "MergeColorSceneHandler",
         colour::roundFields<H>({field("mat1", &H::mat1), field("mat2", &H::mat2), field("mat3", &H::mat3),
-                                field("mainMat", &H::mainMat), field("sphere1", &H::sphere1),
-                                field("sphere2", &H::sphere2), field("finalSphere", &H::finalSphere),
-                                field("magicFx", &H::magicFx), field("loseFx", &H::loseFx),
-                                field("magicSfx", &H::magicSfx), field("magicSfx1", &H::magicSfx1),
-                                field("Merge", &H::Merge)}),
-        colour::roundOperations<H>({operation("SetMaterial", &H::SetMaterial),
-                                    operation("ColliderOn", &H::ColliderOn),
-                                    operation("PlayAnimation", &H::PlayAnimation),
-                                    operation("PlayMagic", &H::PlayMagic),
+                                field("mainMat", &H::mainMat), field("sphere1", &H::sphere1), field("sphere2", &H::sphere2),
+                                field("finalSphere", &H::finalSphere), field("magicFx", &H::magicFx),
+                                field("loseFx", &H::loseFx), field("magicSfx", &H::magicSfx),
+                                field("magicSfx1", &H::magicSfx1), field("Merge", &H::Merge)}),
+        colour::roundOperations<H>({operation("SetMaterial", &H::SetMaterial), operation("ColliderOn", &H::ColliderOn),
+                                    operation("PlayAnimation", &H::PlayAnimation), operation("PlayMagic", &H::PlayMagic),
                                     operation("SceneComplete", &H::SceneComplete)}));
     return type;
 }

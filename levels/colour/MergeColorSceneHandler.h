@@ -39,13 +39,13 @@ public:
 
     static constexpr int kVariants = 7;
 
-    std::vector<MaterialsClass1> mat1;              // at least kVariants each
+    std::vector<MaterialsClass1> mat1;  // at least kVariants each
     std::vector<MaterialsClass2> mat2;
     std::vector<MaterialsClass3> mat3;
-    int mainMat = 0;                                // variant in play
-    engine::Ref<engine::Entity> sphere1;            // the two draggable spheres
+    int mainMat = 0;                      // variant in play
+    engine::Ref<engine::Entity> sphere1;  // the two draggable spheres
     engine::Ref<engine::Entity> sphere2;
-    engine::Ref<engine::Entity> finalSphere;        // the mix, grown at the end
+    engine::Ref<engine::Entity> finalSphere;  // the mix, grown at the end
     std::string correctName;
     std::string userSelected;
     std::vector<engine::Ref<engine::ParticleEffect>> magicFx;  // where the spheres meet
@@ -58,16 +58,16 @@ public:
     int temp = 0;
     engine::Ref<engine::SoundSource> winSfx;
     engine::Ref<engine::SoundSource> loseFx;
-    engine::Ref<engine::SoundSource> magicSfx;      // with the meeting effects
-    engine::Ref<engine::SoundSource> magicSfx1;     // as the mixed sphere starts to grow
+    engine::Ref<engine::SoundSource> magicSfx;   // with the meeting effects
+    engine::Ref<engine::SoundSource> magicSfx1;  // as the mixed sphere starts to grow
     engine::Ref<engine::Entity> tick;
     engine::Ref<engine::Entity> tick1;
     engine::Ref<engine::Entity> cross;
     engine::Ref<engine::Entity> cross1;
     engine::Ref<engine::Entity> left;
     engine::Ref<engine::Entity> right;
-    engine::Ref<engine::Entity> Merge;              // the hint, animated from the pick to the merge
-    int counter = 0;                                // merges asked for; only the first acts
+    engine::Ref<engine::Entity> Merge;  // the hint, animated from the pick to the merge
+    int counter = 0;                    // merges asked for; only the first acts
 
     void start() override;
 
@@ -98,14 +98,14 @@ private:
 // collider tagged "Player".
 class DragScript : public engine::Behaviour {
 public:
-    engine::Ref<MergeColorSceneHandler> h;          // the scene's handler, found at start
-    float minX = 0.0f, maxX = 0.0f;                 // world bounds while dragged
+    engine::Ref<MergeColorSceneHandler> h;  // the scene's handler, found at start
+    float minX = 0.0f, maxX = 0.0f;         // world bounds while dragged
     float minZ = 0.0f, maxZ = 0.0f;
     float minY = 0.0f, maxY = 0.0f;
-    glm::vec3 screenPoint{0.0f};                    // at the press: screen x, y and view depth
-    glm::vec3 offset{0.0f};                         // from the pointer's world point to the sphere
-    glm::vec3 pos{0.0f};                            // the last clamped position
-    glm::vec3 startPos{0.0f};                       // world position at start
+    glm::vec3 screenPoint{0.0f};  // at the press: screen x, y and view depth
+    glm::vec3 offset{0.0f};       // from the pointer's world point to the sphere
+    glm::vec3 pos{0.0f};          // the last clamped position
+    glm::vec3 startPos{0.0f};     // world position at start
     bool canDrag = false;
 
     void start() override;

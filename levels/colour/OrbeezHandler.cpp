@@ -12,8 +12,8 @@ namespace {
 constexpr int kScene = 10;
 const char* const kProgressKey = keys::Orbeez.name;
 constexpr int kVariants = 7;
-constexpr int kBlendStep = 5;       // weight added each frame of the reveal
-constexpr float kCheckDelay = 1.0f; // seconds from the balls' release to the verdict
+constexpr int kBlendStep = 5;        // weight added each frame of the reveal
+constexpr float kCheckDelay = 1.0f;  // seconds from the balls' release to the verdict
 }  // namespace
 
 const std::vector<FieldInfo>& OrbeezHandler::MaterialsClass1::Fields() {
@@ -71,9 +71,7 @@ void OrbeezHandler::Check() { colour::Check(*this); }
 void OrbeezHandler::Win() { colour::Win(*this); }
 void OrbeezHandler::Lose() { colour::Lose(*this, loseFx); }
 
-void OrbeezHandler::SceneReload() {
-    colour::advanceAndHandOffAfter(mainMat, kProgressKey, kVariants, kScene);
-}
+void OrbeezHandler::SceneReload() { colour::advanceAndHandOffAfter(mainMat, kProgressKey, kVariants, kScene); }
 
 const BehaviourType& OrbeezHandler::Type() {
     using H = OrbeezHandler;
@@ -82,8 +80,8 @@ const BehaviourType& OrbeezHandler::Type() {
         colour::roundFields<H>({field("Blend", &H::Blend), field("Balls", &H::Balls), field("mat1", &H::mat1),
                                 field("mainMat", &H::mainMat), field("final", &H::final), field("loseFx", &H::loseFx),
                                 field("mainButton", &H::mainButton), field("ballSfx", &H::ballSfx)}),
-        colour::roundOperations<H>({operation("SetMaterial", &H::SetMaterial),
-                                    operation("MainButtonClicked", &H::MainButtonClicked)}));
+        colour::roundOperations<H>(
+            {operation("SetMaterial", &H::SetMaterial), operation("MainButtonClicked", &H::MainButtonClicked)}));
     return type;
 }
 

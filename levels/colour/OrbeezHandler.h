@@ -21,11 +21,11 @@ public:
         static const std::vector<engine::FieldInfo>& Fields();
     };
 
-    engine::Ref<engine::Entity> Blend;              // the closed object, deformed by the reveal
-    std::vector<engine::Ref<engine::Entity>> Balls; // kinematic until the reveal frees them
+    engine::Ref<engine::Entity> Blend;               // the closed object, deformed by the reveal
+    std::vector<engine::Ref<engine::Entity>> Balls;  // kinematic until the reveal frees them
     std::vector<MaterialsClass1> mat1;
-    int mainMat = 0;                                // variant in play
-    engine::Ref<engine::Entity> final;              // shown in place of Blend
+    int mainMat = 0;                    // variant in play
+    engine::Ref<engine::Entity> final;  // shown in place of Blend
     std::string correctName;
     std::string userSelected;
     engine::Ref<engine::ParticleEffect> ConfettiFx;
@@ -43,8 +43,8 @@ public:
     engine::Ref<engine::Entity> cross1;
     engine::Ref<engine::Entity> left;
     engine::Ref<engine::Entity> right;
-    engine::Ref<engine::Entity> mainButton;         // shown after the pick
-    engine::Ref<engine::SoundSource> ballSfx;       // ball on ball, played by SoundBball
+    engine::Ref<engine::Entity> mainButton;    // shown after the pick
+    engine::Ref<engine::SoundSource> ballSfx;  // ball on ball, played by SoundBball
 
     void start() override;
 

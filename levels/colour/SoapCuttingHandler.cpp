@@ -25,7 +25,7 @@ constexpr float kLeaveSeconds = 1.0f;
 constexpr float kCheckDelay = 2.0f;
 
 // A freed piece: pushed up, spun on the second bar, faded and gone.
-constexpr glm::vec3 kLift{0.0f, 20.0f, 0.0f};  // newtons, over one physics step
+constexpr glm::vec3 kLift{0.0f, 20.0f, 0.0f};      // newtons, over one physics step
 constexpr glm::vec3 kSoap2Spin{3.0f, 0.0f, 0.0f};  // rad/s about world x
 constexpr float kFadeDelay = 3.0f;
 constexpr float kFadeSeconds = 1.0f;
@@ -89,9 +89,7 @@ void SoapCuttingHandler::OnMainButtonClicked() {
     tweenLocalAxis(*Knife, 2, kCutEnd, kCutSeconds).ease(Ease::Linear).onComplete([this] {
         if (sandSfx) sandSfx->stop();
         tweenLocalAxis(*Knife, 2, kFollowEnd, kFollowSeconds).ease(Ease::Linear).onComplete([this] {
-            tweenLocalPosition(*Knife, kLeavePosition, kLeaveSeconds).onComplete([this] {
-                invoke("Check", kCheckDelay);
-            });
+            tweenLocalPosition(*Knife, kLeavePosition, kLeaveSeconds).onComplete([this] { invoke("Check", kCheckDelay); });
         });
     });
 }
@@ -115,10 +113,9 @@ const BehaviourType& SoapCuttingHandler::Type() {
     using H = SoapCuttingHandler;
     static const auto type = BehaviourType::make<H>(
         "SoapCuttingHandler",
-        colour::roundFields<H>({field("mat1", &H::mat1), field("mainMat", &H::mainMat),
-                                field("mainObjects", &H::mainObjects), field("mainButton", &H::mainButton),
-                                field("activeObject", &H::activeObject), field("loseFx", &H::loseFx),
-                                field("Knife", &H::Knife), field("sandSfx", &H::sandSfx)}),
+        colour::roundFields<H>({field("mat1", &H::mat1), field("mainMat", &H::mainMat), field("mainObjects", &H::mainObjects),
+                                field("mainButton", &H::mainButton), field("activeObject", &H::activeObject),
+                                field("loseFx", &H::loseFx), field("Knife", &H::Knife), field("sandSfx", &H::sandSfx)}),
         colour::roundOperations<H>({operation("SwapMaterial", &H::SwapMaterial),
                                     operation("OnMainButtonClicked", &H::OnMainButtonClicked),
                                     operation("ColliderOn", &H::ColliderOn)}));

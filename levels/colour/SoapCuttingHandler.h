@@ -23,12 +23,12 @@ public:
         static const std::vector<engine::FieldInfo>& Fields();
     };
 
-    std::vector<MaterialsClass1> mat1;              // parallel to `correct`
-    int mainMat = 0;                                // colour in play, drawn at start
+    std::vector<MaterialsClass1> mat1;                     // parallel to `correct`
+    int mainMat = 0;                                       // colour in play, drawn at start
     std::vector<engine::Ref<engine::Entity>> mainObjects;  // "Soap1", "Soap2", "Soap3", hidden at first
-    int mainCounter = 0;                            // bar in play
-    engine::Ref<engine::Entity> mainButton;         // shown after the pick
-    engine::Ref<engine::Entity> activeObject;       // the bar in play
+    int mainCounter = 0;                                   // bar in play
+    engine::Ref<engine::Entity> mainButton;                // shown after the pick
+    engine::Ref<engine::Entity> activeObject;              // the bar in play
     std::string correctName;
     std::string userSelected;
     engine::Ref<engine::ParticleEffect> ConfettiFx;
@@ -46,9 +46,9 @@ public:
     engine::Ref<engine::Entity> cross1;
     engine::Ref<engine::Entity> left;
     engine::Ref<engine::Entity> right;
-    engine::Ref<engine::Entity> Knife;              // a trigger collider carrying KnifeCutter
-    engine::Ref<engine::SoundSource> sandSfx;       // while the knife cuts
-    std::vector<engine::MaterialRef> tempArr;       // the inner mesh's materials, being changed
+    engine::Ref<engine::Entity> Knife;         // a trigger collider carrying KnifeCutter
+    engine::Ref<engine::SoundSource> sandSfx;  // while the knife cuts
+    std::vector<engine::MaterialRef> tempArr;  // the inner mesh's materials, being changed
 
     void start() override;
 

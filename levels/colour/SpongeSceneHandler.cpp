@@ -12,9 +12,9 @@ using namespace engine;
 namespace {
 constexpr int kScene = 4;
 const char* const kProgressKey = keys::SpongeColor.name;
-constexpr int kSprayAt = 50;        // counter value at which the spray starts
-constexpr int kColumnAfter = 60;    // the column grows once the counter is past this
-constexpr float kColumnFull = 0.3f; // local scale y at which the column stops growing
+constexpr int kSprayAt = 50;         // counter value at which the spray starts
+constexpr int kColumnAfter = 60;     // the column grows once the counter is past this
+constexpr float kColumnFull = 0.3f;  // local scale y at which the column stops growing
 constexpr float kColumnStep = 0.02f;
 }  // namespace
 
@@ -77,17 +77,14 @@ void SpongeSceneHandler::Check() { colour::Check(*this); }
 void SpongeSceneHandler::Win() { colour::Win(*this); }
 void SpongeSceneHandler::Lose() { colour::Lose(*this, loseSfx); }
 
-void SpongeSceneHandler::SceneReload() {
-    colour::advanceAndHandOffAfter(mainMat, kProgressKey, int(mat.size()), kScene);
-}
+void SpongeSceneHandler::SceneReload() { colour::advanceAndHandOffAfter(mainMat, kProgressKey, int(mat.size()), kScene); }
 
 const BehaviourType& SpongeSceneHandler::Type() {
     using H = SpongeSceneHandler;
     static const auto type = BehaviourType::make<H>(
         "SpongeSceneHandler",
-        colour::roundFields<H>({field("mat", &H::mat), field("water", &H::water),
-                                field("waterObject", &H::waterObject), field("Blend", &H::Blend),
-                                field("Blend1", &H::Blend1), field("mainButton", &H::mainButton),
+        colour::roundFields<H>({field("mat", &H::mat), field("water", &H::water), field("waterObject", &H::waterObject),
+                                field("Blend", &H::Blend), field("Blend1", &H::Blend1), field("mainButton", &H::mainButton),
                                 field("isPressed", &H::isPressed), field("left", &H::left), field("right", &H::right),
                                 field("waterParticles", &H::waterParticles), field("loseSfx", &H::loseSfx),
                                 field("claySfx", &H::claySfx)}),

@@ -22,15 +22,15 @@ public:
     };
 
     std::vector<Mat> mat;
-    engine::MaterialRef water;                      // the liquid's material in play
-    engine::Ref<engine::Entity> waterObject;        // the column; child 0 shows the liquid
-    engine::Ref<engine::DeformableMesh> Blend;      // squeezed together by one weight
+    engine::MaterialRef water;                  // the liquid's material in play
+    engine::Ref<engine::Entity> waterObject;    // the column; child 0 shows the liquid
+    engine::Ref<engine::DeformableMesh> Blend;  // squeezed together by one weight
     engine::Ref<engine::DeformableMesh> Blend1;
-    int blendCounter = 0;                           // 0..100; 101 once the squeeze is over
-    engine::Ref<engine::Entity> mainButton;         // the press control, shown after the pick
+    int blendCounter = 0;                    // 0..100; 101 once the squeeze is over
+    engine::Ref<engine::Entity> mainButton;  // the press control, shown after the pick
     engine::Ref<engine::Entity> LeftButton;
     engine::Ref<engine::Entity> RightButton;
-    bool isPressed = false;                         // the squeeze is running
+    bool isPressed = false;  // the squeeze is running
     std::string correctName;
     std::string userSelected;
     std::vector<engine::Ref<engine::Entity>> correct;
@@ -43,12 +43,12 @@ public:
     engine::Ref<engine::Entity> right;
     int temp = 0;
     int rand = 0;
-    int mainMat = 0;                                // variant in play
+    int mainMat = 0;  // variant in play
     engine::Ref<engine::ParticleEffect> ConfettiFx;
     engine::Ref<engine::ParticleEffect> waterParticles;  // the spray, in the liquid's colour
     engine::Ref<engine::SoundSource> winSfx;
     engine::Ref<engine::SoundSource> loseSfx;
-    engine::Ref<engine::SoundSource> claySfx;       // while the column grows
+    engine::Ref<engine::SoundSource> claySfx;  // while the column grows
 
     void start() override;
     void fixedUpdate() override;

@@ -67,9 +67,7 @@ void RopeSceneHandler::onCreate() {
 
 // Never the plate of the last visit.
 void RopeSceneHandler::Randomizer() {
-    do {
-        rand1 = world().random().range(0, 3);
-    } while (rand1 == storedProgress(keys::Random.name));
+    do { rand1 = world().random().range(0, 3); } while (rand1 == storedProgress(keys::Random.name));
     store().setInt(keys::Random.name, rand1);
 }
 
@@ -93,9 +91,7 @@ void RopeSceneHandler::RandomPos1() {
 
 void RopeSceneHandler::RandomPos2() {
     const std::string first = nameOf(candidate(positions[0], object1));
-    do {
-        object2 = world().random().range(0, 9);
-    } while (nameOf(candidate(positions[1], object2)) == first);
+    do { object2 = world().random().range(0, 9); } while (nameOf(candidate(positions[1], object2)) == first);
     if (Entity* e = candidate(positions[1], object2)) e->setActive(true);
 }
 
@@ -151,8 +147,7 @@ void RopeSceneHandler::update() {
 bool RopeSceneHandler::pick(Entity& hit, int k, int other1, int other2) {
     static const char* const kNames[] = {"Rope1", "Rope2", "Rope3"};
     StringDrag* drag = hit.behaviour<StringDrag>();
-    if (hit.name != kNames[k] || !drag || !drag->canClick || !dragOf(ropes[other1]) || !dragOf(ropes[other2]))
-        return false;
+    if (hit.name != kNames[k] || !drag || !drag->canClick || !dragOf(ropes[other1]) || !dragOf(ropes[other2])) return false;
     if (clickSfx) clickSfx->play();
     if (Entity* cord = drag->scalableObject.get()) selectedObject = Ref<Entity>::to(*cord);
     for (int other : {other1, other2}) {
@@ -201,10 +196,9 @@ const BehaviourType& RopeSceneHandler::Type() {
     using H = RopeSceneHandler;
     static const auto type = BehaviourType::make<H>(
         "RopeSceneHandler",
-        {field("t1", &H::t1), field("t2", &H::t2), field("t3", &H::t3), field("bg", &H::bg),
-         field("finalPos", &H::finalPos), field("origin", &H::origin), field("positions", &H::positions),
-         field("ropes", &H::ropes), field("plates", &H::plates), field("finalFx", &H::finalFx),
-         field("clickSfx", &H::clickSfx)},
+        {field("t1", &H::t1), field("t2", &H::t2), field("t3", &H::t3), field("bg", &H::bg), field("finalPos", &H::finalPos),
+         field("origin", &H::origin), field("positions", &H::positions), field("ropes", &H::ropes),
+         field("plates", &H::plates), field("finalFx", &H::finalFx), field("clickSfx", &H::clickSfx)},
         {operation("Complete", &H::Complete), operation("Randomizer", &H::Randomizer),
          operation("RandomizerLostDecrement", &H::RandomizerLostDecrement),
          operation("RandomObjectsInPlates", &H::RandomObjectsInPlates), operation("RandomPos1", &H::RandomPos1),

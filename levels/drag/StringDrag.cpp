@@ -10,7 +10,7 @@ using namespace engine;
 
 namespace {
 
-constexpr int kWarmUpFrames = 10;  // drag frames of a cord's life that do nothing
+constexpr int kWarmUpFrames = 10;        // drag frames of a cord's life that do nothing
 constexpr float kCordLimit = 5.0f;       // the dragged cord's Y scale that completes the pull
 constexpr float kPlateRopeLimit = 2.5f;  // the plate's rope Y scale that completes it
 constexpr float kPlateStep = 0.22f;      // how far the plate comes per step

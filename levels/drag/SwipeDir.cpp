@@ -12,8 +12,8 @@ using namespace engine;
 
 namespace {
 
-constexpr float kBrakingDrag = 10.0f;   // set once the ball has slowed; also arms the contact check
-constexpr float kRestingSpin = 1.1f;    // rad/s under which the ball counts as coming to rest
+constexpr float kBrakingDrag = 10.0f;  // set once the ball has slowed; also arms the contact check
+constexpr float kRestingSpin = 1.1f;   // rad/s under which the ball counts as coming to rest
 constexpr float kPunchSeconds = 0.5f;
 constexpr float kMoveSeconds = 1.0f;
 
@@ -204,9 +204,8 @@ const BehaviourType& SwipeDir::Type() {
     using S = SwipeDir;
     static const auto type = BehaviourType::make<S>(
         "SwipeDir",
-        {field("rotationY", &S::rotationY), field("speed", &S::speed), field("Hand", &S::Hand),
-         field("Chime", &S::Chime), field("Pick", &S::Pick), field("Bombb", &S::Bombb),
-         field("Negative", &S::Negative), field("tryagian", &S::tryagian)},
+        {field("rotationY", &S::rotationY), field("speed", &S::speed), field("Hand", &S::Hand), field("Chime", &S::Chime),
+         field("Pick", &S::Pick), field("Bombb", &S::Bombb), field("Negative", &S::Negative), field("tryagian", &S::tryagian)},
         {operation("Restart", &S::Restart)});
     return type;
 }

@@ -18,10 +18,10 @@ inline constexpr float kTryAgainSeconds = 2.5f;
 class SwipeDir : public engine::Behaviour {
 public:
     engine::Ref<engine::RigidBody> rb;
-    float rotationY = 0.0f;  // accumulated upward swipe; never reset
-    float speed = 1.0f;      // swipe gain per reference pixel of upward motion per second
-    bool isplay = false;     // until the pointer is let go
-    bool TriggerBool = false;  // the deciding contact has been examined
+    float rotationY = 0.0f;            // accumulated upward swipe; never reset
+    float speed = 1.0f;                // swipe gain per reference pixel of upward motion per second
+    bool isplay = false;               // until the pointer is let go
+    bool TriggerBool = false;          // the deciding contact has been examined
     engine::Ref<engine::Entity> Hand;  // the swipe hint
     engine::Ref<engine::SoundSource> Chime;
     engine::Ref<engine::SoundSource> Pick;

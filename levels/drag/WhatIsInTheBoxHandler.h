@@ -20,19 +20,19 @@ public:
     engine::Ref<engine::SoundSource> popSfx;
     engine::Ref<engine::SoundSource> winSfx;
     engine::Ref<engine::SoundSource> loseSfx;
-    engine::Ref<engine::Entity> Hint;  // "Tap your guess": gone once the guess is made
-    engine::Ref<engine::Entity> Box;         // turned a quarter about its local Y to open
-    engine::Ref<engine::Entity> LeftBlink;   // pulses when the right answer is tapped
-    engine::Ref<engine::Entity> RightBlink;  // pulses when the left answer is tapped
-    engine::Ref<engine::Entity> LeftButton;  // the entity named "Left"
-    engine::Ref<engine::Entity> RightButton; // the entity named "Right"
+    engine::Ref<engine::Entity> Hint;                       // "Tap your guess": gone once the guess is made
+    engine::Ref<engine::Entity> Box;                        // turned a quarter about its local Y to open
+    engine::Ref<engine::Entity> LeftBlink;                  // pulses when the right answer is tapped
+    engine::Ref<engine::Entity> RightBlink;                 // pulses when the left answer is tapped
+    engine::Ref<engine::Entity> LeftButton;                 // the entity named "Left"
+    engine::Ref<engine::Entity> RightButton;                // the entity named "Right"
     std::vector<engine::Ref<engine::Entity>> LeftObjects;   // per question, layout 0
     std::vector<engine::Ref<engine::Entity>> RightObjects;  // per question, layout 1
     std::vector<engine::Ref<engine::Entity>> ActiveObject;  // per question, both layouts
-    int rand = 0;              // this visit's layout
-    std::string side;          // the winning answer: "Right" in layout 0, "Left" in layout 1
-    std::string userSelected;  // the tapped answer
-    int mainCounter = 0;       // this visit's question
+    int rand = 0;                                           // this visit's layout
+    std::string side;                                       // the winning answer: "Right" in layout 0, "Left" in layout 1
+    std::string userSelected;                               // the tapped answer
+    int mainCounter = 0;                                    // this visit's question
 
     void start() override;
     void update() override;

@@ -39,7 +39,8 @@ void BlendFollow::start() {
     if (!source) source = bodyOf(entity());
     const Entity* body = source.entity();
     if (!body) {
-        warn(entity().path() + ": BlendFollow: no source to follow (set \"source\", or make this part a sibling of a cut body)");
+        warn(entity().path() +
+             ": BlendFollow: no source to follow (set \"source\", or make this part a sibling of a cut body)");
         return;
     }
     riding = entity().get<DeformableMesh>() == nullptr;

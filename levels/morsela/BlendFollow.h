@@ -30,8 +30,8 @@ private:
     void ride(const engine::Entity& body, float weight);
 
     bool riding = false;
-    glm::vec3 anchor{0.0f}, anchorOpen{0.0f};  // in the body's unit mesh space: closed and opened
-    glm::vec3 above{0.0f}, aboveOpen{0.0f};    // a point just above the anchor, for the tilt
+    glm::vec3 anchor{0.0f}, anchorOpen{0.0f};        // in the body's unit mesh space: closed and opened
+    glm::vec3 above{0.0f}, aboveOpen{0.0f};          // a point just above the anchor, for the tilt
     glm::quat restRotation{1.0f, 0.0f, 0.0f, 0.0f};  // relative to the body
 };
 

@@ -19,9 +19,15 @@ struct KnifeRoutine {
 
 // In the order the object's name is compared; the first exact match runs.
 constexpr KnifeRoutine kRoutines[] = {
-    {"Lays", &KnifeScript::Lays},         {"Cake", &KnifeScript::Cake},     {"Pringles", &KnifeScript::Pringles},
-    {"Burger", &KnifeScript::Burger},     {"TissueRoll", &KnifeScript::TissueRoll}, {"Bag", &KnifeScript::Bag},
-    {"Chilli", &KnifeScript::Chilli},     {"Football", &KnifeScript::Football},     {"Fridge", &KnifeScript::Fridge},
+    {"Lays", &KnifeScript::Lays},
+    {"Cake", &KnifeScript::Cake},
+    {"Pringles", &KnifeScript::Pringles},
+    {"Burger", &KnifeScript::Burger},
+    {"TissueRoll", &KnifeScript::TissueRoll},
+    {"Bag", &KnifeScript::Bag},
+    {"Chilli", &KnifeScript::Chilli},
+    {"Football", &KnifeScript::Football},
+    {"Fridge", &KnifeScript::Fridge},
     {"Sofa", &KnifeScript::Sofa},
 };
 
@@ -30,7 +36,8 @@ constexpr float kSlideOffX = 20.0f;  // world x the knife slides to once through
 }  // namespace
 
 void KnifeScript::start() {
-    if (MorselaSceneHandler* handler = world().findBehaviour<MorselaSceneHandler>()) h = Ref<MorselaSceneHandler>::to(*handler);
+    if (MorselaSceneHandler* handler = world().findBehaviour<MorselaSceneHandler>())
+        h = Ref<MorselaSceneHandler>::to(*handler);
     counter = 0;
 }
 
@@ -88,14 +95,38 @@ void KnifeScript::Lays() {
 }
 
 void KnifeScript::Cake() { cutDown(); }
-void KnifeScript::Pringles() { ++counter; cutDown(); }
-void KnifeScript::Burger() { ++counter; cutDown(); }
-void KnifeScript::TissueRoll() { ++counter; cutDown(); }
-void KnifeScript::Bag() { ++counter; cutDown(); }
-void KnifeScript::Chilli() { ++counter; cutDown(); }
-void KnifeScript::Football() { ++counter; cutDown(); }
-void KnifeScript::Fridge() { ++counter; cutDown(); }
-void KnifeScript::Sofa() { ++counter; cutDown(); }
+void KnifeScript::Pringles() {
+    ++counter;
+    cutDown();
+}
+void KnifeScript::Burger() {
+    ++counter;
+    cutDown();
+}
+void KnifeScript::TissueRoll() {
+    ++counter;
+    cutDown();
+}
+void KnifeScript::Bag() {
+    ++counter;
+    cutDown();
+}
+void KnifeScript::Chilli() {
+    ++counter;
+    cutDown();
+}
+void KnifeScript::Football() {
+    ++counter;
+    cutDown();
+}
+void KnifeScript::Fridge() {
+    ++counter;
+    cutDown();
+}
+void KnifeScript::Sofa() {
+    ++counter;
+    cutDown();
+}
 
 const BehaviourType& KnifeScript::Type() {
     using K = KnifeScript;

@@ -44,7 +44,7 @@ private:
 
     int counter = 0;  // knife steps taken
     engine::Ref<MorselaSceneHandler> h;
-    engine::EntityId routineFor;  // the object root `routine` was picked for
+    engine::EntityId routineFor;               // the object root `routine` was picked for
     void (KnifeScript::*routine)() = nullptr;  // its knife step, or none for an unknown name
 };
 

@@ -5,8 +5,7 @@ namespace morsela {
 using namespace engine;
 
 const BehaviourType& MaxValue::Type() {
-    static const auto type =
-        BehaviourType::make<MaxValue>("MaxValue", {field("blendMaxValue", &MaxValue::blendMaxValue)}, {});
+    static const auto type = BehaviourType::make<MaxValue>("MaxValue", {field("blendMaxValue", &MaxValue::blendMaxValue)}, {});
     return type;
 }
 

@@ -58,10 +58,10 @@ const BehaviourType& MorselaSceneHandler::Type() {
         {field("cutSfx", &H::cutSfx), field("confettiFx", &H::confettiFx), field("loseFx", &H::loseFx),
          field("Button", &H::Button), field("CakeButton", &H::CakeButton), field("FakeButton", &H::FakeButton),
          field("mainObjects", &H::mainObjects)},
-        {operation("OnCakeButtonClicked", &H::OnCakeButtonClicked), operation("OnFakeButtonClicked", &H::OnFakeButtonClicked),
-         operation("OnPress", &H::OnPress), operation("OnRelease", &H::OnRelease), operation("StartBlend", &H::StartBlend),
-         operation("Check", &H::Check), operation("Win", &H::Win), operation("Lose", &H::Lose),
-         operation("SceneReload", &H::SceneReload)});
+        {operation("OnCakeButtonClicked", &H::OnCakeButtonClicked),
+         operation("OnFakeButtonClicked", &H::OnFakeButtonClicked), operation("OnPress", &H::OnPress),
+         operation("OnRelease", &H::OnRelease), operation("StartBlend", &H::StartBlend), operation("Check", &H::Check),
+         operation("Win", &H::Win), operation("Lose", &H::Lose), operation("SceneReload", &H::SceneReload)});
     return type;
 }
 

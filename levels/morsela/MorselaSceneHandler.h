@@ -19,7 +19,7 @@ namespace morsela {
 class MorselaSceneHandler : public engine::Behaviour {
 public:
     engine::Ref<engine::SoundSource> cutSfx;
-    std::string selected;  // "Cake" or "Fake"
+    std::string selected;                            // "Cake" or "Fake"
     engine::Ref<engine::ParticleEffect> confettiFx;  // with its own sound source
     engine::Ref<engine::SoundSource> loseFx;
     engine::Ref<engine::Entity> Button;  // the cut button

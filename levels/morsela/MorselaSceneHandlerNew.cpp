@@ -62,8 +62,8 @@ const BehaviourType& MorselaSceneHandlerNew::Type() {
         "MorselaSceneHandlerNew",
         {field("Plane", &H::Plane), field("Wall", &H::Wall), field("Wall1", &H::Wall1), field("cutSfx", &H::cutSfx),
          field("confettiFx", &H::confettiFx), field("loseFx", &H::loseFx), field("Button", &H::Button),
-         field("CakeButton", &H::CakeButton), field("FakeButton", &H::FakeButton),
-         field("mainObjects", &H::mainObjects), field("multiplier", &H::multiplier)},
+         field("CakeButton", &H::CakeButton), field("FakeButton", &H::FakeButton), field("mainObjects", &H::mainObjects),
+         field("multiplier", &H::multiplier)},
         {operation("OnCakeButtonClicked", &H::OnCakeButtonClicked), operation("OnFakeButtonClicked", &H::OnFakeButtonClicked),
          operation("OnPress", &H::OnPress), operation("OnRelease", &H::OnRelease), operation("Check", &H::Check),
          operation("Win", &H::Win), operation("Lose", &H::Lose), operation("SceneReload", &H::SceneReload)});

@@ -23,7 +23,7 @@ public:
     engine::MaterialRef Wall1;          // for an odd round
     engine::Ref<engine::Entity> Knife;  // child 2 of the object root played
     engine::Ref<engine::SoundSource> cutSfx;
-    std::string selected;  // "Cake" or "Fake"
+    std::string selected;                            // "Cake" or "Fake"
     engine::Ref<engine::ParticleEffect> confettiFx;  // with its own sound source
     engine::Ref<engine::SoundSource> loseFx;
     engine::Ref<engine::Entity> Button;  // the cut button
@@ -36,8 +36,8 @@ public:
     engine::Ref<engine::Entity> cross;
     engine::Ref<engine::Entity> tempButton;
     bool isPressed = false;
-    float blendValue = 1.0f;   // knife weight per unit of object weight
-    float multiplier = 1.0f;   // object weight per physics step held
+    float blendValue = 1.0f;  // knife weight per unit of object weight
+    float multiplier = 1.0f;  // object weight per physics step held
 
     void start() override;
     void fixedUpdate() override;
@@ -55,7 +55,7 @@ public:
     const engine::BehaviourType& type() const override { return Type(); }
 
 private:
-    int mainCounter = 0;  // index into mainObjects; progress key "morselaNew"
+    int mainCounter = 0;                        // index into mainObjects; progress key "morselaNew"
     engine::Ref<engine::DeformableMesh> blend;  // the revealed candidate's split
     engine::Ref<engine::DeformableMesh> knife;
     float knifeMax = 100.0f;  // the knife's MaxValue: its weight once fully closed

@@ -12,7 +12,7 @@ using namespace engine;
 
 namespace {
 constexpr int kAxisY = 1;
-constexpr float kSlimeRestY = 8.2f;       // world height the slime glides to once let go
+constexpr float kSlimeRestY = 8.2f;  // world height the slime glides to once let go
 constexpr glm::vec3 kBallThrow{0.0f, -20.0f, 0.0f};
 
 const char* answerOf(int colour) { return colour == 0 ? "Green" : "Red"; }
@@ -127,8 +127,7 @@ const BehaviourType& BalloonSceneHandler::Type() {
          field("winSfx", &H::winSfx), field("ballSfx", &H::ballSfx), field("slimeSfx", &H::slimeSfx),
          field("balloonPopSfx", &H::balloonPopSfx), field("airSfx", &H::airSfx), field("materials", &H::materials),
          field("slime", &H::slime), field("Balloon", &H::Balloon), field("RedButton", &H::RedButton),
-         field("GreenButton", &H::GreenButton), field("OR", &H::OR), field("B", &H::B),
-         field("selection", &H::selection)},
+         field("GreenButton", &H::GreenButton), field("OR", &H::OR), field("B", &H::B), field("selection", &H::selection)},
         {operation("ColorRandomizer", &H::ColorRandomizer), operation("ObjectRandomizer", &H::ObjectRandomizer),
          operation("OnRedClicked", &H::OnRedClicked), operation("OnGreenClicked", &H::OnGreenClicked),
          operation("OnMainButtonPressed", &H::OnMainButtonPressed), operation("BalloonPop", &H::BalloonPop),

@@ -23,21 +23,21 @@ public:
     engine::Ref<engine::SoundSource> ballSfx;  // a ball landing, played by PlaneScript
     engine::Ref<engine::SoundSource> slimeSfx;
     engine::Ref<engine::SoundSource> balloonPopSfx;
-    engine::Ref<engine::SoundSource> airSfx;  // part of the scene; the level never plays it
+    engine::Ref<engine::SoundSource> airSfx;     // part of the scene; the level never plays it
     std::vector<engine::MaterialRef> materials;  // the balls: 0 green, 1 red
     std::vector<engine::MaterialRef> slime;      // the slime: 0 green, 1 red
     engine::MaterialRef temp;                    // this play's colour
     engine::Ref<engine::Entity> Balloon;
-    engine::Ref<engine::Entity> RedButton;    // child 0 its tick, child 1 its cross
+    engine::Ref<engine::Entity> RedButton;  // child 0 its tick, child 1 its cross
     engine::Ref<engine::Entity> GreenButton;
     engine::Ref<engine::Entity> OR;
-    engine::Ref<engine::Entity> selected;     // this play's hidden object
-    int colorRand = 0;   // 0 green, 1 red
-    int objectRand = 0;  // 0 slime, 1 balls
-    engine::Ref<engine::Entity> B;            // the pop button
+    engine::Ref<engine::Entity> selected;                // this play's hidden object
+    int colorRand = 0;                                   // 0 green, 1 red
+    int objectRand = 0;                                  // 0 slime, 1 balls
+    engine::Ref<engine::Entity> B;                       // the pop button
     std::vector<engine::Ref<engine::Entity>> selection;  // 0 "Slime", 1 "Balls"
-    std::string color;         // the right answer: "Green" or "Red"
-    std::string userSelected;  // the player's answer, "" until a pick
+    std::string color;                                   // the right answer: "Green" or "Red"
+    std::string userSelected;                            // the player's answer, "" until a pick
 
     void start() override;
 

@@ -25,7 +25,7 @@ public:
     engine::Ref<engine::Entity> Glass;  // sweeps along its local X
     engine::Ref<engine::Entity> Straw;  // drops along its local Y; carries StrawCollision
     engine::Ref<engine::UIButton> mainButton;
-    bool isCollided = false;  // something entered the straw's trigger
+    bool isCollided = false;                       // something entered the straw's trigger
     engine::Ref<engine::ParticleEffect> splashFx;  // with the splash sound on its entity
     engine::Ref<engine::SoundSource> winSfx;
     engine::Ref<engine::SoundSource> loseSfx;

@@ -74,8 +74,7 @@ void HydraulicSceneHandler::BreakObject() {
         Entity* piece = activeObject->child(i);
         if (activeObject->name == "plates")
             for (size_t j = 0; j < piece->childCount(); ++j) objects::release(piece->child(j));
-        else
-            objects::release(piece);
+        else objects::release(piece);
     }
 }
 

@@ -25,7 +25,7 @@ public:
     };
 
     std::vector<MainObject> mainObjects;
-    int mainCounter = 0;  // the drawn object
+    int mainCounter = 0;                // the drawn object
     engine::Ref<engine::Entity> Press;  // its breaking sound on it; child 0 holds its parts
     std::string correctName;
     engine::Ref<engine::Entity> activeObject;

@@ -15,7 +15,7 @@ namespace {
 SettingsStore& store() { return *World::active().services.settings; }
 
 constexpr int kAxisY = 1;
-constexpr int kToys = 4;  // "PopIt" runs 0..3
+constexpr int kToys = 4;               // "PopIt" runs 0..3
 constexpr float kGlitterAhead = 0.3f;  // world z in front of the bubble
 constexpr float kChocolateAhead = 0.2f;
 constexpr float kChocolateLife = 4.0f;  // seconds
@@ -39,14 +39,14 @@ void PopItHandler::start() {
     limit = bubbles ? int(bubbles->childCount()) : 0;
 
     const std::string& toy = activeObject->name;
-    const Ref<Entity> glitter = toy == "SquarePopIt" ? glitter1
-                                : toy == "HoneyBee"  ? glitter2
-                                : toy == "IcePop"    ? glitter3
+    const Ref<Entity> glitter = toy == "SquarePopIt"    ? glitter1
+                                : toy == "HoneyBee"     ? glitter2
+                                : toy == "IcePop"       ? glitter3
                                 : toy == "SimpleDimple" ? glitter4
                                                         : Ref<Entity>();
-    chocolate = toy == "SquarePopIt" ? choco1
-                : toy == "HoneyBee"  ? choco2
-                : toy == "IcePop"    ? choco3
+    chocolate = toy == "SquarePopIt"    ? choco1
+                : toy == "HoneyBee"     ? choco2
+                : toy == "IcePop"       ? choco3
                 : toy == "SimpleDimple" ? choco4
                                         : Ref<Entity>();
     glitterFx = glitter && glitter->get<ParticleEffect>() ? Ref<ParticleEffect>(glitter->id()) : Ref<ParticleEffect>();
@@ -58,12 +58,10 @@ void PopItHandler::start() {
     tweenLocalPosition(*activeObject, glm::vec3(0.0f), 1.0f).ease(Ease::OutBack).onComplete([this] {
         tweenLocalAxis(*activeObject, kAxisY, 0.5f, 1.0f).ease(Ease::OutBack);
         const float tilt = activeObject->name == "HoneyBee" ? 30.0f : 40.0f;
-        tweenLocalRotation(*activeObject, {tilt, 0.0f, 0.0f}, 1.0f, RotateMode::Shortest)
-            .ease(Ease::OutSine)
-            .onComplete([this] {
-                tweenScale(*left, glm::vec3(1.0f), 0.5f).ease(Ease::InOutSine);
-                tweenScale(*right, glm::vec3(1.0f), 0.5f).ease(Ease::InOutSine);
-            });
+        tweenLocalRotation(*activeObject, {tilt, 0.0f, 0.0f}, 1.0f, RotateMode::Shortest).ease(Ease::OutSine).onComplete([this] {
+            tweenScale(*left, glm::vec3(1.0f), 0.5f).ease(Ease::InOutSine);
+            tweenScale(*right, glm::vec3(1.0f), 0.5f).ease(Ease::InOutSine);
+        });
     });
 }
 
@@ -161,13 +159,27 @@ const BehaviourType& PopItHandler::Type() {
     using H = PopItHandler;
     static const auto type = BehaviourType::make<H>(
         "PopItHandler",
-        {field("choco1", &H::choco1), field("glitter1", &H::glitter1), field("choco2", &H::choco2),
-         field("glitter2", &H::glitter2), field("choco3", &H::choco3), field("glitter3", &H::glitter3),
-         field("choco4", &H::choco4), field("glitter4", &H::glitter4), field("mainObjects", &H::mainObjects),
-         field("Fx", &H::Fx), field("Yes", &H::Yes), field("No", &H::No), field("LeftButton", &H::LeftButton),
-         field("RightButton", &H::RightButton), field("tick", &H::tick), field("tick1", &H::tick1),
-         field("cross", &H::cross), field("cross1", &H::cross1), field("ConfettiFx", &H::ConfettiFx),
-         field("winSfx", &H::winSfx), field("loseSfx", &H::loseSfx)},
+        {field("choco1", &H::choco1),
+         field("glitter1", &H::glitter1),
+         field("choco2", &H::choco2),
+         field("glitter2", &H::glitter2),
+         field("choco3", &H::choco3),
+         field("glitter3", &H::glitter3),
+         field("choco4", &H::choco4),
+         field("glitter4", &H::glitter4),
+         field("mainObjects", &H::mainObjects),
+         field("Fx", &H::Fx),
+         field("Yes", &H::Yes),
+         field("No", &H::No),
+         field("LeftButton", &H::LeftButton),
+         field("RightButton", &H::RightButton),
+         field("tick", &H::tick),
+         field("tick1", &H::tick1),
+         field("cross", &H::cross),
+         field("cross1", &H::cross1),
+         field("ConfettiFx", &H::ConfettiFx),
+         field("winSfx", &H::winSfx),
+         field("loseSfx", &H::loseSfx)},
         {operation("RandomObjects", &H::RandomObjects), operation("Randomizer", &H::Randomizer),
          operation("SwapButtons", &H::SwapButtons), operation("OnColorButtonClicked", &H::OnColorButtonClicked),
          operation("Check", &H::Check), operation("Win", &H::Win), operation("Lose", &H::Lose),

@@ -16,19 +16,19 @@ namespace morsela {
 class PopItHandler : public engine::Behaviour {
 public:
     // Per toy, the chocolate piece (kinematic until dropped) and the carrier of the glitter burst.
-    engine::Ref<engine::Entity> choco1, glitter1;  // "SquarePopIt"
-    engine::Ref<engine::Entity> choco2, glitter2;  // "HoneyBee"
-    engine::Ref<engine::Entity> choco3, glitter3;  // "IcePop"
-    engine::Ref<engine::Entity> choco4, glitter4;  // "SimpleDimple"
+    engine::Ref<engine::Entity> choco1, glitter1;          // "SquarePopIt"
+    engine::Ref<engine::Entity> choco2, glitter2;          // "HoneyBee"
+    engine::Ref<engine::Entity> choco3, glitter3;          // "IcePop"
+    engine::Ref<engine::Entity> choco4, glitter4;          // "SimpleDimple"
     std::vector<engine::Ref<engine::Entity>> mainObjects;  // the toys, in cycle order
     engine::Ref<engine::ParticleEffect> Fx;                // template of the pop burst
-    int mainCounter = 0;  // this play's toy
-    std::string correctName;  // "Glitter" or "Chocolate"
+    int mainCounter = 0;                                   // this play's toy
+    std::string correctName;                               // "Glitter" or "Chocolate"
     engine::Ref<engine::Entity> activeObject;
     engine::Ref<engine::Entity> left;         // the option in the left slot
     engine::Ref<engine::Entity> right;        // the option in the right slot
     engine::Ref<engine::Entity> BlendParent;  // the toy's child 0: the bubbles, each named "Blend"
-    engine::Ref<engine::Entity> Yes;  // option entities, named by their answer text
+    engine::Ref<engine::Entity> Yes;          // option entities, named by their answer text
     engine::Ref<engine::Entity> No;
     engine::Ref<engine::Entity> LeftButton, RightButton;
     engine::Ref<engine::Entity> tick, tick1;
@@ -37,10 +37,10 @@ public:
     int randObject = 0;  // 0 glitter, 1 chocolate
     std::string userSelected;
     engine::Ref<engine::ParticleEffect> ConfettiFx;
-    engine::Ref<engine::Entity> chocolate;           // this toy's chocolate template
-    engine::Ref<engine::ParticleEffect> glitterFx;   // this toy's glitter burst
-    int counter = 0;  // bubbles popped
-    int limit = 0;    // bubbles in all: BlendParent's child count
+    engine::Ref<engine::Entity> chocolate;          // this toy's chocolate template
+    engine::Ref<engine::ParticleEffect> glitterFx;  // this toy's glitter burst
+    int counter = 0;                                // bubbles popped
+    int limit = 0;                                  // bubbles in all: BlendParent's child count
     engine::Ref<engine::SoundSource> winSfx;
     engine::Ref<engine::SoundSource> loseSfx;
 

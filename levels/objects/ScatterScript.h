@@ -12,13 +12,13 @@ namespace morsela {
 
 class ScatterScript : public engine::Behaviour {
 public:
-    int depth = 1;               // the pieces are children (1) or grandchildren (2) of the entity
-    glm::vec3 centre{0.0f};      // where the pieces fly from, in the entity's own space
-    float speed = 3.0f;          // units a second, outwards
-    float lift = 2.0f;           // units a second, upwards
-    float spin = 6.0f;           // radians a second at most, about a random axis
-    float squash = 1.0f;         // a piece's height, and its height above `ground`, times this
-    float ground = 0.0f;         // world height the pieces are flattened towards
+    int depth = 1;                              // the pieces are children (1) or grandchildren (2) of the entity
+    glm::vec3 centre{0.0f};                     // where the pieces fly from, in the entity's own space
+    float speed = 3.0f;                         // units a second, outwards
+    float lift = 2.0f;                          // units a second, upwards
+    float spin = 6.0f;                          // radians a second at most, about a random axis
+    float squash = 1.0f;                        // a piece's height, and its height above `ground`, times this
+    float ground = 0.0f;                        // world height the pieces are flattened towards
     engine::Ref<engine::ParticleEffect> burst;  // played with the first piece let go
 
     void fixedUpdate() override;

@@ -35,8 +35,7 @@ Routine Shake::Shaking() {
 
 const BehaviourType& Shake::Type() {
     static const auto type = BehaviourType::make<Shake>(
-        "Shake", {field("start", &Shake::start), field("curve", &Shake::curve), field("duration", &Shake::duration)},
-        {});
+        "Shake", {field("start", &Shake::start), field("curve", &Shake::curve), field("duration", &Shake::duration)}, {});
     return type;
 }
 

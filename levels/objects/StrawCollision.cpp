@@ -14,8 +14,7 @@ void StrawCollision::onTriggerEnter(Entity&) {
 }
 
 const BehaviourType& StrawCollision::Type() {
-    static const auto type = BehaviourType::make<StrawCollision>(
-        "StrawCollision", {field("h", &StrawCollision::h)}, {});
+    static const auto type = BehaviourType::make<StrawCollision>("StrawCollision", {field("h", &StrawCollision::h)}, {});
     return type;
 }
 

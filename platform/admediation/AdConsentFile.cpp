@@ -10,9 +10,7 @@
 namespace engine::ad_consent {
 namespace {
 
-std::string pathIn(const std::string& folder) {
-    return folder + "/" + AdMediation::consentFileName;
-}
+std::string pathIn(const std::string& folder) { return folder + "/" + AdMediation::consentFileName; }
 
 // A consent file is one short word; anything much longer is not ours.
 const std::size_t maxFileBytes = 64;
@@ -34,7 +32,7 @@ bool isOdd(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
 }
 
-} // namespace
+}  // namespace
 
 Loaded load(const std::string& folder) {
     std::string path = pathIn(folder);
@@ -63,7 +61,8 @@ Loaded load(const std::string& folder) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
     for (AdConsent consent : {AdConsent::unknown, AdConsent::granted, AdConsent::denied})
         if (text == adConsentName(consent)) return Loaded{consent, ""};
-    return Loaded{AdConsent::unknown, "Ads: " + path + " holds no consent answer (granted, denied or unknown); consent is unknown"};
+    return Loaded{AdConsent::unknown,
+                  "Ads: " + path + " holds no consent answer (granted, denied or unknown); consent is unknown"};
 }
 
 std::string save(const std::string& folder, AdConsent consent) {
@@ -89,4 +88,4 @@ std::string save(const std::string& folder, AdConsent consent) {
     return "";
 }
 
-} // namespace engine::ad_consent
+}  // namespace engine::ad_consent

@@ -10,7 +10,7 @@ namespace engine::ad_consent {
 
 struct Loaded {
     AdConsent consent = AdConsent::unknown;
-    std::string problem; // "" when the file was absent or held a valid answer
+    std::string problem;  // "" when the file was absent or held a valid answer
 };
 
 Loaded load(const std::string& folder);
@@ -19,4 +19,4 @@ Loaded load(const std::string& folder);
 // or the new one, never half a word. Returns "" or the problem.
 std::string save(const std::string& folder, AdConsent consent);
 
-} // namespace engine::ad_consent
+}  // namespace engine::ad_consent

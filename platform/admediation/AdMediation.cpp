@@ -36,9 +36,9 @@ const Network* findNetwork(const std::string& name) {
 
 bool serves(const Network& network, AdKind kind) {
     switch (kind) {
-    case AdKind::banner: return network.banners;
-    case AdKind::interstitial: return network.interstitials;
-    case AdKind::rewarded: return network.rewarded;
+        case AdKind::banner: return network.banners;
+        case AdKind::interstitial: return network.interstitials;
+        case AdKind::rewarded: return network.rewarded;
     }
     return false;
 }
@@ -46,7 +46,7 @@ bool serves(const Network& network, AdKind kind) {
 // --- geometry ---------------------------------------------------------------------------------
 
 const float screenWidth = 1080, screenHeight = 1920;
-const float bannerHeight = 168; // a 50-point phone banner at the reference screen's density
+const float bannerHeight = 168;  // a 50-point phone banner at the reference screen's density
 const float closeButtonSize = 120, closeButtonMargin = 40;
 
 AdRect bannerArea(BannerPosition position) {
@@ -62,7 +62,7 @@ AdRect closeButtonArea() {
 // Timers sum frame times of 1/60 s; a run of them lands a hair under a whole number.
 const double timeSlack = 1e-9;
 
-} // namespace
+}  // namespace
 
 bool parseAdMode(const std::string& text, AdMode& mode) {
     const std::pair<const char*, AdMode> names[] = {
@@ -78,9 +78,9 @@ bool parseAdMode(const std::string& text, AdMode& mode) {
 
 const char* adConsentName(AdConsent consent) {
     switch (consent) {
-    case AdConsent::granted: return "granted";
-    case AdConsent::denied: return "denied";
-    case AdConsent::unknown: return "unknown";
+        case AdConsent::granted: return "granted";
+        case AdConsent::denied: return "denied";
+        case AdConsent::unknown: return "unknown";
     }
     return "unknown";
 }
@@ -155,8 +155,8 @@ struct AdMediation::Impl {
 
     void close(bool watched) {
         bool isRewarded = showing->kind == AdKind::rewarded;
-        deliveries.push_back(Delivery{isRewarded, isRewarded && watched, std::move(showing->onComplete),
-                                      std::move(showing->onClosed)});
+        deliveries.push_back(
+            Delivery{isRewarded, isRewarded && watched, std::move(showing->onComplete), std::move(showing->onClosed)});
         showing.reset();
     }
 
@@ -195,17 +195,11 @@ AdMediation::AdMediation(const AdMediationConfig& config) : impl(std::make_uniqu
 
 AdMediation::~AdMediation() = default;
 
-AdMode AdMediation::mode() const {
-    return impl->config.mode;
-}
+AdMode AdMediation::mode() const { return impl->config.mode; }
 
-void AdMediation::setObserver(AdObserver observer) {
-    impl->observer = std::move(observer);
-}
+void AdMediation::setObserver(AdObserver observer) { impl->observer = std::move(observer); }
 
-AdConsent AdMediation::consent() const {
-    return impl->consent;
-}
+AdConsent AdMediation::consent() const { return impl->consent; }
 
 bool AdMediation::setConsent(AdConsent consent) {
     impl->consent = consent;
@@ -216,15 +210,13 @@ bool AdMediation::setConsent(AdConsent consent) {
     return false;
 }
 
-void AdMediation::initialise() {
-    impl->initialised = true;
-}
+void AdMediation::initialise() { impl->initialised = true; }
 
 void AdMediation::showBanner(BannerPosition position, const std::string& network) {
     impl->report("banner", network);
     impl->checkName(network);
     std::string filled = impl->fill(AdKind::banner, network);
-    if (filled.empty()) return; // a banner that does not fill leaves the last one up, as networks do
+    if (filled.empty()) return;  // a banner that does not fill leaves the last one up, as networks do
     impl->banner = AdBanner{position, filled, bannerArea(position)};
 }
 
@@ -233,9 +225,7 @@ void AdMediation::hideBanner(const std::string& network) {
     impl->banner.reset();
 }
 
-bool AdMediation::isBannerShowing() const {
-    return impl->banner.has_value();
-}
+bool AdMediation::isBannerShowing() const { return impl->banner.has_value(); }
 
 bool AdMediation::isInterstitialAvailable(const std::string& network) const {
     return !impl->fill(AdKind::interstitial, network).empty();
@@ -268,9 +258,7 @@ std::optional<AdOverlay> AdMediation::overlay() const {
     return AdOverlay{showing.kind, showing.network, left, closeButtonArea()};
 }
 
-std::optional<AdBanner> AdMediation::banner() const {
-    return impl->banner;
-}
+std::optional<AdBanner> AdMediation::banner() const { return impl->banner; }
 
 void AdMediation::closePressed() {
     if (impl->showing) impl->close(impl->hasPlayedThrough());
@@ -279,13 +267,11 @@ void AdMediation::closePressed() {
 bool AdMediation::pointerPressed(float x, float y) {
     if (impl->showing) {
         if (closeButtonArea().contains(x, y)) closePressed();
-        return true; // the ad covers the whole screen
+        return true;  // the ad covers the whole screen
     }
     return impl->banner && impl->banner->area.contains(x, y);
 }
 
-const std::string& AdMediation::lastError() const {
-    return impl->lastError;
-}
+const std::string& AdMediation::lastError() const { return impl->lastError; }
 
-} // namespace engine
+}  // namespace engine

@@ -54,25 +54,25 @@ enum class AdKind { banner, interstitial, rewarded };
 
 // "watch", "skip", "nofill" (the --ads values) and "interactive"; false for anything else.
 bool parseAdMode(const std::string& text, AdMode& mode);
-const char* adConsentName(AdConsent consent); // "unknown", "granted", "denied"
+const char* adConsentName(AdConsent consent);  // "unknown", "granted", "denied"
 
 struct AdMediationConfig {
     AdMode mode = AdMode::watch;
-    std::string dataFolder;              // "" keeps consent in memory only
-    double interstitialSeconds = 3.0;    // game time an interstitial plays
-    double rewardedSeconds = 5.0;        // game time a rewarded video plays
+    std::string dataFolder;            // "" keeps consent in memory only
+    double interstitialSeconds = 3.0;  // game time an interstitial plays
+    double rewardedSeconds = 5.0;      // game time a rewarded video plays
 };
 
 struct AdRect {
-    float x = 0, y = 0, width = 0, height = 0; // x, y: bottom-left corner
+    float x = 0, y = 0, width = 0, height = 0;  // x, y: bottom-left corner
     bool contains(float px, float py) const { return px >= x && px <= x + width && py >= y && py <= y + height; }
 };
 
 // A fullscreen ad on screen.
 struct AdOverlay {
     AdKind kind = AdKind::interstitial;
-    std::string network;      // the network that filled it
-    double secondsLeft = 0;   // until it has played through; 0 from then on
+    std::string network;     // the network that filled it
+    double secondsLeft = 0;  // until it has played through; 0 from then on
     AdRect closeButton;
 };
 
@@ -86,9 +86,9 @@ struct AdBanner {
 struct AdEvent {
     enum class Type { request, rewardedResult };
     Type type = Type::request;
-    std::string op;       // request: "banner", "hide_banner", "interstitial" or "rewarded"
-    std::string network;  // request: the network named, or "any"
-    bool watched = false; // rewardedResult
+    std::string op;        // request: "banner", "hide_banner", "interstitial" or "rewarded"
+    std::string network;   // request: the network named, or "any"
+    bool watched = false;  // rewardedResult
 };
 
 using AdObserver = std::function<void(const AdEvent& event)>;
@@ -148,4 +148,4 @@ private:
     std::unique_ptr<Impl> impl;
 };
 
-} // namespace engine
+}  // namespace engine

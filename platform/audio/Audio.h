@@ -97,8 +97,8 @@ public:
     const std::vector<std::string>& problems() const { return problems_; }
 
 private:
-    struct Pending;  // a sound's recipe until it is rendered
-    mutable std::vector<Sound> sounds_;  // sorted by name
+    struct Pending;                                          // a sound's recipe until it is rendered
+    mutable std::vector<Sound> sounds_;                      // sorted by name
     mutable std::vector<std::unique_ptr<Pending>> pending_;  // by sound; null once rendered
     std::vector<std::string> problems_;
 };
@@ -111,9 +111,7 @@ struct VoiceId {
     bool isNull() const { return generation == 0; }
     // As one number for code that stores ids as integers; 0 is the null id.
     std::uint64_t bits() const { return std::uint64_t(generation) << 32 | index; }
-    static VoiceId fromBits(std::uint64_t bits) {
-        return {std::uint32_t(bits & 0xffffffffu), std::uint32_t(bits >> 32)};
-    }
+    static VoiceId fromBits(std::uint64_t bits) { return {std::uint32_t(bits & 0xffffffffu), std::uint32_t(bits >> 32)}; }
     friend bool operator==(VoiceId, VoiceId) = default;
 };
 
@@ -127,10 +125,10 @@ struct SoundStart {
 };
 
 struct AudioSettings {
-    bool mute = false;         // voices run as usual, the device hears nothing
-    bool forceSilent = false;  // use the silent backend even if a device would open
-    bool recordStarts = false; // the silent backend keeps every start (ignored with a device)
-    int voiceCount = 32;       // voices that can sound at once (one device source each)
+    bool mute = false;          // voices run as usual, the device hears nothing
+    bool forceSilent = false;   // use the silent backend even if a device would open
+    bool recordStarts = false;  // the silent backend keeps every start (ignored with a device)
+    int voiceCount = 32;        // voices that can sound at once (one device source each)
 };
 
 class AudioBackend;
@@ -154,14 +152,13 @@ public:
     // Volume is linear gain (1 = as rendered); pitch is a rate (2 = an octave up, twice
     // as fast). Returns a null id for an unknown sound (one message per name). When all
     // voices are busy the oldest voice that does not loop is taken over.
-    VoiceId play(std::string_view soundName, float volume = 1.0f, float pitch = 1.0f,
-                 bool loop = false);
+    VoiceId play(std::string_view soundName, float volume = 1.0f, float pitch = 1.0f, bool loop = false);
     // What a sound source's play does with the voice it started last: a paused voice
     // resumes where it was, a loop of the same sound that is still going keeps going (both
     // take the new volume and pitch); anything else stops and the sound starts anew.
     // Returns the voice now sounding, which may be `previous`.
-    VoiceId playOrResume(VoiceId previous, std::string_view soundName, float volume = 1.0f,
-                         float pitch = 1.0f, bool loop = false);
+    VoiceId playOrResume(VoiceId previous, std::string_view soundName, float volume = 1.0f, float pitch = 1.0f,
+                         bool loop = false);
     void stop(VoiceId voice);
     void stopAll();
     void pause(VoiceId voice);
@@ -212,9 +209,9 @@ public:
     };
     MusicState musicState() const;
     static constexpr float kMusicDucked = 0.3f;           // of its volume, under a jingle
-    static constexpr float kMusicDuckSeconds = 0.25f;      // from full down to ducked
-    static constexpr float kMusicFadeSeconds = 1.0f;       // from silence up to full
-    static constexpr float kMusicRenderPerUpdate = 1.5f;   // seconds of notes
+    static constexpr float kMusicDuckSeconds = 0.25f;     // from full down to ducked
+    static constexpr float kMusicFadeSeconds = 1.0f;      // from silence up to full
+    static constexpr float kMusicRenderPerUpdate = 1.5f;  // seconds of notes
 
     // Device sources sounding right now, one-shots that have ended on the game clock but are
     // still playing out on the device included; always 0 on the silent backend. For
@@ -224,8 +221,8 @@ public:
 private:
     struct Voice {
         std::uint32_t generation = 0;
-        int sound = -1;          // index into the bank; -1 while the slot is free
-        double position = 0.0;   // seconds into the sound; double so long loops keep time
+        int sound = -1;         // index into the bank; -1 while the slot is free
+        double position = 0.0;  // seconds into the sound; double so long loops keep time
         float volume = 1.0f;
         float pitch = 1.0f;
         bool loop = false;
@@ -250,9 +247,9 @@ private:
     bool allPaused_ = false;
     bool muted_ = false;
     struct Music {
-        int sound = -1;        // in the bank; -1 for no music
+        int sound = -1;  // in the bank; -1 for no music
         float volume = 1.0f;
-        float level = 0.0f;    // 0..1 of volume: the fade in, the duck, the fade out
+        float level = 0.0f;  // 0..1 of volume: the fade in, the duck, the fade out
         bool on = true;
         VoiceId voice;
     } music_;

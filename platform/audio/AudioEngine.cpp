@@ -79,8 +79,7 @@ VoiceId AudioEngine::play(std::string_view soundName, float volume, float pitch,
     return {std::uint32_t(slot), voice.generation};
 }
 
-VoiceId AudioEngine::playOrResume(VoiceId previous, std::string_view soundName, float volume,
-                                  float pitch, bool loop) {
+VoiceId AudioEngine::playOrResume(VoiceId previous, std::string_view soundName, float volume, float pitch, bool loop) {
     Voice* voice = live(previous);
     bool same = voice && bank_.nameOf(voice->sound) == soundName;
     if (same && (voice->paused || (voice->loop && loop))) {
@@ -249,8 +248,7 @@ void AudioEngine::reportUnknown(std::string_view name) {
         if (known == name) return;
     }
     unknownNames_.emplace_back(name);
-    std::fprintf(stderr, "audio: no sound named \"%.*s\" in the bank; it is not played\n",
-                 int(name.size()), name.data());
+    std::fprintf(stderr, "audio: no sound named \"%.*s\" in the bank; it is not played\n", int(name.size()), name.data());
 }
 
 }  // namespace engine

@@ -134,12 +134,8 @@ public:
         if (state == AL_PAUSED) alSourcePlay(source);
     }
 
-    void setVoicePitch(int slot, float pitch) override {
-        alSourcef(sources_[size_t(slot)], AL_PITCH, pitch);
-    }
-    void setVoiceVolume(int slot, float volume) override {
-        alSourcef(sources_[size_t(slot)], AL_GAIN, volume);
-    }
+    void setVoicePitch(int slot, float pitch) override { alSourcef(sources_[size_t(slot)], AL_PITCH, pitch); }
+    void setVoiceVolume(int slot, float volume) override { alSourcef(sources_[size_t(slot)], AL_GAIN, volume); }
     void setMasterVolume(float volume) override { alListenerf(AL_GAIN, volume); }
 
     bool isSounding(int slot) const override {
@@ -155,8 +151,8 @@ private:
         if (sound.samples.empty()) return;
         std::vector<std::int16_t> pcm = toPcm16(sound.samples);
         alGenBuffers(1, &buffers_[size_t(index)]);
-        alBufferData(buffers_[size_t(index)], AL_FORMAT_MONO16, pcm.data(),
-                     ALsizei(pcm.size() * sizeof(std::int16_t)), kSampleRate);
+        alBufferData(buffers_[size_t(index)], AL_FORMAT_MONO16, pcm.data(), ALsizei(pcm.size() * sizeof(std::int16_t)),
+                     kSampleRate);
     }
 
     void deleteBuffers() {
@@ -168,9 +164,9 @@ private:
 
     ALCdevice* device_ = nullptr;
     ALCcontext* context_ = nullptr;
-    std::vector<ALuint> sources_;  // index = voice slot
-    std::vector<ALuint> buffers_;  // index = sound index in the bank; 0 for none
-    std::vector<bool> uploaded_;   // by sound: its buffer made (or found empty)
+    std::vector<ALuint> sources_;      // index = voice slot
+    std::vector<ALuint> buffers_;      // index = sound index in the bank; 0 for none
+    std::vector<bool> uploaded_;       // by sound: its buffer made (or found empty)
     const SoundBank* bank_ = nullptr;  // the engine's, which outlives this backend
 };
 

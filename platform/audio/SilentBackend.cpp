@@ -40,8 +40,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AudioBackend> makeSilentBackend(bool recordStarts) {
-    return std::make_unique<SilentBackend>(recordStarts);
-}
+std::unique_ptr<AudioBackend> makeSilentBackend(bool recordStarts) { return std::make_unique<SilentBackend>(recordStarts); }
 
 }  // namespace engine

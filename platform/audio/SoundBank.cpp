@@ -52,8 +52,9 @@ bool SoundBank::loadFromText(std::string_view jsonText, const std::string& sourc
         return false;
     }
     if (!root.is_object()) {
-        report(problems_, sourceName + ": expected an object of sounds keyed by name; every "
-                                       "sound is missing");
+        report(problems_, sourceName +
+                              ": expected an object of sounds keyed by name; every "
+                              "sound is missing");
         return false;
     }
     // The JSON object iterates in key order, so sounds_ comes out sorted for find().
@@ -67,8 +68,7 @@ bool SoundBank::loadFromText(std::string_view jsonText, const std::string& sourc
             sound.jingle = pending->recipe.jingle;
             sound.frames = soundFrames(pending->recipe);
         } else {
-            report(problems_, sourceName + ": sound \"" + sound.name + "\": " + problem +
-                                  "; it plays as a short silence");
+            report(problems_, sourceName + ": sound \"" + sound.name + "\": " + problem + "; it plays as a short silence");
             sound.samples.assign(size_t(kSilenceSeconds * float(kSampleRate)), 0.0f);
             sound.frames = int(sound.samples.size());
             pending.reset();

@@ -23,12 +23,9 @@ struct RecipeError {
     std::string message;
 };
 
-[[noreturn]] void fail(const std::string& key, const std::string& why) {
-    throw RecipeError{key + ": " + why};
-}
+[[noreturn]] void fail(const std::string& key, const std::string& why) { throw RecipeError{key + ": " + why}; }
 
-void checkKeys(const json& object, const std::string& where,
-               std::initializer_list<const char*> allowed) {
+void checkKeys(const json& object, const std::string& where, std::initializer_list<const char*> allowed) {
     for (auto it = object.begin(); it != object.end(); ++it) {
         bool known = false;
         for (const char* key : allowed) known = known || it.key() == key;
@@ -36,22 +33,19 @@ void checkKeys(const json& object, const std::string& where,
     }
 }
 
-float readNumber(const json& object, const std::string& where, const char* key, float fallback,
-                 float low, float high) {
+float readNumber(const json& object, const std::string& where, const char* key, float fallback, float low, float high) {
     auto it = object.find(key);
     if (it == object.end()) return fallback;
     if (!it->is_number()) fail(where + key, "expected a number, got " + it->dump());
     float value = it->get<float>();
     if (!(value >= low && value <= high)) {
-        fail(where + key, it->dump() + " is outside " + json(low).dump() + " .. " +
-                              json(high).dump());
+        fail(where + key, it->dump() + " is outside " + json(low).dump() + " .. " + json(high).dump());
     }
     return value;
 }
 
 // A frequency is Hz or a note name such as "E5".
-float readFrequency(const json& object, const std::string& where, const char* key,
-                    float fallback) {
+float readFrequency(const json& object, const std::string& where, const char* key, float fallback) {
     auto it = object.find(key);
     if (it == object.end()) return fallback;
     if (it->is_string()) {
@@ -112,8 +106,7 @@ Glide readGlide(const json& tone, const std::string& where, const char* key) {
     return {hz, hz};
 }
 
-void readModulation(const json& tone, const std::string& where, const char* key, float& rate,
-                    float& depth, float maxDepth) {
+void readModulation(const json& tone, const std::string& where, const char* key, float& rate, float& depth, float maxDepth) {
     const json* object = readObject(tone, where, key);
     if (!object) return;
     std::string at = where + key + ".";
@@ -124,19 +117,23 @@ void readModulation(const json& tone, const std::string& where, const char* key,
 
 Tone readTone(const json& object, const std::string& where) {
     if (!object.is_object()) fail(where.substr(0, where.size() - 1), "expected an object");
-    checkKeys(object, where, {"about", "wave", "at", "duration", "freq", "to", "sweep", "gain", "envelope",
-                              "lowpass", "highpass", "vibrato", "tremolo", "duty", "seed"});
+    checkKeys(object, where,
+              {"about", "wave", "at", "duration", "freq", "to", "sweep", "gain", "envelope", "lowpass", "highpass",
+               "vibrato", "tremolo", "duty", "seed"});
     Tone tone;
     tone.wave = readChoice(object, where, "wave", Wave::Sine,
-                           {{"sine", Wave::Sine}, {"triangle", Wave::Triangle},
-                            {"square", Wave::Square}, {"saw", Wave::Saw}, {"noise", Wave::Noise}});
+                           {{"sine", Wave::Sine},
+                            {"triangle", Wave::Triangle},
+                            {"square", Wave::Square},
+                            {"saw", Wave::Saw},
+                            {"noise", Wave::Noise}});
     tone.start = readNumber(object, where, "at", 0.0f, 0.0f, kLongestSound);
     if (!object.contains("duration")) fail(where + "duration", "missing");
     tone.duration = readNumber(object, where, "duration", 0.0f, 0.001f, 10.0f);
     tone.frequency = readFrequency(object, where, "freq", tone.frequency);
     tone.frequencyTo = readFrequency(object, where, "to", 0.0f);
-    tone.sweep = readChoice(object, where, "sweep", Sweep::Exponential,
-                            {{"exp", Sweep::Exponential}, {"linear", Sweep::Linear}});
+    tone.sweep =
+        readChoice(object, where, "sweep", Sweep::Exponential, {{"exp", Sweep::Exponential}, {"linear", Sweep::Linear}});
     tone.gain = readNumber(object, where, "gain", 1.0f, 0.0f, 4.0f);
     tone.envelope = readEnvelope(object, where);
     tone.lowpass = readGlide(object, where, "lowpass");
@@ -203,7 +200,8 @@ void readMelody(const json& layer, const std::string& where, float tempo, std::v
                     tone.frequency = noteFrequency(name);
                     tone.frequencyTo = 0.0f;
                     if (tone.frequency <= 0.0f)
-                        fail(where + "melody", token + ": \"" + name + "\" is not a note name such as \"C5\", \"x\" or \"-\"");
+                        fail(where + "melody",
+                             token + ": \"" + name + "\" is not a note name such as \"C5\", \"x\" or \"-\"");
                 }
                 tone.start = shape.start + beat * secondsPerBeat;
                 tone.duration = beats * secondsPerBeat * legato;
@@ -245,9 +243,7 @@ void readLayer(const json& layer, const std::string& where, float tempo, std::ve
         } catch (RecipeError& error) {
             // A key the note does not set came from the layer: name it there.
             std::string rest = error.message.substr(at.size());
-            if (!(*notes)[i].contains(rest.substr(0, rest.find_first_of(".:")))) {
-                error.message = where + rest;
-            }
+            if (!(*notes)[i].contains(rest.substr(0, rest.find_first_of(".:")))) { error.message = where + rest; }
             throw;
         }
     }

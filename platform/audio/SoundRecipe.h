@@ -58,15 +58,15 @@ struct Glide {
 
 struct Tone {
     Wave wave = Wave::Sine;
-    float start = 0.0f;     // seconds into the sound
-    float duration = 0.1f;  // seconds
-    float frequency = 440.0f;   // Hz at the start
-    float frequencyTo = 0.0f;   // Hz at the end; 0 keeps the start frequency
+    float start = 0.0f;        // seconds into the sound
+    float duration = 0.1f;     // seconds
+    float frequency = 440.0f;  // Hz at the start
+    float frequencyTo = 0.0f;  // Hz at the end; 0 keeps the start frequency
     Sweep sweep = Sweep::Exponential;
     float gain = 1.0f;
     Envelope envelope;
-    Glide lowpass;   // cutoff Hz
-    Glide highpass;  // cutoff Hz
+    Glide lowpass;              // cutoff Hz
+    Glide highpass;             // cutoff Hz
     float vibratoRate = 0.0f;   // Hz
     float vibratoDepth = 0.0f;  // semitones either way
     float tremoloRate = 0.0f;   // Hz

@@ -90,8 +90,7 @@ struct OnePole {
 
 // holdsToEnd: the tone runs into a loop's seam, so it neither releases nor fades out.
 // opensLoop: the tone starts a loop, whose seam crossfade softens its start instead.
-float envelopeLevel(const Envelope& envelope, float t, float duration, bool holdsToEnd,
-                    bool opensLoop) {
+float envelopeLevel(const Envelope& envelope, float t, float duration, bool holdsToEnd, bool opensLoop) {
     float edge = opensLoop ? 1.0f : std::clamp(t / kEdgeFadeSeconds, 0.0f, 1.0f);
     float sinceAttack = t - envelope.attack;
     float level = 0.0f;
@@ -107,22 +106,17 @@ float envelopeLevel(const Envelope& envelope, float t, float duration, bool hold
     level = std::min(level, edge);
     if (holdsToEnd) return level;
     float left = duration - t;
-    if (envelope.shape == EnvelopeShape::Adsr && left < envelope.release) {
-        level *= left / envelope.release;
-    }
+    if (envelope.shape == EnvelopeShape::Adsr && left < envelope.release) { level *= left / envelope.release; }
     return level * std::clamp(left / kEdgeFadeSeconds, 0.0f, 1.0f);
 }
 
-float glideAt(const Glide& glide, float progress) {
-    return glide.from * std::pow(glide.to / glide.from, progress);
-}
+float glideAt(const Glide& glide, float progress) { return glide.from * std::pow(glide.to / glide.from, progress); }
 
 float frequencyAt(const Tone& tone, float progress, float t) {
     float hz = tone.frequency;
     if (tone.frequencyTo > 0.0f) {
-        hz = tone.sweep == Sweep::Exponential
-                 ? tone.frequency * std::pow(tone.frequencyTo / tone.frequency, progress)
-                 : tone.frequency + (tone.frequencyTo - tone.frequency) * progress;
+        hz = tone.sweep == Sweep::Exponential ? tone.frequency * std::pow(tone.frequencyTo / tone.frequency, progress)
+                                              : tone.frequency + (tone.frequencyTo - tone.frequency) * progress;
     }
     if (tone.vibratoDepth > 0.0f) {
         hz *= std::pow(2.0f, tone.vibratoDepth * std::sin(kTwoPi * tone.vibratoRate * t) / 12.0f);
@@ -139,8 +133,8 @@ float tremoloLevel(const Tone& tone, float t) {
 
 // wrapAt > 0: samples from there on wrap round to the start (a loop's note that rings past
 // its end); otherwise the tone is cut at the end of the mix.
-void renderTone(const Tone& tone, std::uint32_t seed, bool holdsToEnd, bool opensLoop,
-                int seamSamples, int wrapAt, std::vector<float>& mix) {
+void renderTone(const Tone& tone, std::uint32_t seed, bool holdsToEnd, bool opensLoop, int seamSamples, int wrapAt,
+                std::vector<float>& mix) {
     Oscillator oscillator{tone.wave, tone.duty, 0.0f, scrambled(seed)};
     OnePole low, high;
     int first = int(std::lround(tone.start * kRate));
@@ -208,8 +202,7 @@ SoundRenderer::SoundRenderer(SoundRecipe recipe) : recipe_(std::move(recipe)) {
     total_ = soundFrames(recipe_);
     // A loop whose tones all end inside it needs no seam: what rings on wraps into its start.
     bool anyHolds = false;
-    for (const Tone& tone : recipe_.tones)
-        anyHolds = anyHolds || (tone.start + tone.duration) * kRate >= float(total_ - 1);
+    for (const Tone& tone : recipe_.tones) anyHolds = anyHolds || (tone.start + tone.duration) * kRate >= float(total_ - 1);
     seam_ = recipe_.loop && anyHolds ? std::min(int(std::lround(kLoopSeamSeconds * kRate)), total_ / 2) : 0;
     mix_.assign(size_t(total_ + seam_), 0.0f);
 }

@@ -22,8 +22,8 @@ struct CameraView {
     glm::vec3 position{0.0f};
     bool valid = false;
 
-    static CameraView of(const World& world);  // the first active entity with a Camera
-    std::optional<glm::vec2> worldToScreen(glm::vec3 p) const;  // nothing when behind the camera
+    static CameraView of(const World& world);                      // the first active entity with a Camera
+    std::optional<glm::vec2> worldToScreen(glm::vec3 p) const;     // nothing when behind the camera
     glm::vec3 screenToWorld(glm::vec2 screen, float depth) const;  // depth: distance along the view axis
     void screenRay(glm::vec2 screen, glm::vec3& origin, glm::vec3& direction) const;
 };

@@ -134,8 +134,8 @@ private:
     EntityId entity_;
     uint32_t serial_ = 0;
     bool enabled_ = true;
-    bool created_ = false;   // onCreate has run
-    bool started_ = false;   // start has run
+    bool created_ = false;        // onCreate has run
+    bool started_ = false;        // start has run
     bool enabledCalled_ = false;  // onEnable has run more recently than onDisable
     bool destroyed_ = false;
 };

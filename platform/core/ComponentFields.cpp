@@ -5,15 +5,17 @@
 namespace engine {
 
 const std::vector<std::pair<const char*, ColliderShape>>& EnumNames<ColliderShape>::list() {
-    static const std::vector<std::pair<const char*, ColliderShape>> names{
-        {"box", ColliderShape::Box}, {"sphere", ColliderShape::Sphere},
-        {"capsule", ColliderShape::Capsule}, {"cylinder", ColliderShape::Cylinder}};
+    static const std::vector<std::pair<const char*, ColliderShape>> names{{"box", ColliderShape::Box},
+                                                                          {"sphere", ColliderShape::Sphere},
+                                                                          {"capsule", ColliderShape::Capsule},
+                                                                          {"cylinder", ColliderShape::Cylinder}};
     return names;
 }
 const std::vector<std::pair<const char*, FillMethod>>& EnumNames<FillMethod>::list() {
-    static const std::vector<std::pair<const char*, FillMethod>> names{
-        {"none", FillMethod::None}, {"horizontal", FillMethod::Horizontal},
-        {"vertical", FillMethod::Vertical}, {"radial", FillMethod::Radial360}};
+    static const std::vector<std::pair<const char*, FillMethod>> names{{"none", FillMethod::None},
+                                                                       {"horizontal", FillMethod::Horizontal},
+                                                                       {"vertical", FillMethod::Vertical},
+                                                                       {"radial", FillMethod::Radial360}};
     return names;
 }
 const std::vector<std::pair<const char*, TextAlign>>& EnumNames<TextAlign>::list() {
@@ -103,10 +105,12 @@ const std::vector<FieldInfo>& componentFields(ComponentKind kind) {
          field("enabled", &UI::enabled), field("raycastTarget", &UI::raycastTarget), field("outline", &UI::outline)},
         {field("interactable", &B::interactable), field("onClick", &B::onClick), field("onPress", &B::onPress),
          field("onRelease", &B::onRelease), field("clickSound", &B::clickSound), field("pressedScale", &B::pressedScale)},
-        {field("text", &T::text), field("textId", &T::textId), field("fontSize", &T::fontSize), field("color", &T::color), field("align", &T::align),
-         field("bold", &T::bold), field("outline", &T::outline), field("enabled", &T::enabled), field("lines", &T::lines)},
+        {field("text", &T::text), field("textId", &T::textId), field("fontSize", &T::fontSize), field("color", &T::color),
+         field("align", &T::align), field("bold", &T::bold), field("outline", &T::outline), field("enabled", &T::enabled),
+         field("lines", &T::lines)},
         {field("clip", &A::clip), field("enabled", &A::enabled), field("speed", &A::speed), field("amplitude", &A::amplitude)},
-        {field("fieldOfView", &Camera::fieldOfView), field("nearPlane", &Camera::nearPlane), field("farPlane", &Camera::farPlane)},
+        {field("fieldOfView", &Camera::fieldOfView), field("nearPlane", &Camera::nearPlane),
+         field("farPlane", &Camera::farPlane)},
         {field("order", &Canvas::order)},
     };
     static_assert(sizeof(tables) / sizeof(tables[0]) == size_t(ComponentKind::Count));

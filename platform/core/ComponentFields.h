@@ -10,19 +10,23 @@
 
 namespace engine {
 
-template <> struct EnumNames<ColliderShape> {
+template <>
+struct EnumNames<ColliderShape> {
     static const std::vector<std::pair<const char*, ColliderShape>>& list();
 };
-template <> struct EnumNames<FillMethod> {
+template <>
+struct EnumNames<FillMethod> {
     static const std::vector<std::pair<const char*, FillMethod>>& list();
 };
-template <> struct EnumNames<TextAlign> {
+template <>
+struct EnumNames<TextAlign> {
     static const std::vector<std::pair<const char*, TextAlign>>& list();
 };
 
 // A button binding reads as {"target": "/Path", "operation": "Name", "argument": "text"}; the
 // target must carry a behaviour with that operation, taking an argument exactly when one is given.
-template <> struct FieldCodec<Binding> {
+template <>
+struct FieldCodec<Binding> {
     static bool read(const nlohmann::json& j, Binding& out, FieldReader& r);
 };
 

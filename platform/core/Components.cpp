@@ -9,9 +9,7 @@ namespace engine {
 
 // ---- sound sources: state lives in the sound service, so isPlaying follows its clock -------
 
-static SoundService* soundService() {
-    return World::hasActive() ? World::active().services.sound : nullptr;
-}
+static SoundService* soundService() { return World::hasActive() ? World::active().services.sound : nullptr; }
 
 void SoundSource::play() {
     SoundService* s = soundService();

@@ -15,8 +15,19 @@
 namespace engine {
 
 enum class ComponentKind : uint8_t {
-    MeshRenderer, DeformableMesh, RigidBody, Collider, SoundSource, ParticleEffect,
-    UIRect, UIImage, UIButton, TextLabel, AnimationPlayer, Camera, Canvas,
+    MeshRenderer,
+    DeformableMesh,
+    RigidBody,
+    Collider,
+    SoundSource,
+    ParticleEffect,
+    UIRect,
+    UIImage,
+    UIButton,
+    TextLabel,
+    AnimationPlayer,
+    Camera,
+    Canvas,
     Count
 };
 
@@ -75,8 +86,14 @@ struct RigidBody {
     bool velocityDirty = false;               // velocity was set by game code since the last step
 
     void addForce(glm::vec3 amount, ForceMode mode = ForceMode::Force) { pendingForces.push_back({amount, mode}); }
-    void setVelocity(glm::vec3 v) { velocity = v; velocityDirty = true; }
-    void setAngularVelocity(glm::vec3 v) { angularVelocity = v; velocityDirty = true; }
+    void setVelocity(glm::vec3 v) {
+        velocity = v;
+        velocityDirty = true;
+    }
+    void setAngularVelocity(glm::vec3 v) {
+        angularVelocity = v;
+        velocityDirty = true;
+    }
 };
 
 enum class ColliderShape : uint8_t { Box, Sphere, Capsule, Cylinder };
@@ -101,8 +118,8 @@ struct SoundSource {
     float pitch = 1.0f;
     bool loop = false;
     bool playOnAwake = false;  // plays the first frame its entity is active
-    uint64_t voice = 0;  // the audio engine's voice id, 0 when none
-    bool awoken = false; // playOnAwake has been honoured
+    uint64_t voice = 0;        // the audio engine's voice id, 0 when none
+    bool awoken = false;       // playOnAwake has been honoured
 
     void play();
     void stop();
@@ -118,7 +135,7 @@ struct ParticleEffect {
     bool hasStartColor = false;  // confetti is multicoloured unless a start colour is set
     float duration = 1.5f;       // seconds a burst plays; its last pieces fade out a little later
     int count = 60;
-    bool screenSpace = false;    // drawn over the UI, positioned by the entity's UI rect
+    bool screenSpace = false;  // drawn over the UI, positioned by the entity's UI rect
     bool playOnAwake = false;
 
     // Runtime state, advanced by the frame loop.
@@ -126,10 +143,17 @@ struct ParticleEffect {
     bool playing = false;
     uint32_t plays = 0;  // bumped by play(), so the renderer knows to start a new burst
 
-    void play() { playing = true; elapsed = 0.0f; ++plays; }
+    void play() {
+        playing = true;
+        elapsed = 0.0f;
+        ++plays;
+    }
     void stop() { playing = false; }
     bool isPlaying() const { return playing; }
-    void setStartColor(Color c) { startColor = c; hasStartColor = true; }
+    void setStartColor(Color c) {
+        startColor = c;
+        hasStartColor = true;
+    }
 };
 
 // Placement of a UI element inside its parent's rectangle, in reference canvas units
@@ -174,7 +198,7 @@ struct UIButton {
     std::vector<Binding> onPress;    // pointer went down on the button
     std::vector<Binding> onRelease;  // pointer that went down on it came up
     std::string clickSound = "click";
-    float pressedScale = 0.95f;      // squash while held, then spring back
+    float pressedScale = 0.95f;  // squash while held, then spring back
 };
 
 enum class TextAlign : uint8_t { Left, Center, Right };
@@ -191,7 +215,7 @@ struct TextLabel {
     bool bold = true;
     bool outline = true;  // dark rim for legibility on colour
     bool enabled = true;
-    int lines = 1;        // lines the design gives the text; it wraps at spaces up to these, then shrinks
+    int lines = 1;  // lines the design gives the text; it wraps at spaces up to these, then shrinks
 };
 
 // A procedural clip that moves its entity: pulse, bob, spin, wobble, shake, float.
@@ -199,8 +223,8 @@ struct AnimationPlayer {
     static constexpr ComponentKind kind = ComponentKind::AnimationPlayer;
     std::string clip = "pulse";
     bool enabled = true;
-    float speed = 1.0f;      // cycles per second
-    float amplitude = 0.05f; // clip-dependent: scale fraction, units, or degrees
+    float speed = 1.0f;       // cycles per second
+    float amplitude = 0.05f;  // clip-dependent: scale fraction, units, or degrees
     float time = 0.0f;
     // The pose the clip plays around, taken when it starts playing.
     bool hasBase = false;

@@ -15,9 +15,7 @@ static uint32_t nextBehaviourSerial() {
     return next++;
 }
 
-
-Entity::Entity(World& world, EntityId id, std::string entityName)
-    : name(std::move(entityName)), world_(&world), id_(id) {}
+Entity::Entity(World& world, EntityId id, std::string entityName) : name(std::move(entityName)), world_(&world), id_(id) {}
 
 Entity::~Entity() = default;
 
@@ -140,9 +138,9 @@ Behaviour& Entity::addBehaviour(std::unique_ptr<Behaviour> b) {
 }
 
 const char* componentName(ComponentKind kind) {
-    static const char* names[] = {"MeshRenderer", "DeformableMesh", "RigidBody", "Collider",  "SoundSource",
-                                  "ParticleEffect", "UIRect",       "UIImage",   "UIButton",  "TextLabel",
-                                  "AnimationPlayer", "Camera",      "Canvas"};
+    static const char* names[] = {"MeshRenderer",    "DeformableMesh", "RigidBody", "Collider", "SoundSource",
+                                  "ParticleEffect",  "UIRect",         "UIImage",   "UIButton", "TextLabel",
+                                  "AnimationPlayer", "Camera",         "Canvas"};
     static_assert(sizeof(names) / sizeof(names[0]) == size_t(ComponentKind::Count));
     return names[size_t(kind)];
 }

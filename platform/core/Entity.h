@@ -68,17 +68,22 @@ public:
     Entity* parent() const;
     const std::vector<EntityId>& childIds() const { return children_; }
     size_t childCount() const { return children_.size(); }
-    Entity* child(size_t i) const;             // nullptr when out of range
+    Entity* child(size_t i) const;                   // nullptr when out of range
     Entity* findChild(std::string_view name) const;  // direct child by name
-    std::string path() const;                  // "/Canvas/LeftButton"
+    std::string path() const;                        // "/Canvas/LeftButton"
     // Moves under `newParent` (nullptr: to the scene root), appended last. With keepWorld the
     // world placement is unchanged; otherwise the local values are kept.
     void setParent(Entity* newParent, bool keepWorld = true);
 
     // ---- components
-    template <class C> C* get() const { return static_cast<C*>(components_[size_t(C::kind)].get()); }
-    template <class C> C& add();
-    template <class C> void remove() {
+    template <class C>
+    C* get() const {
+        return static_cast<C*>(components_[size_t(C::kind)].get());
+    }
+    template <class C>
+    C& add();
+    template <class C>
+    void remove() {
         if (!components_[size_t(C::kind)]) return;
         components_[size_t(C::kind)].reset();
         componentsChanged();
@@ -91,7 +96,8 @@ public:
     // ---- behaviours
     const std::vector<std::unique_ptr<Behaviour>>& behaviours() const { return behaviours_; }
     Behaviour& addBehaviour(std::unique_ptr<Behaviour> b);
-    template <class B> B* behaviour() const;  // the first of that type, enabled or not
+    template <class B>
+    B* behaviour() const;  // the first of that type, enabled or not
 
 private:
     friend class World;
@@ -113,7 +119,8 @@ private:
     std::vector<std::unique_ptr<Behaviour>> behaviours_;
 };
 
-template <class C> C& Entity::add() {
+template <class C>
+C& Entity::add() {
     auto& slot = components_[size_t(C::kind)];
     if (!slot) {
         slot = ComponentPtr(new C(), ComponentDeleter{C::kind});
@@ -122,7 +129,8 @@ template <class C> C& Entity::add() {
     return *static_cast<C*>(slot.get());
 }
 
-template <class B> B* Entity::behaviour() const {
+template <class B>
+B* Entity::behaviour() const {
     for (auto& b : behaviours_)
         if (auto* typed = dynamic_cast<B*>(b.get())) return typed;
     return nullptr;

@@ -18,12 +18,18 @@ std::function<bool()> aliveCheck(EntityId target) {
 }
 
 template <class V>
-TweenChannel<V> channel(Entity& e, TweenTarget kind, std::function<V(Entity&)> get, std::function<void(Entity&, const V&)> set) {
+TweenChannel<V> channel(Entity& e, TweenTarget kind, std::function<V(Entity&)> get,
+                        std::function<void(Entity&, const V&)> set) {
     EntityId id = e.id();
     TweenChannel<V> c;
     c.target = tweenKey(id, kind);
-    c.get = [id, get] { Entity* x = Ref<Entity>(id).get(); return x ? get(*x) : V{}; };
-    c.set = [id, set](const V& v) { if (Entity* x = Ref<Entity>(id).get()) set(*x, v); };
+    c.get = [id, get] {
+        Entity* x = Ref<Entity>(id).get();
+        return x ? get(*x) : V{};
+    };
+    c.set = [id, set](const V& v) {
+        if (Entity* x = Ref<Entity>(id).get()) set(*x, v);
+    };
     c.alive = aliveCheck(id);
     return c;
 }
@@ -44,14 +50,17 @@ TweenEngine& engineOf() { return World::active().tweens(); }
 Vec3Channel localPositionChannel(Entity& e) { return inPlace(e, &e.localPosition); }
 
 Vec3Channel worldPositionChannel(Entity& e) {
-    return channel<glm::vec3>(e, TweenTarget::Transform, [](Entity& x) { return x.worldPosition(); },
-                              [](Entity& x, const glm::vec3& v) { x.setWorldPosition(v); });
+    return channel<glm::vec3>(
+        e, TweenTarget::Transform, [](Entity& x) { return x.worldPosition(); },
+        [](Entity& x, const glm::vec3& v) { x.setWorldPosition(v); });
 }
 
 Vec3Channel scaleChannel(Entity& e) { return inPlace(e, &e.localScale); }
 
 glm::vec4 imageColor(Entity& x) { return x.get<UIImage>() ? x.get<UIImage>()->color : glm::vec4(1.0f); }
-void setImageColor(Entity& x, const glm::vec4& c) { if (auto* i = x.get<UIImage>()) i->color = c; }
+void setImageColor(Entity& x, const glm::vec4& c) {
+    if (auto* i = x.get<UIImage>()) i->color = c;
+}
 
 glm::vec4 materialColor(Entity& x, size_t slot) {
     auto* m = x.get<MeshRenderer>();
@@ -87,12 +96,13 @@ TweenBuilder jumpTo(Entity& e, glm::vec3 end, float power, int jumps, float s) {
 }
 
 TweenBuilder tweenAlpha(Entity& e, float to, float s, size_t slot) {
-    auto c = channel<float>(e, TweenTarget::Material, [slot](Entity& x) { return materialColor(x, slot).a; },
-                            [slot](Entity& x, const float& a) {
-                                glm::vec4 col = materialColor(x, slot);
-                                col.a = a;
-                                setMaterialColor(x, slot, col);
-                            });
+    auto c = channel<float>(
+        e, TweenTarget::Material, [slot](Entity& x) { return materialColor(x, slot).a; },
+        [slot](Entity& x, const float& a) {
+            glm::vec4 col = materialColor(x, slot);
+            col.a = a;
+            setMaterialColor(x, slot, col);
+        });
     return engineOf().to(c, to, s);
 }
 TweenBuilder tweenImageColor(Entity& e, glm::vec4 to, float s) {
@@ -100,28 +110,37 @@ TweenBuilder tweenImageColor(Entity& e, glm::vec4 to, float s) {
     return engineOf().to(c, to, s);
 }
 TweenBuilder tweenImageAlpha(Entity& e, float to, float s) {
-    auto c = channel<float>(e, TweenTarget::Image, [](Entity& x) { return imageColor(x).a; },
-                            [](Entity& x, const float& a) {
-                                glm::vec4 col = imageColor(x);
-                                col.a = a;
-                                setImageColor(x, col);
-                            });
+    auto c = channel<float>(
+        e, TweenTarget::Image, [](Entity& x) { return imageColor(x).a; },
+        [](Entity& x, const float& a) {
+            glm::vec4 col = imageColor(x);
+            col.a = a;
+            setImageColor(x, col);
+        });
     return engineOf().to(c, to, s);
 }
 TweenBuilder tweenFill(Entity& e, float to, float s) {
-    auto c = channel<float>(e, TweenTarget::Image, [](Entity& x) { return x.get<UIImage>() ? x.get<UIImage>()->fillAmount : 0.0f; },
-                            [](Entity& x, const float& v) { if (auto* i = x.get<UIImage>()) i->fillAmount = v; });
+    auto c = channel<float>(
+        e, TweenTarget::Image, [](Entity& x) { return x.get<UIImage>() ? x.get<UIImage>()->fillAmount : 0.0f; },
+        [](Entity& x, const float& v) {
+            if (auto* i = x.get<UIImage>()) i->fillAmount = v;
+        });
     return engineOf().to(c, to, s);
 }
 TweenBuilder tweenAnchoredPosition(Entity& e, glm::vec2 to, float s) {
-    auto c = channel<glm::vec2>(e, TweenTarget::Rect,
-                                [](Entity& x) { return x.get<UIRect>() ? x.get<UIRect>()->anchoredPosition : glm::vec2(0.0f); },
-                                [](Entity& x, const glm::vec2& v) { if (auto* r = x.get<UIRect>()) r->anchoredPosition = v; });
+    auto c = channel<glm::vec2>(
+        e, TweenTarget::Rect, [](Entity& x) { return x.get<UIRect>() ? x.get<UIRect>()->anchoredPosition : glm::vec2(0.0f); },
+        [](Entity& x, const glm::vec2& v) {
+            if (auto* r = x.get<UIRect>()) r->anchoredPosition = v;
+        });
     return engineOf().to(c, to, s);
 }
 TweenBuilder tweenTextAlpha(Entity& e, float to, float s) {
-    auto c = channel<float>(e, TweenTarget::Text, [](Entity& x) { return x.get<TextLabel>() ? x.get<TextLabel>()->color.a : 1.0f; },
-                            [](Entity& x, const float& a) { if (auto* t = x.get<TextLabel>()) t->color.a = a; });
+    auto c = channel<float>(
+        e, TweenTarget::Text, [](Entity& x) { return x.get<TextLabel>() ? x.get<TextLabel>()->color.a : 1.0f; },
+        [](Entity& x, const float& a) {
+            if (auto* t = x.get<TextLabel>()) t->color.a = a;
+        });
     return engineOf().to(c, to, s);
 }
 TweenBuilder tweenValue(Entity& e, std::function<float()> get, std::function<void(float)> set, float to, float s) {
@@ -133,7 +152,9 @@ TweenBuilder tweenValue(Entity& e, std::function<float()> get, std::function<voi
     return engineOf().to(c, to, s);
 }
 
-void killTweens(const Entity& e, TweenTarget kind, bool complete) { engineOf().killTarget(tweenKey(e.id(), kind), complete); }
+void killTweens(const Entity& e, TweenTarget kind, bool complete) {
+    engineOf().killTarget(tweenKey(e.id(), kind), complete);
+}
 void killAllTweens(const Entity& e, bool complete) {
     for (int k = 0; k <= int(TweenTarget::Value); ++k) killTweens(e, TweenTarget(k), complete);
 }

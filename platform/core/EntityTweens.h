@@ -21,10 +21,10 @@ enum class TweenTarget : uint8_t { Transform, Material, Image, Rect, Text, Value
 
 uint64_t tweenKey(EntityId entity, TweenTarget kind);
 
-TweenBuilder tweenPosition(Entity& e, glm::vec3 to, float seconds);       // world position
+TweenBuilder tweenPosition(Entity& e, glm::vec3 to, float seconds);  // world position
 TweenBuilder tweenLocalPosition(Entity& e, glm::vec3 to, float seconds);
 TweenBuilder tweenLocalAxis(Entity& e, int axis, float to, float seconds);  // 0 = x, 1 = y, 2 = z
-TweenBuilder tweenScale(Entity& e, glm::vec3 to, float seconds);          // local scale
+TweenBuilder tweenScale(Entity& e, glm::vec3 to, float seconds);            // local scale
 TweenBuilder tweenLocalRotation(Entity& e, glm::vec3 eulerDegrees, float seconds, RotateMode mode = RotateMode::Shortest);
 TweenBuilder punchScale(Entity& e, glm::vec3 amount, float seconds, int vibrato = 10, float elasticity = 1.0f);
 TweenBuilder punchPosition(Entity& e, glm::vec3 amount, float seconds, int vibrato = 10, float elasticity = 1.0f);

@@ -76,10 +76,13 @@ inline bool intFrom(const nlohmann::json& j, int& out) {
 }
 inline constexpr const char* kFloatRange = "from -3.4e38 to 3.4e38";
 
-template <class T> struct FieldCodec;
+template <class T>
+struct FieldCodec;
 
 template <class T>
-concept Record = requires { { T::Fields() } -> std::convertible_to<const std::vector<FieldInfo>&>; };
+concept Record = requires {
+    { T::Fields() } -> std::convertible_to<const std::vector<FieldInfo>&>;
+};
 
 template <class T>
 bool readField(const nlohmann::json& j, T& out, FieldReader& r) {
@@ -94,35 +97,58 @@ bool readField(const nlohmann::json& j, T& out, FieldReader& r) {
     }
 }
 
-template <> struct FieldCodec<bool> {
+template <>
+struct FieldCodec<bool> {
     static bool read(const nlohmann::json& j, bool& out, FieldReader& r) {
-        if (!j.is_boolean()) { r.fail("expected true or false, found " + jsonTypeName(j)); return false; }
+        if (!j.is_boolean()) {
+            r.fail("expected true or false, found " + jsonTypeName(j));
+            return false;
+        }
         out = j.get<bool>();
         return true;
     }
 };
-template <> struct FieldCodec<int> {
+template <>
+struct FieldCodec<int> {
     static bool read(const nlohmann::json& j, int& out, FieldReader& r) {
-        if (!j.is_number_integer()) { r.fail("expected a whole number, found " + jsonTypeName(j)); return false; }
-        if (!intFrom(j, out)) { r.fail("expected a whole number from -2147483648 to 2147483647, found " + jsonTypeName(j)); return false; }
+        if (!j.is_number_integer()) {
+            r.fail("expected a whole number, found " + jsonTypeName(j));
+            return false;
+        }
+        if (!intFrom(j, out)) {
+            r.fail("expected a whole number from -2147483648 to 2147483647, found " + jsonTypeName(j));
+            return false;
+        }
         return true;
     }
 };
-template <> struct FieldCodec<float> {
+template <>
+struct FieldCodec<float> {
     static bool read(const nlohmann::json& j, float& out, FieldReader& r) {
-        if (!j.is_number()) { r.fail("expected a number, found " + jsonTypeName(j)); return false; }
-        if (!floatFrom(j, out)) { r.fail(std::string("expected a number ") + kFloatRange + ", found " + jsonTypeName(j)); return false; }
+        if (!j.is_number()) {
+            r.fail("expected a number, found " + jsonTypeName(j));
+            return false;
+        }
+        if (!floatFrom(j, out)) {
+            r.fail(std::string("expected a number ") + kFloatRange + ", found " + jsonTypeName(j));
+            return false;
+        }
         return true;
     }
 };
-template <> struct FieldCodec<std::string> {
+template <>
+struct FieldCodec<std::string> {
     static bool read(const nlohmann::json& j, std::string& out, FieldReader& r) {
-        if (!j.is_string()) { r.fail("expected a string, found " + jsonTypeName(j)); return false; }
+        if (!j.is_string()) {
+            r.fail("expected a string, found " + jsonTypeName(j));
+            return false;
+        }
         out = j.get<std::string>();
         return true;
     }
 };
-template <int N> struct FieldCodec<glm::vec<N, float, glm::defaultp>> {
+template <int N>
+struct FieldCodec<glm::vec<N, float, glm::defaultp>> {
     static bool read(const nlohmann::json& j, glm::vec<N, float, glm::defaultp>& out, FieldReader& r) {
         if constexpr (N == 4) {
             if (j.is_string()) {
@@ -136,24 +162,41 @@ template <int N> struct FieldCodec<glm::vec<N, float, glm::defaultp>> {
             return false;
         }
         for (int i = 0; i < N; ++i) {
-            if (!j[i].is_number()) { r.fail("expected numbers in the array"); return false; }
-            if (!floatFrom(j[i], out[i])) { r.fail(std::string("expected numbers ") + kFloatRange + " in the array"); return false; }
+            if (!j[i].is_number()) {
+                r.fail("expected numbers in the array");
+                return false;
+            }
+            if (!floatFrom(j[i], out[i])) {
+                r.fail(std::string("expected numbers ") + kFloatRange + " in the array");
+                return false;
+            }
         }
         return true;
     }
 };
-template <> struct FieldCodec<MaterialRef> {
+template <>
+struct FieldCodec<MaterialRef> {
     static bool read(const nlohmann::json& j, MaterialRef& out, FieldReader& r) {
-        if (!j.is_string()) { r.fail("expected a material name, found " + jsonTypeName(j)); return false; }
+        if (!j.is_string()) {
+            r.fail("expected a material name, found " + jsonTypeName(j));
+            return false;
+        }
         out = r.material(j.get<std::string>());
         return out != nullptr;
     }
 };
 
-template <class T> struct FieldCodec<Ref<T>> {
+template <class T>
+struct FieldCodec<Ref<T>> {
     static bool read(const nlohmann::json& j, Ref<T>& out, FieldReader& r) {
-        if (j.is_null()) { out = Ref<T>(); return true; }
-        if (!j.is_string()) { r.fail("expected a path such as \"/Canvas/Button\", found " + jsonTypeName(j)); return false; }
+        if (j.is_null()) {
+            out = Ref<T>();
+            return true;
+        }
+        if (!j.is_string()) {
+            r.fail("expected a path such as \"/Canvas/Button\", found " + jsonTypeName(j));
+            return false;
+        }
         Ref<T>* target = &out;
         r.deferReference(j.get<std::string>(), [target](Entity& e) -> std::string { return bindRef(e, *target); });
         return true;
@@ -162,15 +205,19 @@ template <class T> struct FieldCodec<Ref<T>> {
 };
 
 // Enums are written as names in scene data; each enum lists its names once (EnumNames<E>).
-template <class E> struct EnumNames;
+template <class E>
+struct EnumNames;
 
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct FieldCodec<E> {
     static bool read(const nlohmann::json& j, E& out, FieldReader& r) {
         std::string choices;
         for (auto& [name, value] : EnumNames<E>::list()) {
-            if (j.is_string() && j.get_ref<const std::string&>() == name) { out = value; return true; }
+            if (j.is_string() && j.get_ref<const std::string&>() == name) {
+                out = value;
+                return true;
+            }
             choices += std::string(choices.empty() ? "" : ", ") + name;
         }
         r.fail("expected one of " + choices + ", found " + jsonTypeName(j));
@@ -178,9 +225,13 @@ struct FieldCodec<E> {
     }
 };
 
-template <class T> struct FieldCodec<std::vector<T>> {
+template <class T>
+struct FieldCodec<std::vector<T>> {
     static bool read(const nlohmann::json& j, std::vector<T>& out, FieldReader& r) {
-        if (!j.is_array()) { r.fail("expected a list, found " + jsonTypeName(j)); return false; }
+        if (!j.is_array()) {
+            r.fail("expected a list, found " + jsonTypeName(j));
+            return false;
+        }
         // Sized once: deferred references point into the elements.
         out.clear();
         out.resize(j.size());
@@ -190,10 +241,14 @@ template <class T> struct FieldCodec<std::vector<T>> {
     }
 };
 
-template <class T> struct IsRef : std::false_type {};
-template <class T> struct IsRef<Ref<T>> : std::true_type {};
-template <class T> struct IsList : std::false_type {};
-template <class T> struct IsList<std::vector<T>> : std::true_type {};
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {};
+template <class T>
+struct IsList : std::false_type {};
+template <class T>
+struct IsList<std::vector<T>> : std::true_type {};
 
 template <class T>
 FieldView viewField(T& value) {

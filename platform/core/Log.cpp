@@ -6,7 +6,10 @@
 namespace engine {
 
 static LogSink& logSink() {
-    static LogSink sink = [](const std::string& text) { std::printf("%s\n", text.c_str()); std::fflush(stdout); };
+    static LogSink sink = [](const std::string& text) {
+        std::printf("%s\n", text.c_str());
+        std::fflush(stdout);
+    };
     return sink;
 }
 
@@ -15,8 +18,12 @@ static LogSink& warnSink() {
     return sink;
 }
 
-void log(const std::string& text) { if (logSink()) logSink()(text); }
-void warn(const std::string& text) { if (warnSink()) warnSink()(text); }
+void log(const std::string& text) {
+    if (logSink()) logSink()(text);
+}
+void warn(const std::string& text) {
+    if (warnSink()) warnSink()(text);
+}
 LogSink setLogSink(LogSink sink) { return std::exchange(logSink(), std::move(sink)); }
 LogSink setWarnSink(LogSink sink) { return std::exchange(warnSink(), std::move(sink)); }
 

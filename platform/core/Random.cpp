@@ -13,14 +13,19 @@ static uint32_t rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
 
 void Random::reseed(uint64_t seed) {
     uint64_t a = splitMix(seed), b = splitMix(seed);
-    s_[0] = uint32_t(a); s_[1] = uint32_t(a >> 32);
-    s_[2] = uint32_t(b); s_[3] = uint32_t(b >> 32);
+    s_[0] = uint32_t(a);
+    s_[1] = uint32_t(a >> 32);
+    s_[2] = uint32_t(b);
+    s_[3] = uint32_t(b >> 32);
 }
 
 uint32_t Random::next() {
     const uint32_t result = rotl(s_[1] * 5, 7) * 9;
     const uint32_t t = s_[1] << 9;
-    s_[2] ^= s_[0]; s_[3] ^= s_[1]; s_[1] ^= s_[2]; s_[0] ^= s_[3];
+    s_[2] ^= s_[0];
+    s_[3] ^= s_[1];
+    s_[1] ^= s_[2];
+    s_[0] ^= s_[3];
     s_[2] ^= t;
     s_[3] = rotl(s_[3], 11);
     return result;

@@ -14,7 +14,7 @@ public:
     explicit Random(uint64_t seed = 1) { reseed(seed); }
     void reseed(uint64_t seed);
     uint32_t next();
-    int range(int minInclusive, int maxExclusive);       // minInclusive when the range is empty
+    int range(int minInclusive, int maxExclusive);  // minInclusive when the range is empty
     float range(float minInclusive, float maxInclusive);
     float value() { return range(0.0f, 1.0f); }
 

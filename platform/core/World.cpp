@@ -144,7 +144,10 @@ Entity* World::findByPath(std::string_view path) const {
         Entity* next = nullptr;
         const std::vector<EntityId>& level = at ? at->children_ : roots_;
         for (EntityId id : level)
-            if (Entity* e = get(id); e && !e->destroyed_ && e->name == part) { next = e; break; }
+            if (Entity* e = get(id); e && !e->destroyed_ && e->name == part) {
+                next = e;
+                break;
+            }
         if (!next) return nullptr;
         at = next;
         pos = end + 1;

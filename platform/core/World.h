@@ -110,9 +110,10 @@ public:
     // Removes one behaviour from its entity at the end of the frame.
     void destroyBehaviour(Behaviour& b);
     const std::vector<EntityId>& roots() const { return roots_; }
-    Entity* findByName(std::string_view name) const;       // first active entity so named
-    Entity* findByPath(std::string_view path) const;       // "/Canvas/LeftButton"
-    template <class B> B* findBehaviour() const;           // first, on an active entity
+    Entity* findByName(std::string_view name) const;  // first active entity so named
+    Entity* findByPath(std::string_view path) const;  // "/Canvas/LeftButton"
+    template <class B>
+    B* findBehaviour() const;                                          // first, on an active entity
     void forEachEntity(const std::function<void(Entity&)>& fn) const;  // depth first, scene order
     // Walks the tree in the same order, skipping destroyed entities, until `fn` returns true.
     bool visitFirst(const std::function<bool(Entity&)>& fn) const;
@@ -131,7 +132,10 @@ public:
 
     // ---- behaviours and operations
     Behaviour& addBehaviour(Entity& e, const BehaviourType& type);
-    template <class B> B& addBehaviour(Entity& e) { return static_cast<B&>(addBehaviour(e, B::Type())); }
+    template <class B>
+    B& addBehaviour(Entity& e) {
+        return static_cast<B&>(addBehaviour(e, B::Type()));
+    }
     // Calls operation `name` on behaviour b; false (and a log line) when it has none.
     bool callOperation(Behaviour& b, std::string_view name, const std::string* argument = nullptr);
     // Calls operation `name` on every behaviour of the entity that has it.
@@ -200,7 +204,7 @@ private:
     void forEachInTree(Entity& e, const std::function<void(Entity&)>& fn) const;
 
     struct LiveLists {
-        uint64_t version = ~uint64_t(0);  // the structure version they were made at
+        uint64_t version = ~uint64_t(0);         // the structure version they were made at
         std::vector<Ref<Behaviour>> behaviours;  // enabled, on live entities
         std::array<std::vector<EntityId>, size_t(ComponentKind::Count)> withComponent;
     };
@@ -230,7 +234,8 @@ private:
     bool walkingHooks_ = false;
 };
 
-template <class B> B* World::findBehaviour() const {
+template <class B>
+B* World::findBehaviour() const {
     B* found = nullptr;
     visitFirst([&](Entity& e) {
         if (!e.activeInHierarchy()) return false;
@@ -240,7 +245,8 @@ template <class B> B* World::findBehaviour() const {
     return found;
 }
 
-template <class T> std::string FieldCodec<Ref<T>>::bindRef(Entity& e, Ref<T>& out) {
+template <class T>
+std::string FieldCodec<Ref<T>>::bindRef(Entity& e, Ref<T>& out) {
     if constexpr (std::is_same_v<T, Entity>) {
         out = Ref<Entity>(e.id());
     } else if constexpr (std::is_base_of_v<Behaviour, T>) {

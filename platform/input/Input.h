@@ -26,16 +26,33 @@ namespace engine {
 
 struct PointerState {
     glm::vec2 position{540.0f, 960.0f};  // reference pixels
-    glm::vec2 delta{0.0f};                // movement since the last frame
+    glm::vec2 delta{0.0f};               // movement since the last frame
     bool held = false;
     bool pressed = false;   // went down this frame
     bool released = false;  // came up this frame
 
     // Starts a new frame: clears the edges and the movement, keeps the rest.
-    void beginFrame() { pressed = released = false; delta = {0.0f, 0.0f}; }
-    void moveTo(glm::vec2 p) { delta += p - position; position = p; }
-    void down(glm::vec2 p) { moveTo(p); if (!held) { held = true; pressed = true; } }
-    void up() { if (held) { held = false; released = true; } }
+    void beginFrame() {
+        pressed = released = false;
+        delta = {0.0f, 0.0f};
+    }
+    void moveTo(glm::vec2 p) {
+        delta += p - position;
+        position = p;
+    }
+    void down(glm::vec2 p) {
+        moveTo(p);
+        if (!held) {
+            held = true;
+            pressed = true;
+        }
+    }
+    void up() {
+        if (held) {
+            held = false;
+            released = true;
+        }
+    }
 };
 
 struct InputCommand {

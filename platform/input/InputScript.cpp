@@ -31,9 +31,7 @@ ParsedScript parseInputScript(const std::string& text, const std::string& file) 
         std::vector<std::string> w;
         for (std::string word; words >> word;) w.push_back(word);
         if (w.empty()) continue;
-        auto fail = [&](const std::string& why) {
-            out.errors.push_back(file + ":" + std::to_string(lineNo) + ": " + why);
-        };
+        auto fail = [&](const std::string& why) { out.errors.push_back(file + ":" + std::to_string(lineNo) + ": " + why); };
         InputCommand c;
         c.line = lineNo;
         const std::string& op = w[0];
@@ -41,19 +39,31 @@ ParsedScript parseInputScript(const std::string& text, const std::string& file) 
         float a = 0, b = 0, d = 0, e = 0, s = 0;
         if (op == "wait") {
             c.kind = InputCommand::Kind::Wait;
-            if (n != 1 || !number(w[1], c.seconds) || c.seconds < 0) { fail("wait takes SECONDS"); continue; }
+            if (n != 1 || !number(w[1], c.seconds) || c.seconds < 0) {
+                fail("wait takes SECONDS");
+                continue;
+            }
         } else if (op == "wait-scene") {
             c.kind = InputCommand::Kind::WaitScene;
-            if (n != 1) { fail("wait-scene takes a scene name"); continue; }
+            if (n != 1) {
+                fail("wait-scene takes a scene name");
+                continue;
+            }
             c.scene = w[1];
         } else if (op == "click" || op == "press") {
             c.kind = op == "click" ? InputCommand::Kind::Click : InputCommand::Kind::Press;
             if (n == 2 && number(w[1], a) && number(w[2], b)) c.from = {a, b};
             else if (n == 1) c.targets = {w[1]};
-            else { fail(op + " takes TARGET or X Y"); continue; }
+            else {
+                fail(op + " takes TARGET or X Y");
+                continue;
+            }
         } else if (op == "release") {
             c.kind = InputCommand::Kind::Release;
-            if (n != 0) { fail("release takes nothing"); continue; }
+            if (n != 0) {
+                fail("release takes nothing");
+                continue;
+            }
         } else if (op == "move") {
             c.kind = InputCommand::Kind::Move;
             if ((n != 2 && n != 3) || !number(w[1], a) || !number(w[2], b) || (n == 3 && (!number(w[3], s) || s < 0))) {
@@ -64,11 +74,15 @@ ParsedScript parseInputScript(const std::string& text, const std::string& file) 
             c.seconds = s;
         } else if (op == "hold") {
             c.kind = InputCommand::Kind::Hold;
-            if (n != 2 || !number(w[2], c.seconds) || c.seconds < 0) { fail("hold takes TARGET SECONDS"); continue; }
+            if (n != 2 || !number(w[2], c.seconds) || c.seconds < 0) {
+                fail("hold takes TARGET SECONDS");
+                continue;
+            }
             c.targets = {w[1]};
         } else if (op == "drag") {
             c.kind = InputCommand::Kind::Drag;
-            if (n != 5 || !number(w[1], a) || !number(w[2], b) || !number(w[3], d) || !number(w[4], e) || !number(w[5], s) || s < 0) {
+            if (n != 5 || !number(w[1], a) || !number(w[2], b) || !number(w[3], d) || !number(w[4], e) || !number(w[5], s) ||
+                s < 0) {
                 fail("drag takes FROM_X FROM_Y TO_X TO_Y SECONDS");
                 continue;
             }
@@ -77,11 +91,17 @@ ParsedScript parseInputScript(const std::string& text, const std::string& file) 
             c.seconds = s;
         } else if (op == "sweep") {
             c.kind = InputCommand::Kind::Sweep;
-            if (n != 2 || !number(w[2], c.seconds) || c.seconds <= 0) { fail("sweep takes NAME SECONDS (more than 0)"); continue; }
+            if (n != 2 || !number(w[2], c.seconds) || c.seconds <= 0) {
+                fail("sweep takes NAME SECONDS (more than 0)");
+                continue;
+            }
             c.targets = {w[1]};
         } else if (op == "click-any") {
             c.kind = InputCommand::Kind::ClickAny;
-            if (n == 0) { fail("click-any takes one or more targets"); continue; }
+            if (n == 0) {
+                fail("click-any takes one or more targets");
+                continue;
+            }
             c.targets.assign(w.begin() + 1, w.end());
         } else {
             fail("unknown command \"" + op + "\"");
@@ -99,13 +119,18 @@ bool ScriptPlayer::beginCommand(const InputCommand& c, const ScriptHooks& hooks,
     using K = InputCommand::Kind;
     // Resolves the command's target now; false while it cannot be found yet.
     auto where = [&](glm::vec2& out) -> bool {
-        if (c.targets.empty()) { out = c.from; return true; }
+        if (c.targets.empty()) {
+            out = c.from;
+            return true;
+        }
         if (c.kind == K::ClickAny) {
             std::vector<glm::vec2> found;
             for (const std::string& t : c.targets)
                 if (auto p = hooks.locate(t)) found.push_back(*p);
             if (found.empty()) return false;
-            rng_ ^= rng_ >> 12; rng_ ^= rng_ << 25; rng_ ^= rng_ >> 27;  // xorshift64*
+            rng_ ^= rng_ >> 12;
+            rng_ ^= rng_ << 25;
+            rng_ ^= rng_ >> 27;  // xorshift64*
             out = found[(rng_ * 0x2545F4914F6CDD1Dull >> 33) % found.size()];
             return true;
         }
@@ -121,8 +146,7 @@ bool ScriptPlayer::beginCommand(const InputCommand& c, const ScriptHooks& hooks,
             phase_ = Phase::Waiting;
             remaining_ = c.seconds;
             return true;
-        case K::WaitScene:
-            return hooks.currentScene() == c.scene;
+        case K::WaitScene: return hooks.currentScene() == c.scene;
         case K::Click:
         case K::ClickAny:
             if (!where(at)) return false;
@@ -133,15 +157,16 @@ bool ScriptPlayer::beginCommand(const InputCommand& c, const ScriptHooks& hooks,
             if (!where(at)) return false;
             pointer.down(at);
             return true;
-        case K::Release:
-            pointer.up();
-            return true;
+        case K::Release: pointer.up(); return true;
         case K::Move:
             moveFrom_ = pointer.position;
             moveTo_ = c.to;
             moveTotal_ = remaining_ = c.seconds;
             releaseAfterMove_ = false;
-            if (c.seconds <= 0.0f) { pointer.moveTo(c.to); return true; }
+            if (c.seconds <= 0.0f) {
+                pointer.moveTo(c.to);
+                return true;
+            }
             phase_ = Phase::Moving;
             return true;
         case K::Hold:

@@ -35,7 +35,7 @@ bool Inspector::create(SDL_Window* window) {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;  // the panel's layout is not kept between runs
+    io.IniFilename = nullptr;                    // the panel's layout is not kept between runs
     io.Fonts->AddFontFromFileTTF(kFont, 15.0f);  // falls back to the built-in font when absent
     ImGui::StyleColorsDark();
     ImGui::GetStyle().WindowRounding = 0.0f;
@@ -99,8 +99,7 @@ bool Inspector::handle(const SDL_Event& e, Runtime& runtime) {
                 return true;
             }
             return false;
-        case SDL_MOUSEBUTTONUP:
-            return e.button.button == SDL_BUTTON_RIGHT || io.WantCaptureMouse;
+        case SDL_MOUSEBUTTONUP: return e.button.button == SDL_BUTTON_RIGHT || io.WantCaptureMouse;
         case SDL_MOUSEWHEEL: return io.WantCaptureMouse;
         default: return false;
     }

@@ -73,11 +73,11 @@ public:
         std::map<std::string, std::string> forms;  // ... and its forms, by name
     };
     struct Table {
-        std::string code;   // "pt-BR"
-        std::string name;   // "Português (Brasil)"
+        std::string code;  // "pt-BR"
+        std::string name;  // "Português (Brasil)"
         PluralRule plural = PluralRule::One;
         std::string font = "dejavu";
-        std::string file;   // where it was read from
+        std::string file;  // where it was read from
         std::map<std::string, Entry, std::less<>> texts;
     };
 

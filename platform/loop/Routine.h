@@ -28,8 +28,8 @@ class Routine {
 public:
     struct promise_type {
         Scheduler* scheduler = nullptr;
-        double resumeAt = 0.0;      // game seconds; used while waitingFrame is false
-        uint64_t resumeFrame = 0;   // frame number; used while waitingFrame is true
+        double resumeAt = 0.0;     // game seconds; used while waitingFrame is false
+        uint64_t resumeFrame = 0;  // frame number; used while waitingFrame is true
         bool waitingFrame = false;
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }

@@ -44,10 +44,8 @@ void Scheduler::endOwner(OwnerId owner) {
     // routines are only marked here and destroyed once nothing is running.
     for (auto& r : routines_)
         if (r.owner == owner) r.ended = true;
-    if (runDepth_ > 0)
-        endedWhileRunning_.push_back(owner);
-    else
-        pruneFinished();
+    if (runDepth_ > 0) endedWhileRunning_.push_back(owner);
+    else pruneFinished();
 }
 
 void Scheduler::endRoutines(OwnerId owner) {

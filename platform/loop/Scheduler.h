@@ -23,7 +23,10 @@ public:
     Scheduler& operator=(const Scheduler&) = delete;
 
     // The clock, set by the frame loop before each frame.
-    void setClock(double seconds, uint64_t frame) { now_ = seconds; frame_ = frame; }
+    void setClock(double seconds, uint64_t frame) {
+        now_ = seconds;
+        frame_ = frame;
+    }
     double now() const { return now_; }
     uint64_t frame() const { return frame_; }
 

@@ -37,7 +37,7 @@ std::string withoutTrailingSeparator(fs::path path) {
     return path.string();
 }
 
-} // namespace
+}  // namespace
 
 std::string usualDataFolder(const char* xdgDataHome, const char* home) {
     if (isUsable(xdgDataHome)) return withoutTrailingSeparator(fs::path(xdgDataHome) / gameFolderName);
@@ -90,4 +90,4 @@ DataFolder openDataFolder(const std::string& explicitFolder) {
     return folder;
 }
 
-} // namespace engine
+}  // namespace engine

@@ -9,18 +9,12 @@ namespace {
 // Long enough for any link the game carries; a longer one is a mistake or an attack.
 const std::size_t maxLinkLength = 2048;
 
-bool isHexDigit(char c) {
-    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
-}
+bool isHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
-bool isAsciiLetterOrDigit(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
+bool isAsciiLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 // Characters a URI may hold as written (RFC 3986: unreserved, reserved and '%').
-bool isLinkCharacter(char c) {
-    return isAsciiLetterOrDigit(c) || std::strchr("-._~:/?#[]@!$&'()*+,;=%", c) != nullptr;
-}
+bool isLinkCharacter(char c) { return isAsciiLetterOrDigit(c) || std::strchr("-._~:/?#[]@!$&'()*+,;=%", c) != nullptr; }
 
 std::string lowerCase(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -87,7 +81,7 @@ std::string checkAuthority(const std::string& authority) {
     return "";
 }
 
-} // namespace
+}  // namespace
 
 std::string checkLink(const std::string& url) {
     if (url.empty()) return "the link is empty";
@@ -113,4 +107,4 @@ std::string checkLink(const std::string& url) {
     return checkAuthority(url.substr(hostStart, hostEnd - hostStart));
 }
 
-} // namespace engine
+}  // namespace engine

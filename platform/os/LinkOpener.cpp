@@ -59,13 +59,11 @@ int spawnOpener(const std::string& program, const std::string& url, pid_t& pid) 
     return result;
 }
 
-} // namespace
+}  // namespace
 
 LinkOpener::LinkOpener(Mode mode, std::string opener) : openerMode(mode), program(std::move(opener)) {}
 
-LinkOpener::~LinkOpener() {
-    reapFinished();
-}
+LinkOpener::~LinkOpener() { reapFinished(); }
 
 LinkResult LinkOpener::open(const std::string& url) {
     std::string problem = checkLink(url);
@@ -94,14 +92,14 @@ std::vector<std::string> LinkOpener::reapFinished() {
         }
         // result < 0 otherwise means ECHILD: someone else collected it (SIGCHLD ignored).
         if (result > 0 && WIFEXITED(status) && WEXITSTATUS(status) != 0)
-            failures.push_back("Link opener " + program + " exited with status " +
-                               std::to_string(WEXITSTATUS(status)) + " for " + child.url);
+            failures.push_back("Link opener " + program + " exited with status " + std::to_string(WEXITSTATUS(status)) +
+                               " for " + child.url);
         else if (result > 0 && WIFSIGNALED(status))
-            failures.push_back("Link opener " + program + " was killed by signal " +
-                               std::to_string(WTERMSIG(status)) + " for " + child.url);
+            failures.push_back("Link opener " + program + " was killed by signal " + std::to_string(WTERMSIG(status)) +
+                               " for " + child.url);
     }
     running.resize(kept);
     return failures;
 }
 
-} // namespace engine
+}  // namespace engine

@@ -28,7 +28,7 @@ EM_JS(int, openInNewTab, (const char* url), {
     return 1;
 });
 
-} // namespace
+}  // namespace
 
 LinkOpener::LinkOpener(Mode mode, std::string opener) : openerMode(mode), program(std::move(opener)) {}
 
@@ -48,4 +48,4 @@ LinkResult LinkOpener::open(const std::string& url) {
 // A tab has no process to collect.
 std::vector<std::string> LinkOpener::reapFinished() { return {}; }
 
-} // namespace engine
+}  // namespace engine

@@ -13,4 +13,4 @@ LinkResult LinkOpener::open(const std::string& url, double seconds) {
     return open(url);
 }
 
-} // namespace engine
+}  // namespace engine

@@ -32,8 +32,8 @@
 namespace engine {
 
 struct DataFolder {
-    std::string path;  // absolute, exists and is a folder when ok()
-    std::string error; // one sentence naming the folder, when it cannot be used
+    std::string path;   // absolute, exists and is a folder when ok()
+    std::string error;  // one sentence naming the folder, when it cannot be used
     bool ok() const { return error.empty(); }
 };
 
@@ -69,9 +69,9 @@ FileRead readWholeFile(const std::string& path);
 std::uint64_t seedFromSystem();
 
 struct LinkResult {
-    bool opened = false;   // true: handed to the opener, or recorded
-    std::string message;   // why not, when !opened and not repeated
-    bool repeated = false; // ignored: the same link was asked for less than a second before
+    bool opened = false;    // true: handed to the opener, or recorded
+    std::string message;    // why not, when !opened and not repeated
+    bool repeated = false;  // ignored: the same link was asked for less than a second before
 };
 
 class LinkOpener {
@@ -82,7 +82,7 @@ public:
     explicit LinkOpener(Mode mode, std::string program = "xdg-open");
     LinkOpener(const LinkOpener&) = delete;
     LinkOpener& operator=(const LinkOpener&) = delete;
-    ~LinkOpener(); // collects openers that have exited; never waits for the rest
+    ~LinkOpener();  // collects openers that have exited; never waits for the rest
 
     LinkResult open(const std::string& url);
     // The same, for a player's tap: a link asked for again less than kRepeatSeconds after the
@@ -109,7 +109,7 @@ private:
     };
     std::vector<Running> running;
     std::vector<std::string> recordedLinks;
-    std::map<std::string, double> lastAsked; // by link: when a tap last asked for it
+    std::map<std::string, double> lastAsked;  // by link: when a tap last asked for it
 };
 
-} // namespace engine
+}  // namespace engine

@@ -18,9 +18,9 @@ namespace {
 int groupOf(const BodyDesc& desc) {
     if (desc.trigger) return GroupTrigger;
     switch (desc.motion) {
-    case MotionKind::Dynamic: return GroupDynamic;
-    case MotionKind::Kinematic: return GroupKinematic;
-    case MotionKind::Static: return GroupStatic;
+        case MotionKind::Dynamic: return GroupDynamic;
+        case MotionKind::Kinematic: return GroupKinematic;
+        case MotionKind::Static: return GroupStatic;
     }
     return GroupStatic;
 }
@@ -43,8 +43,7 @@ std::unique_ptr<btCollisionObject> makeStatic(btCollisionShape* shape, const btT
     return object;
 }
 
-std::unique_ptr<btRigidBody> makeRigid(const BodyDesc& desc, btCollisionShape* shape,
-                                       const btTransform& t, float dt) {
+std::unique_ptr<btRigidBody> makeRigid(const BodyDesc& desc, btCollisionShape* shape, const btTransform& t, float dt) {
     bool dynamic = desc.motion == MotionKind::Dynamic;
     btScalar mass = dynamic ? desc.mass : 0.0f;
     btVector3 inertia(0.0f, 0.0f, 0.0f);
@@ -64,8 +63,8 @@ std::unique_ptr<btRigidBody> makeRigid(const BodyDesc& desc, btCollisionShape* s
     return rigid;
 }
 
-std::unique_ptr<btCollisionObject> makeObject(const PhysicsWorld::Impl& impl, BodyId id,
-                                              const Body& body, const btTransform& t) {
+std::unique_ptr<btCollisionObject> makeObject(const PhysicsWorld::Impl& impl, BodyId id, const Body& body,
+                                              const btTransform& t) {
     const BodyDesc& desc = body.desc;
     std::unique_ptr<btCollisionObject> object;
     if (desc.motion == MotionKind::Static) {
@@ -73,10 +72,7 @@ std::unique_ptr<btCollisionObject> makeObject(const PhysicsWorld::Impl& impl, Bo
     } else {
         object = makeRigid(desc, body.shape.get(), t, impl.dampingStep);
     }
-    if (desc.trigger) {
-        object->setCollisionFlags(object->getCollisionFlags() |
-                                  btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    }
+    if (desc.trigger) { object->setCollisionFlags(object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE); }
     object->setFriction(desc.friction);
     object->setRestitution(desc.restitution);
     object->setUserIndex(int(id.index));
@@ -99,8 +95,7 @@ void addToWorld(PhysicsWorld::Impl& impl, Body& body) {
 }  // namespace
 
 void physics::reportBadData(uint64_t userId, const char* message) {
-    std::fprintf(stderr, "physics: body with user id %llu: %s\n",
-                 static_cast<unsigned long long>(userId), message);
+    std::fprintf(stderr, "physics: body with user id %llu: %s\n", static_cast<unsigned long long>(userId), message);
 }
 
 Pose physics::sanitizePose(const Pose& pose, uint64_t userId) {

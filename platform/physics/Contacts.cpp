@@ -38,8 +38,7 @@ PairKey orderedKey(BodyId a, BodyId b, uint64_t userA, uint64_t userB) {
 }
 
 // The pair a manifold touches, ordered by user id; false when it does not count.
-bool makePair(const PhysicsWorld::Impl& impl, const btPersistentManifold& manifold,
-              PairState& pair) {
+bool makePair(const PhysicsWorld::Impl& impl, const btPersistentManifold& manifold, PairState& pair) {
     BodyId a = impl.idOf(manifold.getBody0());
     BodyId b = impl.idOf(manifold.getBody1());
     if (a.isNull() || b.isNull()) return false;

@@ -107,10 +107,10 @@ void PhysicsWorld::addForce(BodyId id, glm::vec3 force, ForceKind kind) {
     if (!rigid) return;
     btVector3 value = toBullet(force);
     switch (kind) {
-    case ForceKind::Force: rigid->applyCentralForce(value); break;
-    case ForceKind::Impulse: rigid->applyCentralImpulse(value); break;
-    case ForceKind::VelocityChange: rigid->setLinearVelocity(rigid->getLinearVelocity() + value); break;
-    case ForceKind::Acceleration: rigid->applyCentralForce(value / rigid->getInvMass()); break;
+        case ForceKind::Force: rigid->applyCentralForce(value); break;
+        case ForceKind::Impulse: rigid->applyCentralImpulse(value); break;
+        case ForceKind::VelocityChange: rigid->setLinearVelocity(rigid->getLinearVelocity() + value); break;
+        case ForceKind::Acceleration: rigid->applyCentralForce(value / rigid->getInvMass()); break;
     }
     rigid->activate(true);
 }

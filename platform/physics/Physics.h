@@ -55,9 +55,9 @@ enum class ShapeKind { Box, Sphere, Capsule, Cylinder };
 struct ShapeDesc {
     ShapeKind kind = ShapeKind::Box;
     glm::vec3 size{1.0f, 1.0f, 1.0f};  // Box: full edge lengths (not half extents), metres
-    float radius = 0.5f;                // Sphere, Capsule, Cylinder, metres
-    float height = 2.0f;                // Capsule (tip to tip), Cylinder; along the body's y axis
-    glm::vec3 center{0.0f};             // offset of the shape from the body origin, body space
+    float radius = 0.5f;               // Sphere, Capsule, Cylinder, metres
+    float height = 2.0f;               // Capsule (tip to tip), Cylinder; along the body's y axis
+    glm::vec3 center{0.0f};            // offset of the shape from the body origin, body space
 };
 
 enum class MotionKind { Static, Kinematic, Dynamic };
@@ -72,14 +72,14 @@ struct BodyDesc {
     MotionKind motion = MotionKind::Static;
     ShapeDesc shape;
     Pose pose;
-    float mass = 1.0f;         // kg, dynamic bodies only
+    float mass = 1.0f;  // kg, dynamic bodies only
     bool useGravity = true;
-    float linearDrag = 0.0f;   // 1/s: each step velocity is divided by (1 + drag * dt)
-    float angularDrag = 0.05f; // 1/s, likewise for angular velocity
+    float linearDrag = 0.0f;    // 1/s: each step velocity is divided by (1 + drag * dt)
+    float angularDrag = 0.05f;  // 1/s, likewise for angular velocity
     float friction = 0.5f;
     float restitution = 0.0f;
-    bool enabled = true;       // a disabled body takes part in nothing: no contacts, no ray hits
-    bool trigger = false;      // no collision response, only trigger events
+    bool enabled = true;   // a disabled body takes part in nothing: no contacts, no ray hits
+    bool trigger = false;  // no collision response, only trigger events
 };
 
 // How addForce reads its vector. The entity layer has its own ForceMode with the same values in
@@ -157,8 +157,7 @@ public:
     const std::vector<ContactEvent>& events() const;
 
     // direction need not be unit length but must not be zero.
-    std::optional<RayHit> raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
-                                  bool includeTriggers = true) const;
+    std::optional<RayHit> raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, bool includeTriggers = true) const;
     std::vector<RayHit> raycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                    bool includeTriggers = true) const;  // nearest first
 

@@ -93,9 +93,7 @@ inline btVector3 toBullet(glm::vec3 v) { return {v.x, v.y, v.z}; }
 inline glm::vec3 toGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion toBullet(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
 inline glm::quat toGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
-inline btTransform toBullet(const Pose& pose) {
-    return btTransform(toBullet(pose.rotation), toBullet(pose.position));
-}
+inline btTransform toBullet(const Pose& pose) { return btTransform(toBullet(pose.rotation), toBullet(pose.position)); }
 inline Pose toPose(const btTransform& t) { return {toGlm(t.getOrigin()), toGlm(t.getRotation())}; }
 
 inline uint64_t packId(BodyId id) { return (uint64_t(id.index) << 32) | id.generation; }

@@ -38,8 +38,8 @@ bool validRay(glm::vec3 direction, float maxDistance) {
     return glm::length(direction) > 0.0f && maxDistance > 0.0f;
 }
 
-RayHit makeHit(const PhysicsWorld::Impl& impl, const btCollisionObject* object, btScalar fraction,
-               const btVector3& point, const btVector3& normal, float maxDistance) {
+RayHit makeHit(const PhysicsWorld::Impl& impl, const btCollisionObject* object, btScalar fraction, const btVector3& point,
+               const btVector3& normal, float maxDistance) {
     RayHit hit;
     hit.body = impl.idOf(object);
     hit.userId = impl.bodies[hit.body.index].desc.userId;
@@ -50,8 +50,7 @@ RayHit makeHit(const PhysicsWorld::Impl& impl, const btCollisionObject* object, 
 }
 
 bool nearerHit(const RayHit& x, const RayHit& y) {
-    return std::make_tuple(x.distance, x.userId, x.body.index) <
-           std::make_tuple(y.distance, y.userId, y.body.index);
+    return std::make_tuple(x.distance, x.userId, x.body.index) < std::make_tuple(y.distance, y.userId, y.body.index);
 }
 
 }  // namespace
@@ -64,12 +63,12 @@ std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 directio
     FilteredRay<btCollisionWorld::ClosestRayResultCallback> ray(from, to, includeTriggers);
     impl->world.rayTest(from, to, ray);
     if (!ray.hasHit()) return std::nullopt;
-    return makeHit(*impl, ray.m_collisionObject, ray.m_closestHitFraction, ray.m_hitPointWorld,
-                   ray.m_hitNormalWorld, maxDistance);
+    return makeHit(*impl, ray.m_collisionObject, ray.m_closestHitFraction, ray.m_hitPointWorld, ray.m_hitNormalWorld,
+                   maxDistance);
 }
 
-std::vector<RayHit> PhysicsWorld::raycastAll(glm::vec3 origin, glm::vec3 direction,
-                                             float maxDistance, bool includeTriggers) const {
+std::vector<RayHit> PhysicsWorld::raycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                             bool includeTriggers) const {
     std::vector<RayHit> hits;
     if (!validRay(direction, maxDistance)) return hits;
     btVector3 from = toBullet(origin);
@@ -77,16 +76,15 @@ std::vector<RayHit> PhysicsWorld::raycastAll(glm::vec3 origin, glm::vec3 directi
     FilteredRay<btCollisionWorld::AllHitsRayResultCallback> ray(from, to, includeTriggers);
     impl->world.rayTest(from, to, ray);
     for (int i = 0; i < ray.m_collisionObjects.size(); ++i) {
-        hits.push_back(makeHit(*impl, ray.m_collisionObjects[i], ray.m_hitFractions[i],
-                               ray.m_hitPointWorld[i], ray.m_hitNormalWorld[i], maxDistance));
+        hits.push_back(makeHit(*impl, ray.m_collisionObjects[i], ray.m_hitFractions[i], ray.m_hitPointWorld[i],
+                               ray.m_hitNormalWorld[i], maxDistance));
     }
     std::sort(hits.begin(), hits.end(), nearerHit);
     // One hit per body, its nearest.
     auto sameBody = [](const RayHit& x, const RayHit& y) { return x.body == y.body; };
     std::vector<RayHit> unique;
     for (const RayHit& hit : hits) {
-        bool seen = std::any_of(unique.begin(), unique.end(),
-                                [&](const RayHit& kept) { return sameBody(kept, hit); });
+        bool seen = std::any_of(unique.begin(), unique.end(), [&](const RayHit& kept) { return sameBody(kept, hit); });
         if (!seen) unique.push_back(hit);
     }
     return unique;

@@ -19,9 +19,7 @@ PhysicsWorld::Impl::~Impl() {
     for (Body& body : bodies) removeFromWorld(*this, body);
 }
 
-Body* PhysicsWorld::Impl::find(BodyId id) {
-    return const_cast<Body*>(static_cast<const Impl*>(this)->find(id));
-}
+Body* PhysicsWorld::Impl::find(BodyId id) { return const_cast<Body*>(static_cast<const Impl*>(this)->find(id)); }
 
 const Body* PhysicsWorld::Impl::find(BodyId id) const {
     const Body* body = lookup(id);

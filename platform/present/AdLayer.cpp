@@ -42,15 +42,15 @@ void appendBanner(UiPen& pen, const AdsItem& ads) {
     const float textWidth = at.x + size.x - ctaWidth - 40.0f - textX;
     const std::string& name = ads.bannerNetwork.empty() ? ads.texts.sponsored : ads.bannerNetwork;
     pen.text(name, {textX, at.y + h * 0.5f}, {textWidth, h * 0.42f}, h * 0.3f, kInk, true, false, TextAlignH::Left);
-    pen.text(ads.texts.pitch, {textX, at.y + h * 0.12f}, {textWidth, h * 0.36f}, h * 0.22f, kMutedInk,
-             false, false, TextAlignH::Left);
+    pen.text(ads.texts.pitch, {textX, at.y + h * 0.12f}, {textWidth, h * 0.36f}, h * 0.22f, kMutedInk, false, false,
+             TextAlignH::Left);
     // The call to action, and the little "Ad" mark every banner carries.
     const glm::vec2 cta{at.x + size.x - ctaWidth - 24.0f, at.y + (h - ctaHeight) * 0.5f};
     pen.image("rounded_rect", cta, {ctaWidth, ctaHeight}, kGreen, ctaHeight * 0.5f);
     // The word keeps clear of the pill's round ends, shrinking where it is long ("INSTALLIEREN").
     const float ctaPad = ctaHeight * 0.12f;
-    pen.text(ads.texts.install, {cta.x + ctaPad, cta.y}, {ctaWidth - 2.0f * ctaPad, ctaHeight}, ctaHeight * 0.42f,
-             kWhite, true, false);
+    pen.text(ads.texts.install, {cta.x + ctaPad, cta.y}, {ctaWidth - 2.0f * ctaPad, ctaHeight}, ctaHeight * 0.42f, kWhite,
+             true, false);
     // The tag grows with its word ("Ad", "Anzeige"), so that the word keeps its size.
     const float tagWidth = std::max(58.0f, measureText(pen.assets.fonts, ads.texts.mark, FontFace::Bold, 24.0f).x + 20.0f);
     const glm::vec2 tag{at.x + 6.0f, at.y + h - 38.0f};
@@ -78,8 +78,8 @@ void appendOverlay(UiPen& pen, const AdsItem& ads) {
         pen.add(panel);
     }
     const float cx = card.x + cardSize.x * 0.5f;
-    pen.text(ads.texts.title, {card.x, card.y + cardSize.y - 150.0f},
-             {cardSize.x, 100.0f}, 52.0f, {1.0f, 1.0f, 1.0f, 0.9f}, false, false);
+    pen.text(ads.texts.title, {card.x, card.y + cardSize.y - 150.0f}, {cardSize.x, 100.0f}, 52.0f, {1.0f, 1.0f, 1.0f, 0.9f},
+             false, false);
     // A big play button in a soft halo, as a video ad shows before it starts.
     const float halo = 420.0f, disc = 300.0f;
     const float cy = card.y + 860.0f;

@@ -19,8 +19,8 @@ namespace {
 constexpr float kDefaultAmbient = 0.45f;
 
 struct Burst {
-    std::uint32_t plays = 0;                   // the ParticleEffect::plays it was started for
-    std::unique_ptr<ParticleSystem> system;    // null once it has finished
+    std::uint32_t plays = 0;                 // the ParticleEffect::plays it was started for
+    std::unique_ptr<ParticleSystem> system;  // null once it has finished
 };
 
 std::uint32_t burstSeed(std::uint64_t key, std::uint32_t plays) {
@@ -41,9 +41,9 @@ struct Painter::State {
     std::unordered_map<std::uint64_t, Burst> bursts;
     std::unordered_map<std::string, bool> knownEffects;  // names already checked (and reported)
     std::vector<ParticleSprite> screenSprites;
-    std::string cacheFolder;             // where baked atlases are kept ("" = nowhere)
-    std::string fontFamily = "dejavu";   // of the atlas loaded
-    std::uint32_t fontRevision = 0;      // of the snapshot the atlas was last checked against
+    std::string cacheFolder;            // where baked atlases are kept ("" = nowhere)
+    std::string fontFamily = "dejavu";  // of the atlas loaded
+    std::uint32_t fontRevision = 0;     // of the snapshot the atlas was last checked against
     bool fontChecked = false;
 };
 
@@ -122,7 +122,8 @@ void Painter::syncParticles(const std::vector<EmitterItem>& emitters, float dt) 
             auto known = s.knownEffects.find(e.effect);
             if (known == s.knownEffects.end()) {
                 const bool ok = particleKindFromName(e.effect, &settings.kind);
-                if (!ok) std::fprintf(stderr, "present: no particle effect named \"%s\"; it is not drawn\n", e.effect.c_str());
+                if (!ok)
+                    std::fprintf(stderr, "present: no particle effect named \"%s\"; it is not drawn\n", e.effect.c_str());
                 known = s.knownEffects.emplace(e.effect, ok).first;
             }
             // A burst that has already ended by the time it is first seen is not started late.

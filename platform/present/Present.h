@@ -67,7 +67,7 @@ struct ScreenDesc {
     int height = 960;
     bool fullscreen = false;
     bool vsync = true;
-    int samples = 4;         // MSAA, where available
+    int samples = 4;  // MSAA, where available
     std::string title = "Morsela";
     // Window only: where it opens, given each display's usable area (the desktop less its
     // panels; the primary display first). Unset: width × height, centred. The window is shown
@@ -87,10 +87,10 @@ public:
     bool isOpen() const;
     const std::string& error() const;
 
-    SDL_Window* window() const;         // for events; an offscreen screen has a hidden one
-    glm::ivec2 drawableSize() const;    // pixels (more than the window's size on high-DPI)
-    void resize(int width, int height); // offscreen only
-    void setFullscreen(bool on);        // window only
+    SDL_Window* window() const;          // for events; an offscreen screen has a hidden one
+    glm::ivec2 drawableSize() const;     // pixels (more than the window's size on high-DPI)
+    void resize(int width, int height);  // offscreen only
+    void setFullscreen(bool on);         // window only
     bool isFullscreen() const;
     void beginFrame();
     void present();
@@ -141,15 +141,15 @@ private:
 
 struct LaidOutText {
     std::string text;
-    EntityId entity;                         // the label's entity; none for the ad layer's texts
-    glm::vec2 min{0.0f}, size{0.0f};         // its box, view pixels from the view's bottom-left
-    float designSize = 0.0f;                 // pixels
-    float drawnSize = 0.0f;                  // less than designSize when it had to shrink
-    int designLines = 1;                     // the most it may wrap to
-    int lines = 0;                           // what it takes as drawn
-    bool fitsAsDesigned = false;             // fits its box on its design lines at designSize
-    glm::vec2 inkMin{0.0f}, inkSize{0.0f};   // where its glyphs' ink lies (the outline reaches further)
-    std::vector<glm::vec4> glyphs;           // each glyph's ink: x, y, width, height
+    EntityId entity;                        // the label's entity; none for the ad layer's texts
+    glm::vec2 min{0.0f}, size{0.0f};        // its box, view pixels from the view's bottom-left
+    float designSize = 0.0f;                // pixels
+    float drawnSize = 0.0f;                 // less than designSize when it had to shrink
+    int designLines = 1;                    // the most it may wrap to
+    int lines = 0;                          // what it takes as drawn
+    bool fitsAsDesigned = false;            // fits its box on its design lines at designSize
+    glm::vec2 inkMin{0.0f}, inkSize{0.0f};  // where its glyphs' ink lies (the outline reaches further)
+    std::vector<glm::vec4> glyphs;          // each glyph's ink: x, y, width, height
 };
 
 // Every label of the runtime's UI and every text of its ad layer, as a frame drawn into a

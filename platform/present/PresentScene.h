@@ -17,11 +17,11 @@
 namespace engine::present {
 
 struct MeshItem {
-    std::string shape;        // MeshRenderer::shape
-    float bevel = 0.1f;       // rounded box corner radius
-    float thickness = 0.25f;  // torus tube radius
-    std::string deformation;  // "" = none
-    float blendWeight = 0.0f; // 0..100
+    std::string shape;         // MeshRenderer::shape
+    float bevel = 0.1f;        // rounded box corner radius
+    float thickness = 0.25f;   // torus tube radius
+    std::string deformation;   // "" = none
+    float blendWeight = 0.0f;  // 0..100
     glm::mat4 model{1.0f};
     glm::vec4 colour{1.0f};
     float smoothness = 0.35f;
@@ -30,12 +30,12 @@ struct MeshItem {
 };
 
 struct EmitterItem {
-    std::uint64_t key = 0;    // the entity's id bits
+    std::uint64_t key = 0;  // the entity's id bits
     std::string effect;
     std::uint32_t plays = 0;
     bool playing = false;
     bool screenSpace = false;
-    glm::vec3 origin{0.0f};   // world units, or reference units when screenSpace
+    glm::vec3 origin{0.0f};  // world units, or reference units when screenSpace
     float scale = 1.0f;
     int count = 0;
     std::optional<glm::vec4> startColour;
@@ -47,8 +47,8 @@ enum class Align : std::uint8_t { Left, Centre, Right };
 // A UI element: an image, a label, or both (the image under the label). Reference units.
 struct UiItem {
     glm::vec2 min{0.0f}, size{0.0f};
-    glm::vec2 pivot{0.0f};    // a point, about which `rotation` turns
-    float rotation = 0.0f;    // degrees, counter-clockwise
+    glm::vec2 pivot{0.0f};  // a point, about which `rotation` turns
+    float rotation = 0.0f;  // degrees, counter-clockwise
     bool hasImage = false;
     std::string sprite;
     glm::vec4 colour{1.0f};
@@ -64,8 +64,8 @@ struct UiItem {
     Align align = Align::Centre;
     bool bold = true;
     bool textOutline = true;
-    int lines = 1;            // the most the text wraps to before it shrinks
-    EntityId entity;          // the entity the item comes from
+    int lines = 1;    // the most the text wraps to before it shrinks
+    EntityId entity;  // the entity the item comes from
 };
 
 enum class AdOverlayKind : std::uint8_t { Interstitial, Rewarded };
@@ -74,7 +74,7 @@ struct AdsItem {
     bool banner = false;
     bool bannerOnTop = false;
     std::string bannerNetwork;
-    glm::vec2 bannerMin{0.0f}, bannerSize{0.0f};   // reference units
+    glm::vec2 bannerMin{0.0f}, bannerSize{0.0f};  // reference units
     bool overlay = false;
     AdOverlayKind overlayKind = AdOverlayKind::Interstitial;
     std::string overlayNetwork;
@@ -82,18 +82,18 @@ struct AdsItem {
     glm::vec2 closeMin{0.0f}, closeSize{0.0f};
     // What the ads say, in the player's language; network names stay as they are.
     struct Texts {
-        std::string mark;        // the small "Ad" tag of a banner
-        std::string pitch;       // the banner's line under the network's name
-        std::string install;     // the banner's button
-        std::string sponsored;   // the name shown when no network filled
-        std::string title;       // over a fullscreen ad: "Advertisement" or "Rewarded video"
-        std::string countdown;   // "Reward in 5 s", "Tap X to close" ...
+        std::string mark;       // the small "Ad" tag of a banner
+        std::string pitch;      // the banner's line under the network's name
+        std::string install;    // the banner's button
+        std::string sponsored;  // the name shown when no network filled
+        std::string title;      // over a fullscreen ad: "Advertisement" or "Rewarded video"
+        std::string countdown;  // "Reward in 5 s", "Tap X to close" ...
     } texts;
 };
 
 struct Snapshot {
     glm::ivec2 drawable{0};
-    glm::ivec4 viewport{0};   // the letterboxed 9:16 view: x, y, width, height (pixels, y up)
+    glm::ivec4 viewport{0};  // the letterboxed 9:16 view: x, y, width, height (pixels, y up)
     glm::vec4 backgroundTop{1.0f}, backgroundBottom{1.0f};
     glm::vec3 lightTowards{0.0f, 1.0f, 0.0f};  // unit vector towards the key light
     float ambient = 0.45f;

@@ -168,9 +168,7 @@ EntityId heldButton(Runtime& runtime) {
 
 void updateSprings(Runtime& runtime, std::unordered_map<std::uint64_t, Spring>& springs, float dt) {
     EntityId held = heldButton(runtime);
-    if (held) {
-        springs.try_emplace(held.key());
-    }
+    if (held) { springs.try_emplace(held.key()); }
     for (auto it = springs.begin(); it != springs.end();) {
         const bool isHeld = held && it->first == held.key();
         float target = 1.0f;
@@ -263,8 +261,8 @@ void collectAds(AdMediation& ads, const Strings& strings, present::AdsItem& out)
     }
     if (auto overlay = ads.overlay()) {
         out.overlay = true;
-        out.overlayKind = overlay->kind == AdKind::rewarded ? present::AdOverlayKind::Rewarded
-                                                           : present::AdOverlayKind::Interstitial;
+        out.overlayKind =
+            overlay->kind == AdKind::rewarded ? present::AdOverlayKind::Rewarded : present::AdOverlayKind::Interstitial;
         out.overlayNetwork = overlay->network;
         out.secondsLeft = overlay->secondsLeft;
         out.closeMin = {overlay->closeButton.x, overlay->closeButton.y};

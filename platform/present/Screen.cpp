@@ -53,11 +53,19 @@ bool Screen::isOpen() const { return gpu != nullptr; }
 const std::string& Screen::error() const { return failure; }
 SDL_Window* Screen::window() const { return gpu ? gpu->window() : nullptr; }
 glm::ivec2 Screen::drawableSize() const { return gpu ? gpu->drawableSize() : glm::ivec2(0); }
-void Screen::resize(int width, int height) { if (gpu) gpu->resize(width, height); }
-void Screen::setFullscreen(bool on) { if (gpu) gpu->setFullscreen(on); }
+void Screen::resize(int width, int height) {
+    if (gpu) gpu->resize(width, height);
+}
+void Screen::setFullscreen(bool on) {
+    if (gpu) gpu->setFullscreen(on);
+}
 bool Screen::isFullscreen() const { return gpu && gpu->isFullscreen(); }
-void Screen::beginFrame() { if (gpu) gpu->beginFrame(); }
-void Screen::present() { if (gpu) gpu->present(); }
+void Screen::beginFrame() {
+    if (gpu) gpu->beginFrame();
+}
+void Screen::present() {
+    if (gpu) gpu->present();
+}
 std::vector<std::uint8_t> Screen::readPixels() const { return gpu ? gpu->readPixels() : std::vector<std::uint8_t>{}; }
 
 bool Screen::savePng(const std::string& path) const {

@@ -93,8 +93,8 @@ void UiPen::image(const std::string& spriteName, glm::vec2 min, glm::vec2 size, 
     add(image);
 }
 
-void UiPen::text(const std::string& text, glm::vec2 min, glm::vec2 size, float fontSize, glm::vec4 colour,
-                 bool bold, bool outline, TextAlignH align, int lines) {
+void UiPen::text(const std::string& text, glm::vec2 min, glm::vec2 size, float fontSize, glm::vec4 colour, bool bold,
+                 bool outline, TextAlignH align, int lines) {
     UiText t;
     t.rect = rect(min, size);
     t.text = text;

@@ -33,8 +33,8 @@ struct UiPen {
     UiDrawList& list;
     const UiDrawAssets& assets;
     SpriteCache& sprites;
-    float scale;     // view pixels per reference unit
-    int items = 0;   // images and texts added
+    float scale;                            // view pixels per reference unit
+    int items = 0;                          // images and texts added
     std::vector<PenText>* texts = nullptr;  // when set, every text added is also written here
 
     UiRect rect(glm::vec2 min, glm::vec2 size) const {
@@ -44,9 +44,12 @@ struct UiPen {
     // A plain tinted sprite; 9-slice sprites get rounded corners of `corner` reference units.
     void image(const std::string& spriteName, glm::vec2 min, glm::vec2 size, glm::vec4 colour, float corner = 0.0f);
     // `lines`: the most the text wraps to before it shrinks.
-    void text(const std::string& text, glm::vec2 min, glm::vec2 size, float fontSize, glm::vec4 colour,
-              bool bold = true, bool outline = false, TextAlignH align = TextAlignH::Centre, int lines = 1);
-    void add(const UiImage& image) { list.addImage(assets, image); ++items; }
+    void text(const std::string& text, glm::vec2 min, glm::vec2 size, float fontSize, glm::vec4 colour, bool bold = true,
+              bool outline = false, TextAlignH align = TextAlignH::Centre, int lines = 1);
+    void add(const UiImage& image) {
+        list.addImage(assets, image);
+        ++items;
+    }
     void add(const UiText& text);
 };
 

@@ -437,8 +437,8 @@ bool writeImageData(std::FILE* out, const std::vector<std::uint8_t>& pixels, int
 // flat-coloured game frame stays small either way.
 bool savePng(const std::string& path, const std::vector<std::uint8_t>& pixels, int width, int height) {
     if (width <= 0 || height <= 0 || pixels.size() < std::size_t(width) * std::size_t(height) * 4) {
-        std::fprintf(stderr, "render: cannot save %s: %zu bytes do not hold a %dx%d RGBA image\n",
-                     path.c_str(), pixels.size(), width, height);
+        std::fprintf(stderr, "render: cannot save %s: %zu bytes do not hold a %dx%d RGBA image\n", path.c_str(),
+                     pixels.size(), width, height);
         return false;
     }
     std::FILE* out = std::fopen(path.c_str(), "wb");

@@ -96,22 +96,21 @@ bool lookUp(const std::pair<const char*, Enum> (&table)[N], std::string_view nam
 }
 
 const std::pair<const char*, Deformation> kDeformationNames[] = {
-    {"none", Deformation::None},       {"squash", Deformation::Squash}, {"split", Deformation::Split},
+    {"none", Deformation::None},       {"squash", Deformation::Squash},   {"split", Deformation::Split},
     {"pressin", Deformation::PressIn}, {"stretch", Deformation::Stretch}, {"bend", Deformation::Bend},
     {"pop", Deformation::Pop},
 };
 
 const std::pair<const char*, MeshShape> kShapeNames[] = {
-    {"cube", MeshShape::Cube},         {"roundedbox", MeshShape::RoundedBox},
-    {"sphere", MeshShape::Sphere},     {"cylinder", MeshShape::Cylinder},
-    {"cone", MeshShape::Cone},         {"capsule", MeshShape::Capsule},
-    {"torus", MeshShape::Torus},       {"plane", MeshShape::Plane},
+    {"cube", MeshShape::Cube},     {"roundedbox", MeshShape::RoundedBox},
+    {"sphere", MeshShape::Sphere}, {"cylinder", MeshShape::Cylinder},
+    {"cone", MeshShape::Cone},     {"capsule", MeshShape::Capsule},
+    {"torus", MeshShape::Torus},   {"plane", MeshShape::Plane},
 };
 
 const std::pair<const char*, ParticleKind> kParticleNames[] = {
-    {"confetti", ParticleKind::Confetti}, {"splash", ParticleKind::Splash},
-    {"spray", ParticleKind::Splash},      {"sparkle", ParticleKind::Sparkle},
-    {"explosion", ParticleKind::Explosion}, {"glitter", ParticleKind::Glitter},
+    {"confetti", ParticleKind::Confetti}, {"splash", ParticleKind::Splash},       {"spray", ParticleKind::Splash},
+    {"sparkle", ParticleKind::Sparkle},   {"explosion", ParticleKind::Explosion}, {"glitter", ParticleKind::Glitter},
     {"puff", ParticleKind::Puff},
 };
 

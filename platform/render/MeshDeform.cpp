@@ -18,9 +18,7 @@ glm::vec3 squash(glm::vec3 p) {
     return {p.x * bulge, kBottom + (p.y - kBottom) * 0.5f, p.z * bulge};
 }
 
-glm::vec3 stretch(glm::vec3 p) {
-    return {p.x * 0.78f, kBottom + (p.y - kBottom) * 1.6f, p.z * 0.78f};
-}
+glm::vec3 stretch(glm::vec3 p) { return {p.x * 0.78f, kBottom + (p.y - kBottom) * 1.6f, p.z * 0.78f}; }
 
 glm::vec3 pressIn(glm::vec3 p) {
     const float spread = std::exp(-(p.x * p.x + p.z * p.z) / 0.06f);
@@ -64,8 +62,8 @@ glm::vec3 deformNormal(Deformation deformation, glm::vec3 p, glm::vec3 normal, f
     for (int axis = 0; axis < 3; ++axis) {
         glm::vec3 offset(0.0f);
         offset[axis] = kStep;
-        jacobian[axis] = (deformPoint(deformation, p + offset, side) -
-                          deformPoint(deformation, p - offset, side)) / (2.0f * kStep);
+        jacobian[axis] =
+            (deformPoint(deformation, p + offset, side) - deformPoint(deformation, p - offset, side)) / (2.0f * kStep);
     }
     const glm::vec3 n = glm::transpose(glm::inverse(jacobian)) * normal;
     const float length = glm::length(n);

@@ -32,8 +32,7 @@ void addRevolved(MeshData& mesh, const std::vector<ProfilePoint>& profile, int s
 // A flat disc at height y facing up (+1) or down (-1), with rings so that deformations bend it.
 void addDisc(MeshData& mesh, float y, float facing, int segments, int rings) {
     std::vector<ProfilePoint> profile;
-    for (int k = 0; k <= rings; ++k)
-        profile.push_back({0.5f * float(k) / float(rings), y, 0.0f, facing});
+    for (int k = 0; k <= rings; ++k) profile.push_back({0.5f * float(k) / float(rings), y, 0.0f, facing});
     addRevolved(mesh, profile, segments);
 }
 
@@ -47,8 +46,7 @@ std::vector<float> boxCoordinates(int flatCells, int bevelCells, float bevel) {
             lower.push_back(-inner - bevel * std::tan(0.25f * kPi * float(i) / float(bevelCells)));
     }
     std::vector<float> coords = lower;
-    for (int i = 0; i <= flatCells; ++i)
-        coords.push_back(-inner + 2.0f * inner * float(i) / float(flatCells));
+    for (int i = 0; i <= flatCells; ++i) coords.push_back(-inner + 2.0f * inner * float(i) / float(flatCells));
     for (auto it = lower.rbegin(); it != lower.rend(); ++it) coords.push_back(-*it);
     return coords;
 }
@@ -56,15 +54,15 @@ std::vector<float> boxCoordinates(int flatCells, int bevelCells, float bevel) {
 }  // namespace
 
 MeshData makeBox(int segments, float bevel) {
-    struct Face { glm::vec3 normal, u, v; };  // cross(u, v) == normal, so grids wind outwards
+    struct Face {
+        glm::vec3 normal, u, v;
+    };  // cross(u, v) == normal, so grids wind outwards
     const Face faces[6] = {
-        {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-        {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
+        {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},
+        {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
     };
     const bool rounded = bevel > 0.0f;
-    const std::vector<float> coords =
-        rounded ? boxCoordinates(4, segments, bevel) : boxCoordinates(segments, 0, 0.0f);
+    const std::vector<float> coords = rounded ? boxCoordinates(4, segments, bevel) : boxCoordinates(segments, 0, 0.0f);
     const int cells = int(coords.size()) - 1;
     const glm::vec3 inner(0.5f - bevel);
 
@@ -93,8 +91,7 @@ MeshData makeSphere(int segments) {
     std::vector<ProfilePoint> profile;
     for (int j = 0; j <= rings; ++j) {
         const float polar = kPi * float(j) / float(rings);  // 0 at the bottom pole
-        profile.push_back({0.5f * std::sin(polar), -0.5f * std::cos(polar), std::sin(polar),
-                           -std::cos(polar)});
+        profile.push_back({0.5f * std::sin(polar), -0.5f * std::cos(polar), std::sin(polar), -std::cos(polar)});
     }
     MeshData mesh;
     addRevolved(mesh, profile, segments);
@@ -133,14 +130,12 @@ MeshData makeCapsule(int segments) {
     std::vector<ProfilePoint> profile;
     for (int j = 0; j <= capRings; ++j) {  // bottom half sphere, pole first
         const float polar = 0.5f * kPi * float(j) / float(capRings);
-        profile.push_back({kRadius * std::sin(polar), -0.25f - kRadius * std::cos(polar),
-                           std::sin(polar), -std::cos(polar)});
+        profile.push_back({kRadius * std::sin(polar), -0.25f - kRadius * std::cos(polar), std::sin(polar), -std::cos(polar)});
     }
     for (int j = 1; j <= 3; ++j) profile.push_back({kRadius, -0.25f + 0.5f * float(j) / 4.0f, 1, 0});
     for (int j = 0; j <= capRings; ++j) {  // top half sphere, equator first
         const float polar = 0.5f * kPi * float(j) / float(capRings);
-        profile.push_back({kRadius * std::cos(polar), 0.25f + kRadius * std::sin(polar),
-                           std::cos(polar), std::sin(polar)});
+        profile.push_back({kRadius * std::cos(polar), 0.25f + kRadius * std::sin(polar), std::cos(polar), std::sin(polar)});
     }
     MeshData mesh;
     addRevolved(mesh, profile, segments);
@@ -153,8 +148,7 @@ MeshData makeTorus(int segments, float tube) {
     std::vector<ProfilePoint> profile;
     for (int k = 0; k <= tubeSegments; ++k) {
         const float angle = (k == tubeSegments ? 0.0f : 2.0f * kPi * float(k) / float(tubeSegments));
-        profile.push_back({ring + tube * std::cos(angle), tube * std::sin(angle), std::cos(angle),
-                           std::sin(angle)});
+        profile.push_back({ring + tube * std::cos(angle), tube * std::sin(angle), std::cos(angle), std::sin(angle)});
     }
     MeshData mesh;
     addRevolved(mesh, profile, segments);

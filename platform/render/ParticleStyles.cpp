@@ -11,8 +11,8 @@ namespace {
 
 const ParticleStyle kStyles[] = {
     // count duration loop gravity drag  life        shape                 additive
-    {90, 0.0f, 1.8f, 5.5f, 1.7f, 1.6f, 2.6f, SpriteShape::Square, false},   // confetti
-    {40, 0.0f, 1.0f, 9.8f, 0.3f, 0.55f, 0.95f, SpriteShape::Droplet, false}, // splash
+    {90, 0.0f, 1.8f, 5.5f, 1.7f, 1.6f, 2.6f, SpriteShape::Square, false},     // confetti
+    {40, 0.0f, 1.0f, 9.8f, 0.3f, 0.55f, 0.95f, SpriteShape::Droplet, false},  // splash
     {28, 1.2f, 0.0f, 0.0f, 1.0f, 0.45f, 0.9f, SpriteShape::Star, true},       // sparkle
     {46, 0.0f, 1.6f, 0.0f, 3.5f, 0.35f, 1.3f, SpriteShape::SoftDisc, true},   // explosion
     {60, 1.5f, 0.0f, 0.6f, 1.2f, 0.8f, 1.4f, SpriteShape::Square, true},      // glitter
@@ -30,13 +30,10 @@ const ParticleStyle& particleStyle(ParticleKind kind) { return kStyles[int(kind)
 
 ParticleSprite particleSprite(ParticleKind kind, const ParticleSystem::Particle& p) {
     const float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
-    ParticleSprite sprite{p.position, p.size + (p.endSize - p.size) * t, p.color, p.rotation, 1.0f,
-                          p.shape, p.additive};
+    ParticleSprite sprite{p.position, p.size + (p.endSize - p.size) * t, p.color, p.rotation, 1.0f, p.shape, p.additive};
     float fade = 1.0f - smoothStep(0.65f, 1.0f, t);
     switch (kind) {
-        case ParticleKind::Confetti:
-            sprite.flip = std::cos(p.flipPhase + p.age * p.flipSpeed);
-            break;
+        case ParticleKind::Confetti: sprite.flip = std::cos(p.flipPhase + p.age * p.flipSpeed); break;
         case ParticleKind::Sparkle:
             sprite.size = p.size * std::sin(3.14159265f * t);  // grows in, shrinks out
             fade = 0.6f + 0.4f * std::sin(p.twinkle + p.age * 20.0f);

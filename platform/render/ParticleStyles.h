@@ -6,12 +6,12 @@
 namespace engine {
 
 struct ParticleStyle {
-    int count;                 // per burst, or per second of emission for continuous kinds
-    float duration;            // seconds of continuous emission; 0 = one burst at play()
-    float loopPeriod;          // seconds between bursts when looping
-    float gravity;             // units per second squared, downwards
-    float drag;                // fraction of velocity lost per second
-    float lifeMin, lifeMax;    // seconds
+    int count;               // per burst, or per second of emission for continuous kinds
+    float duration;          // seconds of continuous emission; 0 = one burst at play()
+    float loopPeriod;        // seconds between bursts when looping
+    float gravity;           // units per second squared, downwards
+    float drag;              // fraction of velocity lost per second
+    float lifeMin, lifeMax;  // seconds
     SpriteShape shape;
     bool additive;
 };

@@ -81,8 +81,7 @@ void ParticleSystem::update(float dt) {
         p.rotation += p.spin * dt;
         p.age += dt;
     }
-    live.erase(std::remove_if(live.begin(), live.end(), [](const Particle& p) { return p.age >= p.lifetime; }),
-               live.end());
+    live.erase(std::remove_if(live.begin(), live.end(), [](const Particle& p) { return p.age >= p.lifetime; }), live.end());
 
     if (!emitting) return;
     const int count = config.count > 0 ? config.count : style.count;

@@ -52,10 +52,10 @@ enum class GpuMode { Window, Offscreen };
 
 struct GpuContextDesc {
     GpuMode mode = GpuMode::Window;
-    int width = 540;     // window size in screen units, or the offscreen framebuffer in pixels
+    int width = 540;  // window size in screen units, or the offscreen framebuffer in pixels
     int height = 960;
     std::string title = "Morsela";
-    int samples = 4;     // MSAA; none where unavailable or on a software rasterizer
+    int samples = 4;  // MSAA; none where unavailable or on a software rasterizer
     bool vsync = true;
     bool fullscreen = false;
     bool hidden = false;  // window only: made hidden, for its owner to place and show
@@ -75,16 +75,16 @@ public:
     const std::string& error() const;
 
     GpuMode mode() const;
-    glm::ivec2 drawableSize() const;   // pixels (high-DPI windows have more than the window size)
-    int samples() const;               // MSAA samples actually in use (0 = none)
-    bool isSoftware() const;           // a CPU rasterizer: frames are single-sampled, edges filtered
-    SDL_Window* window() const;        // for event handling; an offscreen context has a hidden one
+    glm::ivec2 drawableSize() const;  // pixels (high-DPI windows have more than the window size)
+    int samples() const;              // MSAA samples actually in use (0 = none)
+    bool isSoftware() const;          // a CPU rasterizer: frames are single-sampled, edges filtered
+    SDL_Window* window() const;       // for event handling; an offscreen context has a hidden one
 
     void resize(int width, int height);  // offscreen only: a new framebuffer size in pixels
     void setFullscreen(bool on);         // window only: borderless fullscreen on the desktop
     bool isFullscreen() const;
-    void beginFrame();                   // binds the framebuffer that frames draw into
-    void present();                      // swaps the window; finishes the frame offscreen
+    void beginFrame();  // binds the framebuffer that frames draw into
+    void present();     // swaps the window; finishes the frame offscreen
     // The drawable as opaque RGBA8 rows, top row first (ready for savePng). Call before present().
     std::vector<std::uint8_t> readPixels() const;
 
@@ -118,7 +118,7 @@ struct MeshKeyHash {
 
 struct MeshVertex {
     glm::vec3 position;
-    glm::vec3 normal;   // unit length; smooth where round, flat where boxy
+    glm::vec3 normal;  // unit length; smooth where round, flat where boxy
 };
 
 struct MeshData {
@@ -167,32 +167,32 @@ struct ParticleSettings {
     // Screen space draws over the 3D scene in canvas units (RenderFrame::canvasSize, origin
     // bottom-left, y up), e.g. UI confetti from the top centre: origin {540, 1920, 0}, scale 600.
     bool screenSpace = false;
-    float scale = 1.0f;      // multiplies sizes, speeds and gravity
-    int count = 0;           // particles per burst; 0 = the kind's default
+    float scale = 1.0f;                   // multiplies sizes, speeds and gravity
+    int count = 0;                        // particles per burst; 0 = the kind's default
     std::optional<glm::vec4> startColor;  // a tint; confetti is multicoloured without one
-    bool looping = false;    // keep emitting until stop()
+    bool looping = false;                 // keep emitting until stop()
 };
 
 // One particle as the renderer draws it: a camera-facing sprite.
 enum class SpriteShape : std::uint8_t { SoftDisc, Square, Star, Puff, Droplet };
 struct ParticleSprite {
     glm::vec3 position;
-    float size;          // full width, same units as the position
-    glm::vec4 color;     // sRGB, straight alpha
-    float rotation;      // radians, in the sprite's plane
-    float flip;          // -1..1 horizontal squash that makes a flat quad look like it tumbles
+    float size;       // full width, same units as the position
+    glm::vec4 color;  // sRGB, straight alpha
+    float rotation;   // radians, in the sprite's plane
+    float flip;       // -1..1 horizontal squash that makes a flat quad look like it tumbles
     SpriteShape shape;
-    bool additive;       // glows add light; the rest blend over
+    bool additive;  // glows add light; the rest blend over
 };
 
 class ParticleSystem {
 public:
     explicit ParticleSystem(const ParticleSettings& settings);
 
-    void play();                 // restarts from the seed: same seed, same steps, same particles
-    void stop();                 // no more emission; the live particles finish their lives
-    bool isPlaying() const;      // emitting or still showing particles
-    void update(float dt);       // seconds
+    void play();             // restarts from the seed: same seed, same steps, same particles
+    void stop();             // no more emission; the live particles finish their lives
+    bool isPlaying() const;  // emitting or still showing particles
+    void update(float dt);   // seconds
     void setOrigin(const glm::vec3& origin);
 
     const ParticleSettings& settings() const;
@@ -214,8 +214,8 @@ private:
     ParticleSettings config;
     std::vector<Particle> live;
     std::uint64_t rngState = 0;
-    float emitTime = 0.0f;       // seconds of emission left for continuous kinds
-    float emitCarry = 0.0f;      // fractional particles owed to the next update
+    float emitTime = 0.0f;   // seconds of emission left for continuous kinds
+    float emitCarry = 0.0f;  // fractional particles owed to the next update
     bool emitting = false;
 };
 
@@ -223,7 +223,7 @@ private:
 // A frame: plain data in, pixels out.
 
 struct Viewport {
-    int x = 0, y = 0;            // drawable pixels, origin bottom-left
+    int x = 0, y = 0;  // drawable pixels, origin bottom-left
     int width = 540, height = 960;
 };
 
@@ -241,20 +241,20 @@ struct Lights {
 };
 
 struct Background {
-    glm::vec4 top{0.64f, 0.84f, 0.98f, 1.0f};      // a flat colour when top == bottom
+    glm::vec4 top{0.64f, 0.84f, 0.98f, 1.0f};  // a flat colour when top == bottom
     glm::vec4 bottom{0.86f, 0.95f, 1.0f, 1.0f};
 };
 
 struct SurfaceLook {
-    glm::vec4 color{1.0f};       // alpha < 1 is drawn after the opaque objects, back to front
-    float smoothness = 0.35f;    // 0 = matte, 1 = a small sharp highlight
-    bool unlit = false;          // the colour as is, e.g. glowing or flat UI-like objects
+    glm::vec4 color{1.0f};     // alpha < 1 is drawn after the opaque objects, back to front
+    float smoothness = 0.35f;  // 0 = matte, 1 = a small sharp highlight
+    bool unlit = false;        // the colour as is, e.g. glowing or flat UI-like objects
 };
 
 struct MeshDraw {
     MeshKey mesh;
     Deformation deformation = Deformation::None;
-    float blendWeight = 0.0f;    // 0..100
+    float blendWeight = 0.0f;  // 0..100
     glm::mat4 model{1.0f};
     SurfaceLook material;
     bool castsShadow = false;
@@ -294,13 +294,13 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    bool create();               // compiles shaders; false (with error()) when GL refuses
+    bool create();  // compiles shaders; false (with error()) when GL refuses
     void destroy();
     bool isCreated() const;
     const std::string& error() const;
 
     void drawFrame(const RenderFrame& frame);
-    RenderStats stats() const;   // of the last frame
+    RenderStats stats() const;            // of the last frame
     std::size_t cachedMeshCount() const;  // GPU meshes kept, one per (MeshKey, Deformation)
 
 private:

@@ -57,9 +57,8 @@ float lowestPoint(MeshShape shape, float bevel, const glm::mat4& model, const gl
     return centre.y - reach(parts, glm::mat3(model), {0.0f, 1.0f, 0.0f});
 }
 
-std::optional<ShadowQuad> contactShadow(const MeshDraw& draw, const glm::vec3& boundsMin,
-                                        const glm::vec3& boundsMax, const Shadows& shadows,
-                                        const glm::vec3& keyDirection) {
+std::optional<ShadowQuad> contactShadow(const MeshDraw& draw, const glm::vec3& boundsMin, const glm::vec3& boundsMax,
+                                        const Shadows& shadows, const glm::vec3& keyDirection) {
     const glm::mat3 linear(draw.model);
     const glm::vec3 half = 0.5f * (boundsMax - boundsMin);
     const glm::vec3 centre = glm::vec3(draw.model * glm::vec4(0.5f * (boundsMin + boundsMax), 1.0f));

@@ -23,9 +23,8 @@ float lowestPoint(MeshShape shape, float bevel, const glm::mat4& model, const gl
                   const glm::vec3& boundsMax);
 
 // The contact shadow of one caster, or nothing when it is too faint to draw.
-std::optional<ShadowQuad> contactShadow(const MeshDraw& draw, const glm::vec3& boundsMin,
-                                        const glm::vec3& boundsMax, const Shadows& shadows,
-                                        const glm::vec3& keyDirection);
+std::optional<ShadowQuad> contactShadow(const MeshDraw& draw, const glm::vec3& boundsMin, const glm::vec3& boundsMax,
+                                        const Shadows& shadows, const glm::vec3& keyDirection);
 
 // Round shapes drawn with their default detail get as many segments around as their outline
 // needs at their size on screen (half a pixel from a true circle at most), from kFewestSegments
@@ -37,9 +36,9 @@ MeshKey detailFor(const MeshDraw& draw, const ViewCamera& camera, int viewportHe
 
 struct SpriteVertex {
     glm::vec3 position;
-    glm::vec2 corner;   // -1..1 across the sprite
+    glm::vec2 corner;  // -1..1 across the sprite
     glm::vec4 color;
-    glm::vec3 params;   // shape, additive (0/1), shade
+    glm::vec3 params;  // shape, additive (0/1), shade
 };
 
 // Four vertices per sprite, facing along -cross(right, up) (the camera's forward).

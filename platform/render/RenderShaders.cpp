@@ -231,8 +231,7 @@ void main() {
 namespace {
 
 GLuint compile(GLenum type, const char* name, const char* body, bool gles, std::string* error) {
-    const char* header = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
-                              : "#version 330 core\n";
+    const char* header = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
     const char* sources[] = {header, body};
     const GLuint shader = glCreateShader(type);
     glShaderSource(shader, 2, sources, nullptr);
@@ -244,16 +243,15 @@ GLuint compile(GLenum type, const char* name, const char* body, bool gles, std::
     glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
     std::vector<char> log(std::size_t(length) + 1, '\0');
     glGetShaderInfoLog(shader, length, nullptr, log.data());
-    *error = std::string(name) + (type == GL_VERTEX_SHADER ? " vertex" : " fragment") +
-             " shader does not compile: " + log.data();
+    *error =
+        std::string(name) + (type == GL_VERTEX_SHADER ? " vertex" : " fragment") + " shader does not compile: " + log.data();
     glDeleteShader(shader);
     return 0;
 }
 
 }  // namespace
 
-GLuint buildProgram(const char* name, const char* vertexBody, const char* fragmentBody, bool gles,
-                    std::string* error) {
+GLuint buildProgram(const char* name, const char* vertexBody, const char* fragmentBody, bool gles, std::string* error) {
     const GLuint vertex = compile(GL_VERTEX_SHADER, name, vertexBody, gles, error);
     if (!vertex) return 0;
     const GLuint fragment = compile(GL_FRAGMENT_SHADER, name, fragmentBody, gles, error);

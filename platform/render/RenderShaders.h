@@ -18,7 +18,6 @@ extern const char* const kSpriteVertexShader;
 extern const char* const kSpriteFragmentShader;
 
 // Compiles and links; 0 with `error` naming the program and the driver's log on failure.
-GLuint buildProgram(const char* name, const char* vertexBody, const char* fragmentBody, bool gles,
-                    std::string* error);
+GLuint buildProgram(const char* name, const char* vertexBody, const char* fragmentBody, bool gles, std::string* error);
 
 }  // namespace engine

@@ -34,9 +34,7 @@ struct CacheKey {
 };
 
 struct CacheKeyHash {
-    std::size_t operator()(const CacheKey& key) const {
-        return MeshKeyHash()(key.mesh) * 7 + std::size_t(key.deformation);
-    }
+    std::size_t operator()(const CacheKey& key) const { return MeshKeyHash()(key.mesh) * 7 + std::size_t(key.deformation); }
 };
 
 struct GpuMesh {
@@ -50,8 +48,8 @@ struct BlendVertex {
 };
 
 struct MeshUniforms {
-    GLint model, normalMatrix, viewProjection, blend, color, smoothness, unlit, cameraPosition,
-        keyDirection, keyColor, keyIntensity, skyAmbient, groundAmbient;
+    GLint model, normalMatrix, viewProjection, blend, color, smoothness, unlit, cameraPosition, keyDirection, keyColor,
+        keyIntensity, skyAmbient, groundAmbient;
 };
 
 struct ShadowVertex {
@@ -101,8 +99,8 @@ struct Renderer::State {
     void uploadQuads(QuadBatch& batch, const void* data, std::size_t bytes);
     void drawMesh(const MeshDraw& draw, const GpuMesh& gpu);
     void drawShadows(const RenderFrame& frame, const glm::mat4& viewProjection);
-    void drawSprites(std::vector<ParticleSprite>& sprites, const glm::mat4& viewProjection,
-                     const glm::mat4& view, bool screenSpace);
+    void drawSprites(std::vector<ParticleSprite>& sprites, const glm::mat4& viewProjection, const glm::mat4& view,
+                     bool screenSpace);
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -132,10 +130,9 @@ bool Renderer::create() {
 
     const GLuint m = s->meshProgram;
     auto at = [m](const char* name) { return glGetUniformLocation(m, name); };
-    s->mesh = {at("model"),          at("normalMatrix"), at("viewProjection"), at("blend"),
-               at("color"),          at("smoothness"),   at("unlit"),          at("cameraPosition"),
-               at("keyDirection"),   at("keyColor"),     at("keyIntensity"),   at("skyAmbient"),
-               at("groundAmbient")};
+    s->mesh = {at("model"),        at("normalMatrix"), at("viewProjection"), at("blend"),        at("color"),
+               at("smoothness"),   at("unlit"),        at("cameraPosition"), at("keyDirection"), at("keyColor"),
+               at("keyIntensity"), at("skyAmbient"),   at("groundAmbient")};
     s->backgroundTop = glGetUniformLocation(s->backgroundProgram, "topColor");
     s->backgroundBottom = glGetUniformLocation(s->backgroundProgram, "bottomColor");
     s->shadowViewProjection = glGetUniformLocation(s->shadowProgram, "viewProjection");
@@ -208,8 +205,8 @@ const GpuMesh& Renderer::State::meshFor(const MeshKey& key, Deformation deformat
     const BlendMesh blend = makeBlendMesh(generateMesh(key), deformation);
     std::vector<BlendVertex> vertices(blend.base.vertices.size());
     for (std::size_t i = 0; i < vertices.size(); ++i) {
-        vertices[i] = {blend.base.vertices[i].position, blend.base.vertices[i].normal,
-                       blend.target.vertices[i].position, blend.target.vertices[i].normal};
+        vertices[i] = {blend.base.vertices[i].position, blend.base.vertices[i].normal, blend.target.vertices[i].position,
+                       blend.target.vertices[i].normal};
     }
     GpuMesh gpu;
     gpu.indexCount = GLsizei(blend.base.indices.size());

@@ -60,7 +60,12 @@ void PhysicsBridge::syncBody(Entity& e, Collider& c) {
         b.motion = motion;
         b.enabled = c.enabled;
         b.trigger = c.isTrigger;
-        if (rb) { b.mass = rb->mass; b.gravity = rb->useGravity; b.drag = rb->drag; b.angularDrag = rb->angularDrag; }
+        if (rb) {
+            b.mass = rb->mass;
+            b.gravity = rb->useGravity;
+            b.drag = rb->drag;
+            b.angularDrag = rb->angularDrag;
+        }
         b.seen = true;
         it = bodies_.emplace(e.id().key(), b).first;
         if (rb && motion == MotionKind::Dynamic && rb->velocity != glm::vec3(0.0f)) physics_.setVelocity(b.id, rb->velocity);
@@ -68,13 +73,32 @@ void PhysicsBridge::syncBody(Entity& e, Collider& c) {
     }
     Body& b = it->second;
     b.seen = true;
-    if (!sameShape(shape, b.shape)) { physics_.setShape(b.id, shape); b.shape = shape; }
-    if (c.enabled != b.enabled) { physics_.setEnabled(b.id, c.enabled); b.enabled = c.enabled; }
-    if (c.isTrigger != b.trigger) { physics_.setTrigger(b.id, c.isTrigger); b.trigger = c.isTrigger; }
-    if (motion != b.motion) { physics_.setMotion(b.id, motion); b.motion = motion; physics_.setPose(b.id, pose); }
+    if (!sameShape(shape, b.shape)) {
+        physics_.setShape(b.id, shape);
+        b.shape = shape;
+    }
+    if (c.enabled != b.enabled) {
+        physics_.setEnabled(b.id, c.enabled);
+        b.enabled = c.enabled;
+    }
+    if (c.isTrigger != b.trigger) {
+        physics_.setTrigger(b.id, c.isTrigger);
+        b.trigger = c.isTrigger;
+    }
+    if (motion != b.motion) {
+        physics_.setMotion(b.id, motion);
+        b.motion = motion;
+        physics_.setPose(b.id, pose);
+    }
     if (rb) {
-        if (rb->mass != b.mass) { physics_.setMass(b.id, rb->mass); b.mass = rb->mass; }
-        if (rb->useGravity != b.gravity) { physics_.setUseGravity(b.id, rb->useGravity); b.gravity = rb->useGravity; }
+        if (rb->mass != b.mass) {
+            physics_.setMass(b.id, rb->mass);
+            b.mass = rb->mass;
+        }
+        if (rb->useGravity != b.gravity) {
+            physics_.setUseGravity(b.id, rb->useGravity);
+            b.gravity = rb->useGravity;
+        }
         if (rb->drag != b.drag || rb->angularDrag != b.angularDrag) {
             physics_.setDrag(b.id, rb->drag, rb->angularDrag);
             b.drag = rb->drag;

@@ -223,7 +223,8 @@ bool Runtime::start() {
 // ---- language --------------------------------------------------------------------------------
 
 bool Runtime::chooseLanguage() {
-    for (const std::string& fault : strings_.load(options_.contentRoot)) std::fprintf(stderr, "morsela: %s\n", fault.c_str());
+    for (const std::string& fault : strings_.load(options_.contentRoot))
+        std::fprintf(stderr, "morsela: %s\n", fault.c_str());
     const std::vector<std::string> codes = strings_.codes();
     std::string code = options_.language;
     if (!code.empty() && !strings_.table(code)) {
@@ -253,7 +254,8 @@ bool Runtime::setLanguage(const std::string& code) {
     if (!options_.languageKey.empty() && store_) store_->setString(options_.languageKey, code);
     // Labels that name a text show it in the new language; the surviving ones too.
     world_->forEachEntity([&](Entity& e) {
-        if (TextLabel* label = e.get<TextLabel>(); label && !label->textId.empty()) label->text = strings_.text(label->textId);
+        if (TextLabel* label = e.get<TextLabel>(); label && !label->textId.empty())
+            label->text = strings_.text(label->textId);
     });
     return true;
 }

@@ -35,20 +35,20 @@ class AdMediation;
 
 struct RuntimeOptions {
     std::string contentRoot = "content";
-    std::string dataDir;           // "" = the usual data folder
+    std::string dataDir;  // "" = the usual data folder
     // The seed of every game draw; none (no --seed) draws one from the operating system, and
     // the trace's first line and the debug log tell it, so that the run can be played again.
     std::optional<uint64_t> seed;
-    std::string scriptPath;        // --script
-    bool autoplay = false;         // --autoplay: content/autoplay/N.script for each scene
-    std::string tracePath;         // --trace FILE or "-"
-    double quitAfter = -1.0;       // game seconds; < 0 = never
-    int quitAfterCycles = -1;      // complete cycles, as the game's cycle rule counts them; < 0 = never
-    std::string ads = "watch";     // watch | skip | nofill | interactive (a window)
+    std::string scriptPath;     // --script
+    bool autoplay = false;      // --autoplay: content/autoplay/N.script for each scene
+    std::string tracePath;      // --trace FILE or "-"
+    double quitAfter = -1.0;    // game seconds; < 0 = never
+    int quitAfterCycles = -1;   // complete cycles, as the game's cycle rule counts them; < 0 = never
+    std::string ads = "watch";  // watch | skip | nofill | interactive (a window)
     bool mute = false;
-    bool silentAudio = true;       // headless: no sound device
-    bool recordSounds = false;     // silent sound keeps a list of every sound started (tests, QA)
-    bool openLinks = false;        // a window opens links in the browser; otherwise they are recorded
+    bool silentAudio = true;    // headless: no sound device
+    bool recordSounds = false;  // silent sound keeps a list of every sound started (tests, QA)
+    bool openLinks = false;     // a window opens links in the browser; otherwise they are recorded
     std::string firstScene = "0";
     // A scene asked for that has no file loads this one instead, said in one line, so a hand-off
     // to a scene the content lacks never leaves the player on a finished screen (the program

@@ -85,7 +85,7 @@ private:
             std::string key;   // one of its keys, or "" when the material itself is wrong
             std::string message;
         };
-        nlohmann::json table = nlohmann::json::object();  // by name, as written
+        nlohmann::json table = nlohmann::json::object();    // by name, as written
         std::map<std::string, Material, std::less<>> made;  // the ones that are objects
         std::vector<Fault> faults;                          // in name order
         std::vector<std::string> fileFaults;                // files that clash or do not parse
@@ -107,7 +107,7 @@ private:
     struct MaterialsFile {
         long long stamp = 0;  // modification time, ns
         unsigned long long size = 0;
-        nlohmann::json data;  // discarded when the file is not a JSON object
+        nlohmann::json data;   // discarded when the file is not a JSON object
         bool tooDeep = false;  // or when it nests deeper than a scene may
     };
     mutable std::map<std::string, MaterialsFile> materialsFiles_;

@@ -142,8 +142,8 @@ private:
     bool atEntity_ = false;  // else faults are the scene's as a whole: "/"
     std::string key_;
     std::shared_ptr<const SharedMaterials> shared_;
-    std::map<std::string, Material, std::less<>> ownMade_;  // the scene's own, patched over the shared
-    std::unordered_set<std::string> gone_;                   // shared names the scene took away
+    std::map<std::string, Material, std::less<>> ownMade_;       // the scene's own, patched over the shared
+    std::unordered_set<std::string> gone_;                       // shared names the scene took away
     std::map<std::string, MaterialRef, std::less<>> materials_;  // made so far, by name
     std::vector<Deferred> deferred_;
     std::vector<std::string> prefabChain_;  // the prefabs being expanded, outermost first

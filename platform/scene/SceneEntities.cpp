@@ -11,9 +11,25 @@ namespace {
 using sceneparts::json;
 
 // The keys an entity may have, in the order of kEntityKeys.
-enum class EntityKey { Name, Tag, Layer, Active, Persistent, Position, Rotation, Scale, Components, Behaviours, Children, Prefab, Overrides, Unknown };
-constexpr std::string_view kEntityKeys[] = {"name", "tag", "layer", "active", "persistent", "position", "rotation",
-                                            "scale", "components", "behaviours", "children", "prefab", "overrides"};
+enum class EntityKey {
+    Name,
+    Tag,
+    Layer,
+    Active,
+    Persistent,
+    Position,
+    Rotation,
+    Scale,
+    Components,
+    Behaviours,
+    Children,
+    Prefab,
+    Overrides,
+    Unknown
+};
+constexpr std::string_view kEntityKeys[] = {"name",     "tag",      "layer",    "active",     "persistent",
+                                            "position", "rotation", "scale",    "components", "behaviours",
+                                            "children", "prefab",   "overrides"};
 EntityKey entityKey(std::string_view k) {
     for (size_t i = 0; i < std::size(kEntityKeys); ++i)
         if (kEntityKeys[i] == k) return EntityKey(i);
@@ -64,7 +80,9 @@ Entity* SceneLoader::Build::create(const std::shared_ptr<const json>& node, Enti
             case EntityKey::Prefab:
             case EntityKey::Overrides: break;
             case EntityKey::Unknown:
-                fail("unknown key (name, tag, layer, active, persistent, position, rotation, scale, components, behaviours, children)");
+                fail(
+                    "unknown key (name, tag, layer, active, persistent, position, rotation, scale, components, behaviours, "
+                    "children)");
                 break;
         }
     }
@@ -85,12 +103,21 @@ Entity* SceneLoader::Build::create(const std::shared_ptr<const json>& node, Enti
 
 void SceneLoader::Build::readComponents(Entity& entity, const json& comps) {
     key_ = "components";
-    if (!comps.is_object()) { fail("expected an object of component: values"); return; }
+    if (!comps.is_object()) {
+        fail("expected an object of component: values");
+        return;
+    }
     for (auto& [kindName, values] : comps.items()) {
         key_ = kindName;
         ComponentKind kind = componentKindByName(kindName);
-        if (kind == ComponentKind::Count) { fail("unknown component"); continue; }
-        if (!values.is_object()) { fail("expected an object, found " + jsonTypeName(values)); continue; }
+        if (kind == ComponentKind::Count) {
+            fail("unknown component");
+            continue;
+        }
+        if (!values.is_object()) {
+            fail("expected an object, found " + jsonTypeName(values));
+            continue;
+        }
         void* data = addComponent(entity, kind);
         readRecord(data, componentFields(kind), values);
         if (kind == ComponentKind::TextLabel) readLabelText(*static_cast<TextLabel*>(data));
@@ -129,7 +156,10 @@ void* SceneLoader::Build::addComponent(Entity& e, ComponentKind kind) {
 
 void SceneLoader::Build::readBehaviours(Entity& entity, const json& list) {
     key_ = "behaviours";
-    if (!list.is_array()) { fail("expected a list of {\"type\": name, field: value}"); return; }
+    if (!list.is_array()) {
+        fail("expected a list of {\"type\": name, field: value}");
+        return;
+    }
     for (size_t i = 0; i < list.size(); ++i) {
         const json& b = list[i];
         auto type = b.is_object() ? b.find("type") : b.end();
@@ -140,7 +170,11 @@ void SceneLoader::Build::readBehaviours(Entity& entity, const json& list) {
         }
         const std::string& typeName = type->get_ref<const std::string&>();
         const BehaviourType* found = BehaviourRegistry::find(typeName);
-        if (!found) { key_ = typeName; fail("unknown behaviour"); continue; }
+        if (!found) {
+            key_ = typeName;
+            fail("unknown behaviour");
+            continue;
+        }
         Behaviour& behaviour = world_.addBehaviour(entity, *found);
         void* object = found->object(behaviour);
         for (auto& [k, v] : b.items()) {
@@ -154,7 +188,10 @@ void SceneLoader::Build::readBehaviours(Entity& entity, const json& list) {
                 continue;
             }
             const FieldInfo* f = found->findField(k);
-            if (!f) { fail("unknown field"); continue; }
+            if (!f) {
+                fail("unknown field");
+                continue;
+            }
             f->read(object, v, *this);
         }
     }
@@ -211,7 +248,10 @@ Entity* SceneLoader::Build::find(const std::string& path, Entity* from) {
     if (path[0] == '/') {
         parts = splitPath(std::string_view(path).substr(1));
         for (EntityId id : searchRoots)
-            if (Entity* e = world_.get(id); e && !e->isDestroyed() && e->name == parts[0]) { at = e; break; }
+            if (Entity* e = world_.get(id); e && !e->isDestroyed() && e->name == parts[0]) {
+                at = e;
+                break;
+            }
         if (!at) return nullptr;
         parts.erase(parts.begin());
     } else {
@@ -220,7 +260,10 @@ Entity* SceneLoader::Build::find(const std::string& path, Entity* from) {
     }
     for (const std::string& part : parts) {
         if (!at) return nullptr;
-        if (part == "..") { at = at->parent(); continue; }
+        if (part == "..") {
+            at = at->parent();
+            continue;
+        }
         at = at->findChild(part);
     }
     return at;

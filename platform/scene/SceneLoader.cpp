@@ -28,11 +28,13 @@ bool SceneLoader::hasScene(const std::string& name) const {
 SceneLoadReport SceneLoader::load(World& world, const std::string& name) {
     std::string path = scenePath(name);
     // Scene names are the decimal text of an index, so a name never walks out of scenes/.
-    bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum((unsigned char)c) || c == '_' || c == '-'; });
+    bool plain = !name.empty() && std::all_of(name.begin(), name.end(),
+                                              [](char c) { return std::isalnum((unsigned char)c) || c == '_' || c == '-'; });
     const FileRead file = plain ? readWholeFile(path) : FileRead{};
     if (!plain || !file.ok()) {
         SceneLoadReport r;
-        r.errors.push_back((!plain || file.missing ? path + ": no such scene file" : file.error) + "; the current scene keeps running");
+        r.errors.push_back((!plain || file.missing ? path + ": no such scene file" : file.error) +
+                           "; the current scene keeps running");
         return r;
     }
     return loadText(world, file.text, path, name);
@@ -58,7 +60,8 @@ SceneLoadReport SceneLoader::loadText(World& world, const std::string& text, con
     Build build(*this, world, file);
     for (auto& [k, v] : scene.items())
         if (k == kGeneratorKey) {
-            if (!v.is_string()) build.errors.push_back(file + ": /: " + k + ": " + kGeneratorExpected + ", found " + jsonTypeName(v));
+            if (!v.is_string())
+                build.errors.push_back(file + ": /: " + k + ": " + kGeneratorExpected + ", found " + jsonTypeName(v));
         } else if (!kSceneKeys.count(k)) {
             build.errors.push_back(file + ": /: " + k + ": unknown key (look, materials, entities)");
         }
@@ -66,7 +69,8 @@ SceneLoadReport SceneLoader::loadText(World& world, const std::string& text, con
     SceneMaterials materials{loadMaterials(build.errors), json()};
     if (auto own = scene.find("materials"); own != scene.end()) {
         if (own->is_object()) materials.own = std::move(*own);
-        else build.errors.push_back(file + ": /: materials: expected an object of name: material, found " + jsonTypeName(*own));
+        else
+            build.errors.push_back(file + ": /: materials: expected an object of name: material, found " + jsonTypeName(*own));
     }
     build.setMaterials(materials.shared, materials.own);
 
@@ -83,7 +87,8 @@ SceneLoadReport SceneLoader::loadText(World& world, const std::string& text, con
     // One document for the whole scene, expanded in place; its entities point into it.
     auto document = std::make_shared<json>(std::move(entities));
     for (json& e : *document)
-        if (build.expand(e, Build::Where{nullptr, nameOf(e)})) build.create(std::shared_ptr<const json>(document, &e), nullptr);
+        if (build.expand(e, Build::Where{nullptr, nameOf(e)}))
+            build.create(std::shared_ptr<const json>(document, &e), nullptr);
 
     // References reach this scene's entities first, then the ones that survive the load.
     build.searchRoots = build.created;

@@ -24,10 +24,15 @@ bool readMaterial(const std::string& name, const json& m, Material& out, Fault&&
         return false;
     }
     for (auto& [k, v] : m.items()) {
-        if (k == "color") { if (!parseColor(v, out.color)) fault(k, "expected a colour like \"#FFC83D\", found " + jsonTypeName(v)); }
-        else if (k == "smoothness") { if (!floatFrom(v, out.smoothness)) fault(k, std::string("expected a number ") + kFloatRange + ", found " + jsonTypeName(v)); }
-        else if (k == "unlit") { if (v.is_boolean()) out.unlit = v.template get<bool>(); else fault(k, "expected true or false, found " + jsonTypeName(v)); }
-        else fault(k, "unknown key (color, smoothness, unlit)");
+        if (k == "color") {
+            if (!parseColor(v, out.color)) fault(k, "expected a colour like \"#FFC83D\", found " + jsonTypeName(v));
+        } else if (k == "smoothness") {
+            if (!floatFrom(v, out.smoothness))
+                fault(k, std::string("expected a number ") + kFloatRange + ", found " + jsonTypeName(v));
+        } else if (k == "unlit") {
+            if (v.is_boolean()) out.unlit = v.template get<bool>();
+            else fault(k, "expected true or false, found " + jsonTypeName(v));
+        } else fault(k, "unknown key (color, smoothness, unlit)");
     }
     return true;
 }
@@ -84,7 +89,8 @@ std::shared_ptr<const SceneLoader::SharedMaterials> SceneLoader::loadMaterials(s
         MaterialsFile& cached = materialsFiles_[path];
         const json& j = cached.data;
         if (cached.tooDeep) {
-            gathered->fileFaults.push_back(path + ": nested deeper than " + std::to_string(sceneparts::kMaxJsonDepth) + " levels");
+            gathered->fileFaults.push_back(path + ": nested deeper than " + std::to_string(sceneparts::kMaxJsonDepth) +
+                                           " levels");
             continue;
         }
         if (j.is_discarded() || !j.is_object()) {
@@ -106,7 +112,9 @@ std::shared_ptr<const SceneLoader::SharedMaterials> SceneLoader::loadMaterials(s
         const std::string& name = item.key();  // captured below: no structured binding (clang 14)
         const json& m = item.value();
         Material made;
-        auto fault = [&](const std::string& key, const std::string& message) { gathered->faults.push_back({name, key, message}); };
+        auto fault = [&](const std::string& key, const std::string& message) {
+            gathered->faults.push_back({name, key, message});
+        };
         if (readMaterial(name, m, made, fault)) gathered->made.emplace(name, std::move(made));
     }
     materialsStamps_ = std::move(stamps);
@@ -130,7 +138,7 @@ void SceneLoader::Build::setMaterials(std::shared_ptr<const SharedMaterials> sha
             const json& patch = item.value();
             reportShared(&name);
             while (fault != faultsEnd && fault->name == name) ++fault;  // checked again below, patched
-            if (patch.is_null()) {  // a null takes the shared one away
+            if (patch.is_null()) {                                      // a null takes the shared one away
                 gone_.insert(name);
                 continue;
             }
@@ -138,10 +146,10 @@ void SceneLoader::Build::setMaterials(std::shared_ptr<const SharedMaterials> sha
             json m = base != shared_->table.end() ? *base : json();
             m.merge_patch(patch);
             Material made;
-            if (readMaterial(name, m, made, [&](const std::string& key, const std::string& message) { materialFault(name, key, message); }))
+            if (readMaterial(name, m, made,
+                             [&](const std::string& key, const std::string& message) { materialFault(name, key, message); }))
                 ownMade_.emplace(name, std::move(made));
-            else
-                gone_.insert(name);
+            else gone_.insert(name);
         }
     }
     reportShared(nullptr);

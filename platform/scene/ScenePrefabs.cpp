@@ -29,7 +29,8 @@ const json* SceneLoader::prefab(const std::string& name, std::string& why) const
         return nullptr;
     }
     if (std::string deep = tooDeep(j, true); !deep.empty()) {
-        why = "the prefab \"" + name + "\" (" + path + ") nests deeper than " + std::to_string(kMaxJsonDepth) + " levels at " + deep;
+        why = "the prefab \"" + name + "\" (" + path + ") nests deeper than " + std::to_string(kMaxJsonDepth) +
+              " levels at " + deep;
         return nullptr;
     }
     if (auto generator = j.find(kGeneratorKey); generator != j.end()) {
@@ -53,7 +54,9 @@ bool SceneLoader::Build::expand(json& e, const Where& where, int level) {
     // The prefab this entity is made from stays on the chain while its insides expand.
     struct ChainEntry {
         std::vector<std::string>* chain = nullptr;
-        ~ChainEntry() { if (chain) chain->pop_back(); }
+        ~ChainEntry() {
+            if (chain) chain->pop_back();
+        }
     } entry;
     if (auto p = e.find("prefab"); p != e.end()) {
         if (!p->is_string()) {
@@ -98,7 +101,10 @@ bool SceneLoader::Build::expand(json& e, const Where& where, int level) {
                 json* next = nullptr;
                 if (auto children = target->find("children"); children != target->end() && children->is_array())
                     for (json& c : *children)
-                        if (const std::string* n = nameOf(c); n && *n == part) { next = &c; break; }
+                        if (const std::string* n = nameOf(c); n && *n == part) {
+                            next = &c;
+                            break;
+                        }
                 if (!next) {
                     errorAt(spell(where), "overrides." + path, "the prefab has no child \"" + part + "\"");
                     target = nullptr;

@@ -23,8 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const createTableSql =
-    "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, value NOT NULL)";
+const char* const createTableSql = "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, value NOT NULL)";
 const char* const companionSuffixes[] = {"-wal", "-shm", "-journal"};
 
 // --- 1. What is at the path -----------------------------------------------------------------
@@ -33,7 +32,7 @@ enum class Shape { missing, empty, sqlite, notSqlite, directory, special, unread
 
 struct Look {
     Shape shape = Shape::missing;
-    std::string reason; // for unreadable
+    std::string reason;  // for unreadable
 };
 
 // stat first, then a non-blocking open whose fstat must still say "regular file", then the
@@ -96,7 +95,7 @@ Attempt fail(sqlite3* db, Problem problem, std::string reason) {
 Attempt failFromCode(sqlite3* db, const char* step) {
     int code = sqlite3_extended_errcode(db);
     std::string reason = std::string(step) + ": " + sqlite3_errmsg(db);
-    Problem problem = isDamageCode(code) ? Problem::damaged
+    Problem problem = isDamageCode(code)                 ? Problem::damaged
                       : (code & 0xff) == SQLITE_READONLY ? Problem::readOnly
                                                          : Problem::unusable;
     return fail(db, problem, reason);
@@ -131,16 +130,13 @@ bool readColumns(sqlite3* db, std::vector<Column>& columns) {
             const unsigned char* value = sqlite3_column_text(statement, i);
             return value ? std::string(reinterpret_cast<const char*>(value)) : std::string();
         };
-        columns.push_back(Column{text(1), text(2), sqlite3_column_int(statement, 3) != 0,
-                                 sqlite3_column_int(statement, 5)});
+        columns.push_back(Column{text(1), text(2), sqlite3_column_int(statement, 3) != 0, sqlite3_column_int(statement, 5)});
     }
     sqlite3_finalize(statement);
     return code == SQLITE_DONE;
 }
 
-bool sameLetters(const std::string& a, const char* b) {
-    return sqlite3_stricmp(a.c_str(), b) == 0;
-}
+bool sameLetters(const std::string& a, const char* b) { return sqlite3_stricmp(a.c_str(), b) == 0; }
 
 bool hasOurShape(const std::vector<Column>& columns) {
     if (columns.size() != 2) return false;
@@ -219,7 +215,7 @@ Attempt tryOpen(const std::string& path) {
         case Shape::sqlite: break;
     }
     Attempt inspected = openInspector(path);
-    if (inspected.problem == Problem::readOnly) inspected.problem = Problem::unusable; // not even readable
+    if (inspected.problem == Problem::readOnly) inspected.problem = Problem::unusable;  // not even readable
     if (inspected.problem != Problem::none) return inspected;
     Attempt written = openWriter(path);
     if (written.problem != Problem::readOnly) {
@@ -261,14 +257,13 @@ OpenedDatabase inMemoryAfter(const std::string& message) {
     return OpenedDatabase{openMemory(), Kept::memoryOnly, "", message + "; settings will not be kept after this run"};
 }
 
-} // namespace
+}  // namespace
 
 std::string asideName(const std::string& path, long long unixTime) {
     std::string base = path + ".corrupt-" + std::to_string(unixTime);
     std::string name = base;
     std::error_code error;
-    for (int n = 2; fs::exists(name, error) || fs::exists(name + "-wal", error); ++n)
-        name = base + "-" + std::to_string(n);
+    for (int n = 2; fs::exists(name, error) || fs::exists(name + "-wal", error); ++n) name = base + "-" + std::to_string(n);
     return name;
 }
 
@@ -276,8 +271,8 @@ std::string fileUri(const std::string& path, const std::string& query) {
     static const char* const hex = "0123456789ABCDEF";
     std::string uri = "file:";
     for (unsigned char c : path) {
-        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
-                     c == '.' || c == '-' || c == '_' || c == '~';
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '.' ||
+                     c == '-' || c == '_' || c == '~';
         if (plain) uri += char(c);
         else uri += {'%', hex[c >> 4], hex[c & 15]};
     }
@@ -293,8 +288,7 @@ OpenedDatabase openDatabase(const std::string& folder) {
     if (first.problem == Problem::none) return OpenedDatabase{first.db, Kept::inFile, path, ""};
     // Its writes fail and are told one by one; until then it reads like any other.
     if (first.problem == Problem::readOnly) return OpenedDatabase{first.db, Kept::readOnly, path, ""};
-    if (first.problem == Problem::unusable)
-        return inMemoryAfter("Settings: cannot use " + path + " (" + first.reason + ")");
+    if (first.problem == Problem::unusable) return inMemoryAfter("Settings: cannot use " + path + " (" + first.reason + ")");
 
     std::string why;
     std::string aside = moveAside(path, why);
@@ -308,4 +302,4 @@ OpenedDatabase openDatabase(const std::string& folder) {
     return OpenedDatabase{fresh.db, Kept::inFile, path, message};
 }
 
-} // namespace engine::settings_db
+}  // namespace engine::settings_db

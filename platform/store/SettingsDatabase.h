@@ -13,17 +13,17 @@ namespace engine::settings_db {
 constexpr int busyTimeoutMs = 100;
 
 enum class Kept {
-    inFile,      // writes are committed to the file
-    readOnly,    // the file is read, but it cannot be written: every write fails
-    memoryAsked, // an in-memory store was asked for: writes are kept, for the run
-    memoryOnly,  // the file could not be used: nothing is saved
+    inFile,       // writes are committed to the file
+    readOnly,     // the file is read, but it cannot be written: every write fails
+    memoryAsked,  // an in-memory store was asked for: writes are kept, for the run
+    memoryOnly,   // the file could not be used: nothing is saved
 };
 
 struct OpenedDatabase {
-    sqlite3* db = nullptr; // never null: falls back to an in-memory database
+    sqlite3* db = nullptr;  // never null: falls back to an in-memory database
     Kept kept = Kept::inFile;
-    std::string path;      // the settings file, "" for memory
-    std::string message;   // empty when the file opened cleanly
+    std::string path;     // the settings file, "" for memory
+    std::string message;  // empty when the file opened cleanly
 };
 
 // folder: a data folder, or ":memory:". The settings table exists on return.
@@ -36,4 +36,4 @@ std::string asideName(const std::string& path, long long unixTime);
 // A file: URI for sqlite3_open_v2, with every byte that a URI would read specially escaped.
 std::string fileUri(const std::string& path, const std::string& query);
 
-} // namespace engine::settings_db
+}  // namespace engine::settings_db

@@ -63,7 +63,8 @@ struct SettingsStore::Impl {
     bool findRow(const std::string& key) const {
         sqlite3_bind_text(select, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
         int code = sqlite3_step(select);
-        if (code != SQLITE_ROW && code != SQLITE_DONE) lastError = std::string("reading '") + key + "': " + sqlite3_errmsg(db);
+        if (code != SQLITE_ROW && code != SQLITE_DONE)
+            lastError = std::string("reading '") + key + "': " + sqlite3_errmsg(db);
         return code == SQLITE_ROW;
     }
 
@@ -202,8 +203,7 @@ std::vector<std::string> SettingsStore::keys() const {
     std::vector<std::string> out;
     sqlite3_stmt* all = nullptr;
     if (sqlite3_prepare_v2(impl->db, "SELECT key FROM settings ORDER BY key", -1, &all, nullptr) == SQLITE_OK)
-        while (sqlite3_step(all) == SQLITE_ROW)
-            out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(all, 0)));
+        while (sqlite3_step(all) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(all, 0)));
     sqlite3_finalize(all);
     for (const auto& entry : impl->held) out.push_back(entry.first);
     for (const auto& entry : impl->readOverrides) out.push_back(entry.first);
@@ -224,20 +224,12 @@ bool SettingsStore::setString(const std::string& key, const std::string& value) 
     return impl->set(key, SettingValue(value));
 }
 
-void SettingsStore::setWriteObserver(SettingsWriteObserver observer) {
-    impl->observer = std::move(observer);
-}
+void SettingsStore::setWriteObserver(SettingsWriteObserver observer) { impl->observer = std::move(observer); }
 
-void SettingsStore::setProblemObserver(SettingsProblemObserver observer) {
-    impl->problemObserver = std::move(observer);
-}
+void SettingsStore::setProblemObserver(SettingsProblemObserver observer) { impl->problemObserver = std::move(observer); }
 
-bool SettingsStore::isInMemory() const {
-    return impl->kept == Kept::memoryAsked || impl->kept == Kept::memoryOnly;
-}
+bool SettingsStore::isInMemory() const { return impl->kept == Kept::memoryAsked || impl->kept == Kept::memoryOnly; }
 
-const std::string& SettingsStore::lastError() const {
-    return impl->lastError;
-}
+const std::string& SettingsStore::lastError() const { return impl->lastError; }
 
-} // namespace engine
+}  // namespace engine

@@ -86,7 +86,7 @@ private:
 
 struct SettingsOpenResult {
     SettingsStore store;
-    std::string message; // empty when the file opened cleanly
+    std::string message;  // empty when the file opened cleanly
 };
 
-} // namespace engine
+}  // namespace engine

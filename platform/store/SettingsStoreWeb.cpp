@@ -39,9 +39,7 @@ EM_JS(char*, storageProblem, (), {
         const probe = 'morsela/probe';
         window.localStorage.setItem(probe, '1');
         window.localStorage.removeItem(probe);
-    } catch (e) {
-        reason = (e && e.name ? e.name : 'Error') + ': ' + (e && e.message ? e.message : String(e));
-    }
+    } catch (e) { reason = (e && e.name ? e.name : 'Error') + ': ' + (e && e.message ? e.message : String(e)); }
     return allocateUTF8(reason);
 });
 
@@ -52,7 +50,7 @@ EM_JS(char*, storageReadAll, (const char* prefix), {
     const storage = window.localStorage;
     for (let i = 0; i < storage.length; i++) {
         const name = storage.key(i);
-        if (name !== null && name.startsWith(start)) entries[name.substring(start.length)] = storage.getItem(name);
+        if (name != = null && name.startsWith(start)) entries[name.substring(start.length)] = storage.getItem(name);
     }
     return allocateUTF8(JSON.stringify(entries));
 });
@@ -61,16 +59,14 @@ EM_JS(char*, storageWrite, (const char* name, const char* text), {
     try {
         window.localStorage.setItem(UTF8ToString(name), UTF8ToString(text));
         return allocateUTF8('');
-    } catch (e) {
-        return allocateUTF8((e && e.name ? e.name : 'Error') + ': ' + (e && e.message ? e.message : String(e)));
-    }
+    } catch (e) { return allocateUTF8((e && e.name ? e.name : 'Error') + ': ' + (e && e.message ? e.message : String(e))); }
 });
 
 EM_JS(void, storageMove, (const char* from, const char* to), {
     const storage = window.localStorage;
     const text = storage.getItem(UTF8ToString(from));
     try {
-        if (text !== null) storage.setItem(UTF8ToString(to), text);
+        if (text != = null) storage.setItem(UTF8ToString(to), text);
     } catch (e) {
         // No room for the aside copy: the bad entry goes all the same, so the next start is clean.
     }
@@ -106,7 +102,7 @@ std::string encode(const SettingValue& value) {
 
 const std::string kNotKept = "; settings will not be kept after this run";
 
-} // namespace
+}  // namespace
 
 struct SettingsStore::Impl {
     enum class Kept { browser, memoryOnPurpose, memoryOnly };
@@ -180,7 +176,8 @@ SettingsOpenResult SettingsStore::open(const std::string& folder) {
     const std::string problem = takeString(storageProblem());
     if (!problem.empty()) {
         impl->kept = Impl::Kept::memoryOnly;
-        return SettingsOpenResult{SettingsStore(std::move(impl)), "Settings: cannot use the browser's storage (" + problem + ")" + kNotKept};
+        return SettingsOpenResult{SettingsStore(std::move(impl)),
+                                  "Settings: cannot use the browser's storage (" + problem + ")" + kNotKept};
     }
 
     const nlohmann::json entries = nlohmann::json::parse(takeString(storageReadAll(kPrefix)), nullptr, false);
@@ -193,7 +190,8 @@ SettingsOpenResult SettingsStore::open(const std::string& folder) {
         }
     std::string message;
     if (!unreadable.empty()) {
-        const std::string aside = "morsela/settings-corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr))) + "/";
+        const std::string aside =
+            "morsela/settings-corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr))) + "/";
         std::string keys;
         for (const std::string& key : unreadable) {
             storageMove((kPrefix + key).c_str(), (aside + key).c_str());
@@ -252,4 +250,4 @@ bool SettingsStore::isInMemory() const { return impl->kept != Impl::Kept::browse
 
 const std::string& SettingsStore::lastError() const { return impl->lastError; }
 
-} // namespace engine
+}  // namespace engine

@@ -16,4 +16,4 @@ void debugLog(const std::string& text) {
     trace.writeLog(text);
 }
 
-} // namespace engine
+}  // namespace engine

@@ -81,4 +81,4 @@ std::string formatTraceSeconds(double seconds);
 // A JSON string literal, quotes included; invalid UTF-8 bytes become U+FFFD.
 std::string quoteTraceString(const std::string& text);
 
-} // namespace engine
+}  // namespace engine

@@ -14,8 +14,8 @@ std::string formatTraceSeconds(double seconds) {
     // a printf rounds a binary fraction.
     long long millis = std::llround(seconds * 1000.0);
     std::string sign = millis < 0 ? "-" : "";
-    unsigned long long magnitude = millis < 0 ? 0ull - static_cast<unsigned long long>(millis)
-                                              : static_cast<unsigned long long>(millis);
+    unsigned long long magnitude =
+        millis < 0 ? 0ull - static_cast<unsigned long long>(millis) : static_cast<unsigned long long>(millis);
     std::string fraction = std::to_string(magnitude % 1000);
     fraction.insert(0, 3 - fraction.size(), '0');
     return sign + std::to_string(magnitude / 1000) + "." + fraction;
@@ -26,4 +26,4 @@ std::string quoteTraceString(const std::string& text) {
     return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-} // namespace engine
+}  // namespace engine

@@ -5,9 +5,7 @@
 
 namespace engine {
 
-TraceWriter::~TraceWriter() {
-    close();
-}
+TraceWriter::~TraceWriter() { close(); }
 
 std::string TraceWriter::open(const std::string& path) {
     close();
@@ -28,13 +26,9 @@ void TraceWriter::close() {
     ownsFile = false;
 }
 
-bool TraceWriter::isOpen() const {
-    return file != nullptr;
-}
+bool TraceWriter::isOpen() const { return file != nullptr; }
 
-bool TraceWriter::writesToStdout() const {
-    return file == stdout;
-}
+bool TraceWriter::writesToStdout() const { return file == stdout; }
 
 void TraceWriter::setClock(double gameSeconds, std::uint64_t frameNumber) {
     seconds = gameSeconds;
@@ -56,8 +50,8 @@ void TraceWriter::removeLineObserver(int id) {
 
 void TraceWriter::writeLine(const char* event, const std::string& fields) {
     if (!file && observers.empty()) return;
-    std::string line = "{\"t\":" + formatTraceSeconds(seconds) + ",\"frame\":" + std::to_string(frame) +
-                       ",\"ev\":\"" + event + "\"" + fields + "}";
+    std::string line = "{\"t\":" + formatTraceSeconds(seconds) + ",\"frame\":" + std::to_string(frame) + ",\"ev\":\"" +
+                       event + "\"" + fields + "}";
     for (const auto& entry : observers) entry.second(line);
     if (!file) return;
     line += '\n';
@@ -65,17 +59,11 @@ void TraceWriter::writeLine(const char* event, const std::string& fields) {
     std::fflush(file);
 }
 
-void TraceWriter::writeSeed(std::uint64_t seed) {
-    writeLine("seed", ",\"seed\":" + std::to_string(seed));
-}
+void TraceWriter::writeSeed(std::uint64_t seed) { writeLine("seed", ",\"seed\":" + std::to_string(seed)); }
 
-void TraceWriter::writeScene(const std::string& name) {
-    writeLine("scene", ",\"name\":" + quoteTraceString(name));
-}
+void TraceWriter::writeScene(const std::string& name) { writeLine("scene", ",\"name\":" + quoteTraceString(name)); }
 
-void TraceWriter::writeLog(const std::string& text) {
-    writeLine("log", ",\"text\":" + quoteTraceString(text));
-}
+void TraceWriter::writeLog(const std::string& text) { writeLine("log", ",\"text\":" + quoteTraceString(text)); }
 
 void TraceWriter::writeSet(const std::string& key, std::int64_t value) {
     writeLine("set", ",\"key\":" + quoteTraceString(key) + ",\"value\":" + std::to_string(value));
@@ -93,12 +81,8 @@ void TraceWriter::writeAdResult(bool watched) {
     writeLine("ad_result", watched ? ",\"watched\":true" : ",\"watched\":false");
 }
 
-void TraceWriter::writeUrl(const std::string& url) {
-    writeLine("url", ",\"url\":" + quoteTraceString(url));
-}
+void TraceWriter::writeUrl(const std::string& url) { writeLine("url", ",\"url\":" + quoteTraceString(url)); }
 
-void TraceWriter::writeQuit() {
-    writeLine("quit", "");
-}
+void TraceWriter::writeQuit() { writeLine("quit", ""); }
 
-} // namespace engine
+}  // namespace engine

@@ -8,18 +8,10 @@ namespace engine {
 namespace {
 
 constexpr const char* kNames[kEaseCount] = {
-    "Linear",
-    "InSine", "OutSine", "InOutSine",
-    "InQuad", "OutQuad", "InOutQuad",
-    "InCubic", "OutCubic", "InOutCubic",
-    "InQuart", "OutQuart", "InOutQuart",
-    "InQuint", "OutQuint", "InOutQuint",
-    "InExpo", "OutExpo", "InOutExpo",
-    "InCirc", "OutCirc", "InOutCirc",
-    "InBack", "OutBack", "InOutBack",
-    "InElastic", "OutElastic", "InOutElastic",
-    "InBounce", "OutBounce", "InOutBounce",
-    "SmoothStep",
+    "Linear",    "InSine",     "OutSine",    "InOutSine",    "InQuad",     "OutQuad",   "InOutQuad",   "InCubic",
+    "OutCubic",  "InOutCubic", "InQuart",    "OutQuart",     "InOutQuart", "InQuint",   "OutQuint",    "InOutQuint",
+    "InExpo",    "OutExpo",    "InOutExpo",  "InCirc",       "OutCirc",    "InOutCirc", "InBack",      "OutBack",
+    "InOutBack", "InElastic",  "OutElastic", "InOutElastic", "InBounce",   "OutBounce", "InOutBounce", "SmoothStep",
 };
 
 }  // namespace
@@ -28,8 +20,7 @@ float applyEase(Ease ease, float t) { return ease::pinned(ease, t); }
 
 const char* easeName(Ease ease) {
     int index = static_cast<int>(ease);
-    assert(index >= 0 && index < kEaseCount &&
-           "easeName was given an Ease value outside the enum.");
+    assert(index >= 0 && index < kEaseCount && "easeName was given an Ease value outside the enum.");
     return kNames[index];
 }
 

@@ -65,17 +65,37 @@ namespace engine {
 
 enum class Ease : std::uint8_t {
     Linear,
-    InSine, OutSine, InOutSine,
-    InQuad, OutQuad, InOutQuad,
-    InCubic, OutCubic, InOutCubic,
-    InQuart, OutQuart, InOutQuart,
-    InQuint, OutQuint, InOutQuint,
-    InExpo, OutExpo, InOutExpo,
-    InCirc, OutCirc, InOutCirc,
-    InBack, OutBack, InOutBack,             // overshoot 1.70158
-    InElastic, OutElastic, InOutElastic,    // amplitude 1, period 0.3 (0.45 for InOut)
-    InBounce, OutBounce, InOutBounce,
-    SmoothStep,                             // 3t^2 - 2t^3: gentle at both ends, never overshoots
+    InSine,
+    OutSine,
+    InOutSine,
+    InQuad,
+    OutQuad,
+    InOutQuad,
+    InCubic,
+    OutCubic,
+    InOutCubic,
+    InQuart,
+    OutQuart,
+    InOutQuart,
+    InQuint,
+    OutQuint,
+    InOutQuint,
+    InExpo,
+    OutExpo,
+    InOutExpo,
+    InCirc,
+    OutCirc,
+    InOutCirc,
+    InBack,
+    OutBack,
+    InOutBack,  // overshoot 1.70158
+    InElastic,
+    OutElastic,
+    InOutElastic,  // amplitude 1, period 0.3 (0.45 for InOut)
+    InBounce,
+    OutBounce,
+    InOutBounce,
+    SmoothStep,  // 3t^2 - 2t^3: gentle at both ends, never overshoots
     Count
 };
 
@@ -95,11 +115,11 @@ std::optional<Ease> findEase(std::string_view name);
 // is gone), or `get` and `set` for a value that needs work to read or write.
 template <class Value>
 struct TweenChannel {
-    std::uint64_t target = 0;                  // groups tweens for killTarget / pauseTarget
-    Value* value = nullptr;                    // when given, get and set are not used
-    std::function<Value()> get;                // read once, when the tween starts
-    std::function<void(const Value&)> set;     // called every update while the tween runs
-    std::function<bool()> alive;               // empty = always alive; false ends it silently
+    std::uint64_t target = 0;               // groups tweens for killTarget / pauseTarget
+    Value* value = nullptr;                 // when given, get and set are not used
+    std::function<Value()> get;             // read once, when the tween starts
+    std::function<void(const Value&)> set;  // called every update while the tween runs
+    std::function<bool()> alive;            // empty = always alive; false ends it silently
 };
 
 using FloatChannel = TweenChannel<float>;
@@ -109,9 +129,9 @@ using ColorChannel = TweenChannel<glm::vec4>;
 using RotationChannel = TweenChannel<glm::quat>;
 
 enum class LoopType : std::uint8_t {
-    Restart,        // every loop runs start -> end again
-    Yoyo,           // odd loops run back, end -> start
-    Incremental     // every loop adds the change again: start + change * (loop + 1)
+    Restart,     // every loop runs start -> end again
+    Yoyo,        // odd loops run back, end -> start
+    Incremental  // every loop adds the change again: start + change * (loop + 1)
 };
 
 enum class RotateMode : std::uint8_t { Shortest, Beyond360, Incremental };
@@ -120,7 +140,7 @@ enum class RotateMode : std::uint8_t { Shortest, Beyond360, Incremental };
 // its slot is reused. The default handle is null.
 struct TweenHandle {
     std::uint32_t slot = 0;
-    std::uint32_t generation = 0;    // 0 is never issued
+    std::uint32_t generation = 0;  // 0 is never issued
     bool isNull() const { return generation == 0; }
 };
 
@@ -132,7 +152,7 @@ public:
     TweenBuilder(TweenEngine& engine, TweenHandle handle) : engine_(engine), handle_(handle) {}
     TweenBuilder& ease(Ease ease);
     TweenBuilder& delay(float seconds);
-    TweenBuilder& loops(int count, LoopType type = LoopType::Restart);    // -1 = forever
+    TweenBuilder& loops(int count, LoopType type = LoopType::Restart);  // -1 = forever
     TweenBuilder& onComplete(std::function<void()> callback);
     TweenHandle handle() const { return handle_; }
     operator TweenHandle() const { return handle_; }
@@ -142,7 +162,7 @@ private:
     TweenHandle handle_;
 };
 
-struct TweenRecord;    // the insides, in TweenRecord.h
+struct TweenRecord;  // the insides, in TweenRecord.h
 
 // ---- The engine ----------------------------------------------------------------------------
 
@@ -162,12 +182,10 @@ public:
                         RotateMode mode = RotateMode::Shortest);
     // Shakes the value by `amount` and settles back on the start. vibrato = swings over the
     // duration; elasticity 0..1 = how far the swings go behind the start (0 = never).
-    TweenBuilder punch(Vec3Channel channel, glm::vec3 amount, float duration, int vibrato = 10,
-                       float elasticity = 1.0f);
+    TweenBuilder punch(Vec3Channel channel, glm::vec3 amount, float duration, int vibrato = 10, float elasticity = 1.0f);
     // Moves to `end` in `jumpCount` hops, each `jumpPower` high (along y). The ease shapes the
     // horizontal progress; each hop is a plain parabola in time.
-    TweenBuilder jump(Vec3Channel channel, glm::vec3 end, float jumpPower, int jumpCount,
-                      float duration);
+    TweenBuilder jump(Vec3Channel channel, glm::vec3 end, float jumpPower, int jumpCount, float duration);
 
     // The clock, in seconds; it only moves forward. Tweens started after this call start at
     // this time.
@@ -188,17 +206,17 @@ public:
     void pauseTarget(std::uint64_t target);
     void playTarget(std::uint64_t target);
 
-    bool isActive(TweenHandle handle) const;    // true from start until finished or killed
+    bool isActive(TweenHandle handle) const;  // true from start until finished or killed
     bool isPaused(TweenHandle handle) const;
     int count() const { return liveCount_; }
 
 private:
     friend class TweenBuilder;
     struct Slot {
-        std::uint32_t index = 0;         // position in tweens_ while in use
-        std::uint32_t generation = 0;    // bumped on free; matches live handles only
+        std::uint32_t index = 0;       // position in tweens_ while in use
+        std::uint32_t generation = 0;  // bumped on free; matches live handles only
     };
-    class Busy;    // marks a stretch that calls user code; see TweenEngine.cpp
+    class Busy;  // marks a stretch that calls user code; see TweenEngine.cpp
 
     TweenHandle add(TweenRecord&& record);
     TweenRecord* find(TweenHandle handle);
@@ -215,9 +233,9 @@ private:
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> freeSlots_;
     int liveCount_ = 0;
-    int busy_ = 0;    // nesting depth of engine calls that run user code
-    double now_ = 0.0;          // the clock
-    double startTime_ = 0.0;    // when a tween started now starts: the clock, or a completion's time
+    int busy_ = 0;            // nesting depth of engine calls that run user code
+    double now_ = 0.0;        // the clock
+    double startTime_ = 0.0;  // when a tween started now starts: the clock, or a completion's time
 };
 
 }  // namespace engine

@@ -88,7 +88,7 @@ void TweenEngine::retire(std::uint32_t index) {
     TweenRecord& record = tweens_[index];
     if (record.retired) return;
     record.retired = true;
-    if (record.calls) record.calls->onComplete = nullptr;    // let go of what it captured
+    if (record.calls) record.calls->onComplete = nullptr;  // let go of what it captured
     Slot& slot = slots_[record.slot];
     slot.generation = slot.generation == UINT32_MAX ? 1 : slot.generation + 1;
     freeSlots_.push_back(record.slot);
@@ -112,13 +112,13 @@ void TweenEngine::removeRetired() {
 
 void TweenEngine::setClock(double seconds) {
     assert(busy_ == 0 && "TweenEngine::setClock was called from inside a tween callback.");
-    if (seconds > now_) now_ = seconds;    // NaN and going back leave the clock where it is
+    if (seconds > now_) now_ = seconds;  // NaN and going back leave the clock where it is
     startTime_ = now_;
 }
 
 void TweenEngine::update(float dt) {
     assert(dt >= 0.0f && "TweenEngine::update needs a frame time of zero or more seconds.");
-    double step = dt > 0.0f ? std::min(static_cast<double>(dt), kLongestFrame) : 0.0;    // NaN too
+    double step = dt > 0.0f ? std::min(static_cast<double>(dt), kLongestFrame) : 0.0;  // NaN too
     setClock(now_ + step);
     update();
 }
@@ -174,31 +174,28 @@ void TweenEngine::advance(std::uint32_t index) {
     }
     record->elapsed += dt;
     while (record->elapsed >= record->duration - kTimeEpsilon) {
-        std::int64_t loopsLeft = record->loops - 1 - record->loopsDone;    // after this one
+        std::int64_t loopsLeft = record->loops - 1 - record->loopsDone;  // after this one
         if (record->loops >= 0 && loopsLeft <= 0) {
             // It ended this long before the clock's time; what follows from it starts there.
             double overshoot = std::max(0.0, record->elapsed - record->duration);
             finish(index, now_ - overshoot);
             return;
         }
-        if (record->duration <= kTimeEpsilon) {    // endless empty loops: one per update
+        if (record->duration <= kTimeEpsilon) {  // endless empty loops: one per update
             record->elapsed = 0.0;
             skipLoops(*record, 1);
             break;
         }
         // All the loops a long frame covers in one step, stopping short of the last so that
         // it ends through finish().
-        auto passed = static_cast<std::int64_t>(
-            std::floor((record->elapsed + kTimeEpsilon) / record->duration));
+        auto passed = static_cast<std::int64_t>(std::floor((record->elapsed + kTimeEpsilon) / record->duration));
         passed = std::max<std::int64_t>(1, passed);
         if (record->loops >= 0) passed = std::min(passed, loopsLeft);
         double skipped = static_cast<double>(passed) * record->duration;
         record->elapsed = std::max(0.0, record->elapsed - skipped);
         skipLoops(*record, passed);
     }
-    float loopT = record->duration > 0.0f
-                      ? static_cast<float>(std::min(1.0, record->elapsed / record->duration))
-                      : 1.0f;
+    float loopT = record->duration > 0.0f ? static_cast<float>(std::min(1.0, record->elapsed / record->duration)) : 1.0f;
     writeRecord(*record, sampleRecord(*record, loopT));
 }
 
@@ -208,7 +205,7 @@ void TweenEngine::advance(std::uint32_t index) {
 void TweenEngine::finish(std::uint32_t index, double endedAt) {
     writeRecord(tweens_[index], sampleRecord(tweens_[index], 1.0f));
     TweenRecord& record = tweens_[index];
-    if (record.retired) return;    // its own setter killed it
+    if (record.retired) return;  // its own setter killed it
     std::function<void()> callback;
     if (record.calls) callback = std::move(record.calls->onComplete);
     retire(index);
@@ -233,7 +230,7 @@ void TweenEngine::complete(std::uint32_t index) {
     TweenRecord& record = tweens_[index];
     if (record.retired) return;
     if (record.loops >= 0) skipLoops(record, record.loops - 1 - record.loopsDone);
-    finish(index, startTime_);    // a kill ends it now
+    finish(index, startTime_);  // a kill ends it now
 }
 
 // ---- Kill and pause -------------------------------------------------------------------------

@@ -7,8 +7,7 @@
 namespace engine {
 namespace {
 
-TweenRecord makeRecord(AnyChannel&& channel, const glm::vec4& goal, float duration,
-                       TweenShape shape) {
+TweenRecord makeRecord(AnyChannel&& channel, const glm::vec4& goal, float duration, TweenShape shape) {
     assert(duration >= 0.0f && "A tween needs a duration of zero or more seconds.");
     TweenRecord record;
     std::visit(
@@ -30,9 +29,9 @@ TweenRecord makeRecord(AnyChannel&& channel, const glm::vec4& goal, float durati
 
 TweenShape shapeFor(RotateMode mode) {
     switch (mode) {
-    case RotateMode::Shortest: return TweenShape::Slerp;
-    case RotateMode::Beyond360: return TweenShape::EulerLerp;
-    case RotateMode::Incremental: return TweenShape::LocalTurn;
+        case RotateMode::Shortest: return TweenShape::Slerp;
+        case RotateMode::Beyond360: return TweenShape::EulerLerp;
+        case RotateMode::Incremental: return TweenShape::LocalTurn;
     }
     return TweenShape::Slerp;
 }
@@ -58,27 +57,22 @@ TweenBuilder TweenEngine::to(ColorChannel channel, glm::vec4 target, float durat
     return {*this, add(makeRecord(std::move(channel), target, duration, TweenShape::Lerp))};
 }
 
-TweenBuilder TweenEngine::rotate(RotationChannel channel, glm::vec3 eulerDegrees, float duration,
-                                 RotateMode mode) {
+TweenBuilder TweenEngine::rotate(RotationChannel channel, glm::vec3 eulerDegrees, float duration, RotateMode mode) {
     glm::vec4 goal(eulerDegrees, 0.0f);
     return {*this, add(makeRecord(std::move(channel), goal, duration, shapeFor(mode)))};
 }
 
-TweenBuilder TweenEngine::punch(Vec3Channel channel, glm::vec3 amount, float duration,
-                                int vibrato, float elasticity) {
+TweenBuilder TweenEngine::punch(Vec3Channel channel, glm::vec3 amount, float duration, int vibrato, float elasticity) {
     assert(vibrato >= 1 && "A punch needs at least one swing (vibrato >= 1).");
-    TweenRecord record = makeRecord(std::move(channel), glm::vec4(amount, 0.0f), duration,
-                                    TweenShape::Punch);
+    TweenRecord record = makeRecord(std::move(channel), glm::vec4(amount, 0.0f), duration, TweenShape::Punch);
     record.shapeCount = std::max(1, vibrato);
     record.shapeParam = std::clamp(elasticity, 0.0f, 1.0f);
     return {*this, add(std::move(record))};
 }
 
-TweenBuilder TweenEngine::jump(Vec3Channel channel, glm::vec3 end, float jumpPower, int jumpCount,
-                               float duration) {
+TweenBuilder TweenEngine::jump(Vec3Channel channel, glm::vec3 end, float jumpPower, int jumpCount, float duration) {
     assert(jumpCount >= 1 && "A jump tween needs at least one hop.");
-    TweenRecord record =
-        makeRecord(std::move(channel), glm::vec4(end, 0.0f), duration, TweenShape::Jump);
+    TweenRecord record = makeRecord(std::move(channel), glm::vec4(end, 0.0f), duration, TweenShape::Jump);
     record.shapeCount = std::max(1, jumpCount);
     record.shapeParam = jumpPower;
     return {*this, add(std::move(record))};
@@ -91,8 +85,7 @@ namespace {
 // Null (after the assert) when the tween has already ended, so release builds stay safe.
 TweenRecord* unstartedRecord(TweenRecord* record) {
     assert(record && "Tween options were set on a tween that has already ended.");
-    assert((!record || !record->started) &&
-           "Set a tween's options before the update that starts it.");
+    assert((!record || !record->started) && "Set a tween's options before the update that starts it.");
     return record;
 }
 
@@ -105,9 +98,7 @@ TweenBuilder& TweenBuilder::ease(Ease ease) {
 
 TweenBuilder& TweenBuilder::delay(float seconds) {
     assert(seconds >= 0.0f && "A tween delay must be zero or more seconds.");
-    if (TweenRecord* record = unstartedRecord(engine_.find(handle_))) {
-        record->delayLeft = std::max(0.0f, seconds);
-    }
+    if (TweenRecord* record = unstartedRecord(engine_.find(handle_))) { record->delayLeft = std::max(0.0f, seconds); }
     return *this;
 }
 

@@ -82,11 +82,11 @@ bool isTargetAlive(const TweenRecord& record) {
 glm::vec4 readRecord(const TweenRecord& record) {
     if (record.value) {
         switch (record.kind) {
-        case ValueKind::Float: return pack(*static_cast<const float*>(record.value));
-        case ValueKind::Vec2: return pack(*static_cast<const glm::vec2*>(record.value));
-        case ValueKind::Vec3: return pack(*static_cast<const glm::vec3*>(record.value));
-        case ValueKind::Color: return pack(*static_cast<const glm::vec4*>(record.value));
-        case ValueKind::Rotation: return pack(*static_cast<const glm::quat*>(record.value));
+            case ValueKind::Float: return pack(*static_cast<const float*>(record.value));
+            case ValueKind::Vec2: return pack(*static_cast<const glm::vec2*>(record.value));
+            case ValueKind::Vec3: return pack(*static_cast<const glm::vec3*>(record.value));
+            case ValueKind::Color: return pack(*static_cast<const glm::vec4*>(record.value));
+            case ValueKind::Rotation: return pack(*static_cast<const glm::quat*>(record.value));
         }
     }
     return std::visit(
@@ -111,61 +111,55 @@ void startRecord(TweenRecord& record, const glm::vec4& current) {
 
 glm::vec4 sampleShape(const TweenRecord& record, float t, float k) {
     switch (record.shape) {
-    case TweenShape::Lerp: return glm::mix(record.from, record.to, k);    // sampleRecord's own
-    case TweenShape::Slerp: {
-        // Exact at the ends; back and elastic eases go past them and overshoot the turn.
-        if (k == 0.0f) return record.from;
-        if (k == 1.0f) return record.to;
-        glm::quat q = glm::slerp(unpackQuat(record.from), unpackQuat(record.to), k);
-        return pack(glm::normalize(q));
-    }
-    case TweenShape::EulerLerp:
-        return pack(fromEulerDegrees(glm::vec3(glm::mix(record.from, record.to, k))));
-    case TweenShape::LocalTurn:
-        return pack(unpackQuat(record.from) * fromEulerDegrees(glm::vec3(record.to) * k));
-    case TweenShape::Punch:
-        return record.from + record.to * punchSwing(k, record.shapeCount, record.shapeParam);
-    case TweenShape::Jump: {
-        glm::vec4 value = glm::mix(record.from, record.to, k);
-        value.y += record.shapeParam * hopHeight(t, record.shapeCount);
-        return value;
-    }
+        case TweenShape::Lerp: return glm::mix(record.from, record.to, k);  // sampleRecord's own
+        case TweenShape::Slerp: {
+            // Exact at the ends; back and elastic eases go past them and overshoot the turn.
+            if (k == 0.0f) return record.from;
+            if (k == 1.0f) return record.to;
+            glm::quat q = glm::slerp(unpackQuat(record.from), unpackQuat(record.to), k);
+            return pack(glm::normalize(q));
+        }
+        case TweenShape::EulerLerp: return pack(fromEulerDegrees(glm::vec3(glm::mix(record.from, record.to, k))));
+        case TweenShape::LocalTurn: return pack(unpackQuat(record.from) * fromEulerDegrees(glm::vec3(record.to) * k));
+        case TweenShape::Punch: return record.from + record.to * punchSwing(k, record.shapeCount, record.shapeParam);
+        case TweenShape::Jump: {
+            glm::vec4 value = glm::mix(record.from, record.to, k);
+            value.y += record.shapeParam * hopHeight(t, record.shapeCount);
+            return value;
+        }
     }
     return record.from;
 }
 
 void writeThroughChannel(const TweenRecord& record, const glm::vec4& value) {
-    std::visit([&](auto& c) { c.set(unpack<std::decay_t<decltype(c.get())>>(value)); },
-               record.calls->channel);
+    std::visit([&](auto& c) { c.set(unpack<std::decay_t<decltype(c.get())>>(value)); }, record.calls->channel);
 }
 
 void shiftIncrementalLoops(TweenRecord& record, std::int64_t loops) {
     if (loops <= 0) return;
     switch (record.shape) {
-    case TweenShape::Lerp:
-    case TweenShape::EulerLerp:
-    case TweenShape::Jump: {
-        glm::vec4 change = record.to - record.from;
-        glm::vec4 start = record.from;
-        record.from = start + change * static_cast<float>(loops);
-        record.to = start + change * static_cast<float>(loops + 1);
-        break;
-    }
-    case TweenShape::Slerp: {
-        // The loop's turn, applied on the world side: after n loops from = step^n * from.
-        glm::quat from = unpackQuat(record.from);
-        glm::quat step = glm::normalize(unpackQuat(record.to) * glm::inverse(from));
-        glm::quat moved = glm::normalize(power(step, loops) * from);
-        record.from = pack(moved);
-        record.to = pack(glm::normalize(step * moved));
-        break;
-    }
-    case TweenShape::LocalTurn:
-        record.from = pack(glm::normalize(
-            unpackQuat(record.from) * power(fromEulerDegrees(glm::vec3(record.to)), loops)));
-        break;
-    case TweenShape::Punch:
-        break;    // a punch always settles on its start; repeating it is a Restart
+        case TweenShape::Lerp:
+        case TweenShape::EulerLerp:
+        case TweenShape::Jump: {
+            glm::vec4 change = record.to - record.from;
+            glm::vec4 start = record.from;
+            record.from = start + change * static_cast<float>(loops);
+            record.to = start + change * static_cast<float>(loops + 1);
+            break;
+        }
+        case TweenShape::Slerp: {
+            // The loop's turn, applied on the world side: after n loops from = step^n * from.
+            glm::quat from = unpackQuat(record.from);
+            glm::quat step = glm::normalize(unpackQuat(record.to) * glm::inverse(from));
+            glm::quat moved = glm::normalize(power(step, loops) * from);
+            record.from = pack(moved);
+            record.to = pack(glm::normalize(step * moved));
+            break;
+        }
+        case TweenShape::LocalTurn:
+            record.from = pack(glm::normalize(unpackQuat(record.from) * power(fromEulerDegrees(glm::vec3(record.to)), loops)));
+            break;
+        case TweenShape::Punch: break;  // a punch always settles on its start; repeating it is a Restart
     }
 }
 

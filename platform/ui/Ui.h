@@ -37,7 +37,7 @@ struct Letterbox {
 };
 
 struct UiRectResult {
-    glm::vec2 min{0.0f};   // bottom-left corner
+    glm::vec2 min{0.0f};  // bottom-left corner
     glm::vec2 size{0.0f};
     glm::vec2 center() const { return min + size * 0.5f; }
     bool contains(glm::vec2 p) const {
@@ -48,7 +48,7 @@ struct UiRectResult {
 // One laid-out element, in drawing order (later elements are drawn over earlier ones).
 struct UiNode {
     EntityId entity;
-    UiRectResult rect;    // with the entity's scale applied about its pivot
+    UiRectResult rect;      // with the entity's scale applied about its pivot
     float rotation = 0.0f;  // degrees, counter-clockwise, about the pivot
     glm::vec2 pivot{0.0f};  // the pivot point, reference units
     int canvasOrder = 0;

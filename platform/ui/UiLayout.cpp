@@ -21,9 +21,7 @@ glm::vec2 Letterbox::toReference(glm::vec2 p) const {
     return (p - origin) / size * glm::vec2(kReferenceWidth, kReferenceHeight);
 }
 
-glm::vec2 Letterbox::toWindow(glm::vec2 r) const {
-    return origin + r / glm::vec2(kReferenceWidth, kReferenceHeight) * size;
-}
+glm::vec2 Letterbox::toWindow(glm::vec2 r) const { return origin + r / glm::vec2(kReferenceWidth, kReferenceHeight) * size; }
 
 bool Letterbox::inside(glm::vec2 p) const {
     return p.x >= origin.x && p.y >= origin.y && p.x < origin.x + size.x && p.y < origin.y + size.y;
@@ -80,7 +78,8 @@ void layoutTree(const World& world, const Entity& e, const UiRectResult& parent,
         const glm::vec3 yAxis = e.localRotation * glm::vec3(0.0f, 1.0f, 0.0f);
         const float facing = xAxis.x * yAxis.y - xAxis.y * yAxis.x < 0.0f ? -1.0f : 1.0f;
         glm::vec2 ownScale = glm::vec2(e.localScale) * glm::vec2(glm::length(glm::vec2(xAxis)), glm::length(glm::vec2(yAxis)));
-        float ownRotation = glm::length(glm::vec2(xAxis)) > 1e-4f ? glm::degrees(std::atan2(facing * xAxis.y, facing * xAxis.x)) : 0.0f;
+        float ownRotation =
+            glm::length(glm::vec2(xAxis)) > 1e-4f ? glm::degrees(std::atan2(facing * xAxis.y, facing * xAxis.x)) : 0.0f;
         inner.scale = frame.scale * ownScale;
         inner.rotation = frame.rotation + ownRotation;
         glm::vec2 pivotOnCanvas = frame.apply(pivotPoint);

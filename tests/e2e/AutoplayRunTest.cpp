@@ -70,7 +70,9 @@ TEST(AutoplayWatch, ALevelThatNeitherJudgesNorHandsOffEndsTheRunWithStatusThreeA
     const std::string content = contentWithoutAutoplay();
     GameProcess run = runGame(GameLaunch{.args = {"--content", content, "--autoplay", "--seed", "4"},
                                          .expectedExit = morsela::AutoplayWatch::kExitStatus,
-                                         .prepare = [](const std::string& data) { seedSettings(data, {{"Scene", 9}, {"PopIt", 2}}); }});
+                                         .prepare = [](const std::string& data) {
+                                             seedSettings(data, {{"Scene", 9}, {"PopIt", 2}});
+                                         }});
     EXPECT_EQ(linesWith(run.output, "autoplay:"),
               std::vector<std::string>{"morsela: autoplay: scene 9 reached neither a verdict nor a hand-off in 60 s of "
                                        "game time (stored PopIt 2)"})
@@ -78,9 +80,10 @@ TEST(AutoplayWatch, ALevelThatNeitherJudgesNorHandsOffEndsTheRunWithStatusThreeA
     const std::vector<nlohmann::json> events = parse(run.trace);
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back()["ev"], "quit") << "the trace is closed as usual";
-    const double loaded = events[size_t(std::find_if(events.begin(), events.end(), [](const nlohmann::json& e) {
-                                           return e["ev"] == "scene" && e["name"] == "9";
-                                       }) - events.begin())]["t"];
+    const double loaded =
+        events[size_t(std::find_if(events.begin(), events.end(),
+                                   [](const nlohmann::json& e) { return e["ev"] == "scene" && e["name"] == "9"; }) -
+                      events.begin())]["t"];
     EXPECT_NEAR(events.back()["t"].get<double>() - loaded, morsela::AutoplayWatch::kLimit, 0.05);
     std::filesystem::remove_all(content);
 }

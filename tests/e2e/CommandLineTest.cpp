@@ -52,10 +52,11 @@ TEST(CommandLine, GoodNumbersLandWhereTheRunReadsThem) {
         {{"--quit-after", "1e3"}, [](const CommandLine& c) { return c.runtime.quitAfter == 1000.0; }},
         {{"--quit-after", "1000000"}, [](const CommandLine& c) { return c.runtime.quitAfter == 1e6; }},
         {{"--quit-after-cycles", "1"}, [](const CommandLine& c) { return c.runtime.quitAfterCycles == 1; }},
-        {{"--quit-after-cycles", "2147483647"},
-         [](const CommandLine& c) { return c.runtime.quitAfterCycles == 2147483647; }},
+        {{"--quit-after-cycles", "2147483647"}, [](const CommandLine& c) { return c.runtime.quitAfterCycles == 2147483647; }},
         {{"--screenshot", "a@b.png@0.25"},
-         [](const CommandLine& c) { return c.screenshots.size() == 1 && c.screenshots[0].file == "a@b.png" && c.screenshots[0].seconds == 0.25; }},
+         [](const CommandLine& c) {
+             return c.screenshots.size() == 1 && c.screenshots[0].file == "a@b.png" && c.screenshots[0].seconds == 0.25;
+         }},
         {{"--fps", "1"}, [](const CommandLine& c) { return c.fps == 1; }},
         {{"--fps", "1000"}, [](const CommandLine& c) { return c.fps == 1000; }},
         {{"--size", "90x160"}, [](const CommandLine& c) { return c.width == 90 && c.height == 160; }},
@@ -87,8 +88,8 @@ TEST(CommandLine, EveryLanguageOfTheContentIsAccepted) {
 
 struct BadCase {
     std::string option;
-    std::string value;   // "<none>": the option is the last argument
-    std::string accepts; // expected in the line
+    std::string value;    // "<none>": the option is the last argument
+    std::string accepts;  // expected in the line
 };
 
 const std::vector<BadCase>& badCases() {
@@ -172,7 +173,7 @@ TEST(CommandLine, EveryBadNumberIsRefusedNamingTheOptionAndWhatItTakes) {
 
 struct ProcessResult {
     int exitCode = -1;
-    std::string output; // stdout and stderr together
+    std::string output;  // stdout and stderr together
 };
 
 // Runs the real program headless over the save data in `folder`.

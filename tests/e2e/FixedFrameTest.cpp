@@ -32,8 +32,8 @@ std::string outcome(const std::vector<nlohmann::json>& events) {
     for (const auto& e : events) {
         if (e["ev"] == "set" && (e["key"] == "Win" || e["key"] == "Lose") && verdict.empty())
             verdict = e["key"].get<std::string>() + " at " + std::to_string(e["t"].get<double>());
-        const bool levelLine = e["ev"] == "log" && e["text"] != "LoadingComplete" &&
-                               e["text"].get<std::string>().rfind("seed ", 0) != 0;
+        const bool levelLine =
+            e["ev"] == "log" && e["text"] != "LoadingComplete" && e["text"].get<std::string>().rfind("seed ", 0) != 0;
         if (levelLine && line.empty()) line = e["text"];
     }
     return verdict + " / " + line;
@@ -43,7 +43,8 @@ std::string outcome(const std::vector<nlohmann::json>& events) {
 
 TEST(FixedFrame, TheSameSwipeEndsTheSameAtEveryDisplayRate) {
     // Quick flicks that stop on the start mat, the first bomb and the diamond.
-    const std::pair<const char*, const char*> swipes[] = {{"720 0.1", "Entered"}, {"1070 0.2", "bomb"}, {"1770 0.15", "Diamond"}};
+    const std::pair<const char*, const char*> swipes[] = {
+        {"720 0.1", "Entered"}, {"1070 0.2", "bomb"}, {"1770 0.15", "Diamond"}};
     for (const auto& [swipe, line] : swipes) {
         SCOPED_TRACE(std::string("a swipe to ") + swipe + " s");
         GameProcess at60 = swipeAt(60, swipe);

@@ -37,8 +37,9 @@ std::string readAll(const std::string& path) {
 // Starts the demo headless and kills it `ms` milliseconds after its first settings write (so a
 // slow machine is killed as far into the game as a fast one).
 void runAndKill(const std::string& data, const std::string& trace, const std::string& log, int ms, uint64_t seed) {
-    std::vector<std::string> args = {MORSELA_BINARY, "--headless", "--autoplay", "--ads", "watch", "--data-dir",
-                                     data, "--trace", trace, "--seed", std::to_string(seed)};
+    std::vector<std::string> args = {MORSELA_BINARY,      "--headless", "--autoplay", "--ads", "watch",
+                                     "--data-dir",        data,         "--trace",    trace,   "--seed",
+                                     std::to_string(seed)};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

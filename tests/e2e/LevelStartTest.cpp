@@ -22,7 +22,9 @@ int firstWrite(const std::vector<nlohmann::json>& events, const std::string& key
     return -1;
 }
 
-bool verdictIn(const std::vector<nlohmann::json>& events) { return firstWrite(events, "Win") >= 0 || firstWrite(events, "Lose") >= 0; }
+bool verdictIn(const std::vector<nlohmann::json>& events) {
+    return firstWrite(events, "Win") >= 0 || firstWrite(events, "Lose") >= 0;
+}
 
 }  // namespace
 
@@ -30,8 +32,8 @@ TEST(LevelStart, EachLevelStartsStraightAwayAndItsLastVariantStepsItsKeyRoundToZ
     for (const morsela::LevelEntry& level : morsela::levelTable()) {
         if (level.scene == 0) continue;
         SCOPED_TRACE("level " + std::to_string(level.scene));
-        std::vector<std::string> args = {"--level", std::to_string(level.scene), "--autoplay", "--seed", "2",
-                                         "--quit-after", "45"};
+        std::vector<std::string> args = {"--level", std::to_string(level.scene), "--autoplay", "--seed", "2", "--quit-after",
+                                         "45"};
         if (!level.names.empty()) args.insert(args.end(), {"--variant", level.names.back()});
         GameProcess run = runGame(args);
         const std::vector<nlohmann::json> events = parse(run.trace);

@@ -38,8 +38,10 @@ struct Recording {
 
 Recording play(uint64_t seed) {
     const std::string dataDir = tempDir("e2e-physics");
-    GameRun run({.content = MORSELA_E2E_FIXTURE, .dataDir = dataDir,
-                 .script = readAll(MORSELA_E2E_FIXTURE "/play.script"), .seed = seed});
+    GameRun run({.content = MORSELA_E2E_FIXTURE,
+                 .dataDir = dataDir,
+                 .script = readAll(MORSELA_E2E_FIXTURE "/play.script"),
+                 .seed = seed});
     Recording r;
     EXPECT_TRUE(run.ok());
     if (!run.ok()) return r;
@@ -75,7 +77,10 @@ TEST(PhysicsState, TwoRunsHoldTheSameBodiesOnEveryFrame) {
     ASSERT_EQ(first.hashes.size(), second.hashes.size());
     size_t firstDifference = first.hashes.size();
     for (size_t i = 0; i < first.hashes.size(); ++i)
-        if (first.hashes[i] != second.hashes[i]) { firstDifference = i; break; }
+        if (first.hashes[i] != second.hashes[i]) {
+            firstDifference = i;
+            break;
+        }
     EXPECT_EQ(firstDifference, first.hashes.size()) << "the bodies part ways at frame " << firstDifference + 1;
 
     // The bodies really moved: they fell, and the ball ended on the floor between the walls.

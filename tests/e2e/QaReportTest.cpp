@@ -101,7 +101,8 @@ TEST(QaScript, ItPrintsARowForEveryVariantAndEndsNonZeroWhenALevelStalls) {
         if (entry.path().filename() != "autoplay") fs::create_symlink(entry.path(), content / entry.path().filename());
     fs::create_directory(content / "autoplay");
     for (const auto& entry : fs::directory_iterator(MORSELA_SOURCE_DIR "/content/autoplay"))
-        if (entry.path().filename() != "13.script") fs::create_symlink(entry.path(), content / "autoplay" / entry.path().filename());
+        if (entry.path().filename() != "13.script")
+            fs::create_symlink(entry.path(), content / "autoplay" / entry.path().filename());
     auto [stalled, stallOut] = runQa({"QA_LEVELS=13", "QA_ARGS=--content " + content.string()});
     fs::remove_all(content);
     EXPECT_NE(stalled, 0) << stallOut;

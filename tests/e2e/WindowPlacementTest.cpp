@@ -50,13 +50,21 @@ TEST(WindowPlacement, TheWindowIsTheLargestOfItsShapeThatFitsOrWhereTheLastRunLe
         {"remembered on the screen", {laptop}, kGame, WindowArea{100, 50, 360, 640}, {100, 50, 360, 640}},
         {"remembered in another shape", {laptop}, kGame, WindowArea{10, 20, 900, 600}, {10, 20, 900, 600}},
         {"remembered half off the edge, its middle on", {laptop}, kGame, WindowArea{1100, 50, 360, 640}, {1100, 50, 360, 640}},
-        {"remembered on the second display", {laptop, rightOfLaptop}, kGame, WindowArea{1500, 100, 450, 800},
+        {"remembered on the second display",
+         {laptop, rightOfLaptop},
+         kGame,
+         WindowArea{1500, 100, 450, 800},
          {1500, 100, 450, 800}},
-        {"remembered on a display since unplugged: centred, its size kept", {laptop}, kGame,
-         WindowArea{3000, 50, 360, 640}, {503, 64, 360, 640}},
-        {"remembered too big for its display now: fitted again", {laptop}, kGame, WindowArea{0, 0, 720, 1280},
-         {480, 48, 405, 720}},
-        {"remembered smaller than the least size: fitted again", {laptop}, kGame, WindowArea{100, 50, 90, 160},
+        {"remembered on a display since unplugged: centred, its size kept",
+         {laptop},
+         kGame,
+         WindowArea{3000, 50, 360, 640},
+         {503, 64, 360, 640}},
+        {"remembered too big for its display now: fitted again", {laptop}, kGame, WindowArea{0, 0, 720, 1280}, {480, 48, 405, 720}},
+        {"remembered smaller than the least size: fitted again",
+         {laptop},
+         kGame,
+         WindowArea{100, 50, 90, 160},
          {480, 48, 405, 720}},
     };
     for (const Case& c : cases) {
@@ -109,8 +117,8 @@ TEST(WindowPlacement, TheWindowFileKeepsAPlaceAndAFaultyOneIsToldAndIgnored) {
 namespace {
 
 struct Seen {
-    std::string geometry;  // "X,Y WxH" as xdotool measures it
-    std::string least;     // the least size the window asks of the desktop, "WxH"
+    std::string geometry;            // "X,Y WxH" as xdotool measures it
+    std::string least;               // the least size the window asks of the desktop, "WxH"
     std::optional<WindowArea> kept;  // the place the run left in its window file
     std::string keptText;            // that file as it is after the run
     std::string output;
@@ -122,9 +130,8 @@ Seen openWindow(PrivateX& x, GameLaunch launch, const std::vector<std::vector<st
     const std::vector<std::string> env = {"DISPLAY=" + x.display};
     Seen seen;
     std::thread player([&] {
-        const std::string found = runTool({"/usr/bin/timeout", "60", "/usr/bin/xdotool", "search", "--sync", "--onlyvisible",
-                                           "--name", "Morsela"},
-                                          env);
+        const std::string found = runTool(
+            {"/usr/bin/timeout", "60", "/usr/bin/xdotool", "search", "--sync", "--onlyvisible", "--name", "Morsela"}, env);
         if (found.empty()) return;
         const std::string id = found.substr(0, found.find('\n'));
         std::istringstream shape(runTool({"/usr/bin/xdotool", "getwindowgeometry", "--shell", id}, env));
@@ -170,7 +177,8 @@ TEST(WindowPlacement, OnALaptopScreenTheWholeWindowShowsAndOpensAgainWhereThePla
     ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
 
     // A first run: fitted and centred; the player shrinks it and puts it at the top left.
-    const Seen first = openWindow(x, {{"--quit-after", "6"}}, {{"windowsize", "WIN", "360", "640"}, {"windowmove", "WIN", "100", "50"}});
+    const Seen first =
+        openWindow(x, {{"--quit-after", "6"}}, {{"windowsize", "WIN", "360", "640"}, {"windowmove", "WIN", "100", "50"}});
     EXPECT_EQ(first.geometry, "480,48 405x720");
     EXPECT_EQ(first.least, "270x480");
     ASSERT_TRUE(first.kept) << first.output;

@@ -24,22 +24,23 @@ TEST(WindowRecording, AMouseSwipeRecordedInTheWindowReplaysHeadlessToTheSameTrac
     // The swipe, in window pixels of the 540x960 window (half the reference screen, y down):
     // from the ball up the lane, in small steps, as a hand moves.
     std::thread player([&] {
-        const std::string window = runTool({"/usr/bin/timeout", "60", "/usr/bin/xdotool", "search", "--sync", "--onlyvisible",
-                                            "--name", "Morsela"},
-                                           env);
+        const std::string window = runTool(
+            {"/usr/bin/timeout", "60", "/usr/bin/xdotool", "search", "--sync", "--onlyvisible", "--name", "Morsela"}, env);
         ASSERT_FALSE(window.empty()) << "the game's window never showed";
         const std::string id = window.substr(0, window.find('\n'));
         std::this_thread::sleep_for(std::chrono::milliseconds(2500));
         std::vector<std::string> swipe = {"/usr/bin/xdotool", "mousemove", "--window", id, "270", "700", "mousedown", "1"};
-        for (int y = 680; y >= 300; y -= 20) swipe.insert(swipe.end(), {"sleep", "0.04", "mousemove", "--window", id, "270", std::to_string(y)});
+        for (int y = 680; y >= 300; y -= 20)
+            swipe.insert(swipe.end(), {"sleep", "0.04", "mousemove", "--window", id, "270", std::to_string(y)});
         swipe.insert(swipe.end(), {"mouseup", "1"});
         runTool(swipe, env);
     });
     GameLaunch launch;
     launch.window = true;
     launch.environment = env;
-    launch.args = {"--record", "{data}/played.script", "--level", "13", "--seed", "5", "--quit-after", "20",
-                   "--size", "540x960", "--mute"};
+    launch.args = {"--record", "{data}/played.script", "--level", "13",     "--seed",
+                   "5",        "--quit-after",         "20",      "--size", "540x960",
+                   "--mute"};
     GameProcess window = runGame(launch);
     player.join();
 

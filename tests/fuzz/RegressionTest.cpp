@@ -23,7 +23,8 @@ void runAll(const std::string& target, int (*run)(const uint8_t*, size_t)) {
     ASSERT_TRUE(fs::is_directory(folder)) << folder;
     std::vector<fs::path> inputs;
     for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.is_regular_file() && entry.path().filename().string()[0] != '.') inputs.push_back(entry.path());  // not .gitkeep
+        if (entry.is_regular_file() && entry.path().filename().string()[0] != '.')
+            inputs.push_back(entry.path());  // not .gitkeep
     std::sort(inputs.begin(), inputs.end());
     for (const fs::path& input : inputs) {
         std::ifstream in(input, std::ios::binary);
@@ -35,7 +36,9 @@ void runAll(const std::string& target, int (*run)(const uint8_t*, size_t)) {
 
 }  // namespace
 
-TEST(FuzzRegressions, EverySceneThatEverCrashedTheLoaderIsRefusedOrLoaded) { runAll("scene_loader", morsela::fuzz::sceneLoader); }
+TEST(FuzzRegressions, EverySceneThatEverCrashedTheLoaderIsRefusedOrLoaded) {
+    runAll("scene_loader", morsela::fuzz::sceneLoader);
+}
 
 TEST(FuzzRegressions, EveryInputScriptThatEverCrashedTheParserOrPlayerIsSurvived) {
     runAll("input_script", morsela::fuzz::inputScript);

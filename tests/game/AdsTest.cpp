@@ -10,10 +10,7 @@ using namespace morsela;
 using namespace morsela::testing;
 using engine::Entity;
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(Ads, PacingThresholdsAreExclusiveAndTheShuffleAlternatesNetworks) {
     const std::string data = tempDir("ads");
@@ -28,10 +25,10 @@ TEST(Ads, PacingThresholdsAreExclusiveAndTheShuffleAlternatesNetworks) {
         bool shows;
     };
     const Step steps[] = {
-        {&AdsHandler::ShowShuffleVideoNetworkAdmob, 10.0f, false},    // exactly 10: nothing
-        {&AdsHandler::ShowShuffleVideoNetworkAdmob, 10.001f, true},   // AdMob (count 1)
+        {&AdsHandler::ShowShuffleVideoNetworkAdmob, 10.0f, false},   // exactly 10: nothing
+        {&AdsHandler::ShowShuffleVideoNetworkAdmob, 10.001f, true},  // AdMob (count 1)
         {&AdsHandler::ShowShuffleVideoNetworkAdmob, 5.0f, false},
-        {&AdsHandler::ShowShuffleVideoNetworkAdmob, 10.5f, true},     // VideoNetwork (count 2)
+        {&AdsHandler::ShowShuffleVideoNetworkAdmob, 10.5f, true},  // VideoNetwork (count 2)
     };
     for (const Step& s : steps) {
         AdsHandler::timeStore = s.clock;
@@ -69,7 +66,7 @@ TEST(Ads, TheBannerIsAskedForOnceAndPanelsThatHideItGiveItBack) {
     ads.ShowBanner();  // already on screen: not asked again
     Entity* panel = run.find("/Canvas/AdsPanel");
     ASSERT_NE(panel, nullptr);
-    panel->setActive(true);   // a panel with RemoevBannerOnAwake takes it away...
+    panel->setActive(true);  // a panel with RemoevBannerOnAwake takes it away...
     run.frame();
     EXPECT_FALSE(run.world().services.ads->isBannerShowing());
     panel->setActive(false);  // ...and gives it back
@@ -130,7 +127,9 @@ TEST(Ads, ARewardedUnlockIsRememberedAcrossRunsAndASkippedVideoChangesNothing) {
     // From the next start on the button is gone before it can be pressed, and the loading
     // screen's knife is golden.
     seedSettings(data, {{"Scene", 7}});
-    GameRun later({.content = makeFlowContent({.delay = 0.3f}), .dataDir = data, .script = "wait-scene 9\nwait-scene 0\nwait 1\nclick NextButton\n"});
+    GameRun later({.content = makeFlowContent({.delay = 0.3f}),
+                   .dataDir = data,
+                   .script = "wait-scene 9\nwait-scene 0\nwait 1\nclick NextButton\n"});
     ASSERT_TRUE(later.ok());
     ASSERT_TRUE(later.untilScene("9", 20.0));
     ASSERT_TRUE(later.untilScene("0", 5.0));
@@ -177,7 +176,8 @@ TEST(Ads, TheHouseAdRotatesOneTwoZeroOneAndOpensTheLinkOfThePictureShown) {
         [&] {
             if (run.scene() != last) {
                 last = run.scene();
-                if (last == "0") ++visits, run.frame(), pictures.push_back(run.find("HouseAd")->get<engine::UIImage>()->sprite);
+                if (last == "0")
+                    ++visits, run.frame(), pictures.push_back(run.find("HouseAd")->get<engine::UIImage>()->sprite);
             }
             return visits == 4;
         },
@@ -207,8 +207,9 @@ TEST(Ads, FiveQuickTapsOnTheHouseAdOpenOnePage) {
     Trace trace = run.finish();
     std::vector<std::string> urls;
     for (auto& e : eventsOf(trace, "url")) urls.push_back(e["url"]);
-    EXPECT_EQ(urls, (std::vector<std::string>{"https://morsela.games/store/gift-rush", "https://morsela.games/privacy-policy-2/",
-                                              "https://morsela.games/store/gift-rush"}));
+    EXPECT_EQ(urls,
+              (std::vector<std::string>{"https://morsela.games/store/gift-rush", "https://morsela.games/privacy-policy-2/",
+                                        "https://morsela.games/store/gift-rush"}));
 }
 
 TEST(Ads, AStoredHouseAdIndexPastTheEndStartsTheListAgain) {

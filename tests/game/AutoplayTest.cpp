@@ -22,7 +22,7 @@ namespace {
 
 struct LevelStart {
     int scene;
-    const char* key;  // the progress key walked through its values; "" for a level with none
+    const char* key;                        // the progress key walked through its values; "" for a level with none
     std::map<std::string, int> settings{};  // more stored state (scene 1's variant)
 };
 
@@ -38,10 +38,10 @@ std::string nameOf(const ::testing::TestParamInfo<LevelStart>& info) {
 
 struct Played {
     bool handedOff = false;
-    std::string stall;         // the watch's line, if it spoke
-    std::string sceneAfter;    // the scene the hand-off brought
-    int next = 0;              // the progress key as the hand-off left it
-    bool verdict = false;      // a win or a loss was counted
+    std::string stall;                                    // the watch's line, if it spoke
+    std::string sceneAfter;                               // the scene the hand-off brought
+    int next = 0;                                         // the progress key as the hand-off left it
+    bool verdict = false;                                 // a win or a loss was counted
     std::vector<std::pair<std::string, int>> playedFrom;  // what the level said it played from
 };
 
@@ -98,21 +98,21 @@ TEST_P(AutoplayEveryVariant, EachVariantIsPlayedToItsHandOff) {
             EXPECT_NE(p.sceneAfter, "0") << "the first hand-off of a run goes straight on";
             if (start.scene != 14) EXPECT_TRUE(p.verdict) << "handed off without a verdict";
             if (!start.key[0]) break;
-            const auto played = std::find(p.playedFrom.begin(), p.playedFrom.end(), std::make_pair(std::string(start.key), value));
+            const auto played =
+                std::find(p.playedFrom.begin(), p.playedFrom.end(), std::make_pair(std::string(start.key), value));
             EXPECT_NE(played, p.playedFrom.end()) << "the level did not play from the stored value";
             value = p.next;
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Levels, AutoplayEveryVariant,
-    ::testing::Values(LevelStart{1, "morselaNew", {{"New", 0}}}, LevelStart{1, "morsela", {{"New", 1}}},
-                      LevelStart{2, "CatchTheGlass"}, LevelStart{3, "GuessTheColor"}, LevelStart{4, "SpongeColor"},
-                      LevelStart{5, ""}, LevelStart{6, "ColorMerge"}, LevelStart{7, "Clay"}, LevelStart{8, ""},
-                      LevelStart{9, "PopIt"}, LevelStart{10, "Orbeez"}, LevelStart{11, ""},
-                      LevelStart{12, "SoapCutting"}, LevelStart{13, ""}, LevelStart{14, "Random"},
-                      LevelStart{15, "Box"}),
-    nameOf);
+INSTANTIATE_TEST_SUITE_P(Levels, AutoplayEveryVariant,
+                         ::testing::Values(LevelStart{1, "morselaNew", {{"New", 0}}}, LevelStart{1, "morsela", {{"New", 1}}},
+                                           LevelStart{2, "CatchTheGlass"}, LevelStart{3, "GuessTheColor"},
+                                           LevelStart{4, "SpongeColor"}, LevelStart{5, ""}, LevelStart{6, "ColorMerge"},
+                                           LevelStart{7, "Clay"}, LevelStart{8, ""}, LevelStart{9, "PopIt"},
+                                           LevelStart{10, "Orbeez"}, LevelStart{11, ""}, LevelStart{12, "SoapCutting"},
+                                           LevelStart{13, ""}, LevelStart{14, "Random"}, LevelStart{15, "Box"}),
+                         nameOf);
 
 }  // namespace

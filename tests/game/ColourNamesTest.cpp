@@ -75,8 +75,8 @@ TEST(ColourNames, EverySwatchOfEveryColourLevelNamesItsColourOnlyWithTheSetting)
     for (int scene : swatchScenes()) {
         for (bool on : {false, true}) {
             SCOPED_TRACE("scene " + std::to_string(scene) + (on ? ", names on" : ", key absent"));
-            auto run = levelRun(scene, on ? std::map<std::string, int>{{keys::ColourNames.name, 1}}
-                                          : std::map<std::string, int>{});
+            auto run =
+                levelRun(scene, on ? std::map<std::string, int>{{keys::ColourNames.name, 1}} : std::map<std::string, int>{});
             ASSERT_TRUE(run->ok());
             ASSERT_TRUE(run->untilScene(std::to_string(scene), 10.0));
             run->seconds(1.0);

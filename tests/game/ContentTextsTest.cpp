@@ -77,11 +77,14 @@ TEST(ContentTexts, ScenesAndPrefabsNameEveryWordByIdFromTheTables) {
             ++labels;
             if (auto text = label.find("text"); text != label.end() && text->is_string()) {
                 const std::string t = text->get<std::string>();
-                const bool hasLetter = std::any_of(t.begin(), t.end(), [](char c) { return std::isalpha((unsigned char)c) || (c & 0x80); });
-                EXPECT_TRUE(!hasLetter || kNames.count(t)) << where << ": the words \"" << t << "\" belong in content/lang as a textId";
+                const bool hasLetter =
+                    std::any_of(t.begin(), t.end(), [](char c) { return std::isalpha((unsigned char)c) || (c & 0x80); });
+                EXPECT_TRUE(!hasLetter || kNames.count(t))
+                    << where << ": the words \"" << t << "\" belong in content/lang as a textId";
             }
             if (auto id = label.find("textId"); id != label.end())
-                EXPECT_TRUE(id->is_string() && strings.table("en")->texts.count(id->get<std::string>())) << where << ": " << *id;
+                EXPECT_TRUE(id->is_string() && strings.table("en")->texts.count(id->get<std::string>()))
+                    << where << ": " << *id;
         });
     }
     EXPECT_GT(labels, 100);

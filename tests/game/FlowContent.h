@@ -34,9 +34,8 @@ public:
     static const engine::BehaviourType& Type() {
         static const auto type = engine::BehaviourType::make<TestLevel>(
             "TestLevel",
-            {engine::field("index", &TestLevel::index),
-             engine::field("delay", &TestLevel::delay), engine::field("win", &TestLevel::win),
-             engine::field("penalty", &TestLevel::penalty)},
+            {engine::field("index", &TestLevel::index), engine::field("delay", &TestLevel::delay),
+             engine::field("win", &TestLevel::win), engine::field("penalty", &TestLevel::penalty)},
             {engine::operation("Finish", &TestLevel::Finish)});
         return type;
     }
@@ -47,7 +46,7 @@ struct FlowContentOptions {
     float delay = 0.5f;
     int penaltyScene = 0;  // the scene whose level takes `penalty` points off
     int penalty = 0;
-    int losingScene = 0;   // the scene whose level reports a loss; every other one a win
+    int losingScene = 0;  // the scene whose level reports a loss; every other one a win
 };
 
 // A content folder of its own for one test.
@@ -65,8 +64,9 @@ inline std::string makeFlowContent(const FlowContentOptions& options = {}) {
         if (scene == options.penaltyScene) level["penalty"] = options.penalty;
         if (scene == options.losingScene) level["win"] = false;
         nlohmann::json file = {
-            {"entities", {{{"name", "Level"}, {"behaviours", {level}}},
-                          {{"name", "Camera"}, {"position", {0, 2, -8}}, {"components", {{"Camera", nlohmann::json::object()}}}}}}};
+            {"entities",
+             {{{"name", "Level"}, {"behaviours", {level}}},
+              {{"name", "Camera"}, {"position", {0, 2, -8}}, {"components", {{"Camera", nlohmann::json::object()}}}}}}};
         std::ofstream(root / "scenes" / (std::to_string(scene) + ".json")) << file.dump(1);
     }
     return root.string();

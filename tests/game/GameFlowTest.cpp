@@ -66,8 +66,8 @@ TEST(GameFlow, EveryThirdHandOffPassesThroughTheLoadingScreenWhichWaitsForNext) 
     const std::string data = tempDir("flow");
     seedSettings(data, {{"Scene", 7}, {"val", 1}});
     // Wait on the ads panel a while before pressing next, to see that nothing moves on its own.
-    GameRun run({.content = makeFlowContent(), .dataDir = data,
-                 .script = "wait-scene 9\nwait-scene 0\nwait 4\nclick NextButton\n"});
+    GameRun run(
+        {.content = makeFlowContent(), .dataDir = data, .script = "wait-scene 9\nwait-scene 0\nwait 4\nclick NextButton\n"});
     ASSERT_TRUE(run.ok());
     ASSERT_TRUE(run.untilScene("9", 20.0));
     ASSERT_TRUE(run.untilScene("0", 5.0));

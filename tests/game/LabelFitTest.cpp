@@ -34,10 +34,9 @@ constexpr float kLeastShrink = 0.7f;
 std::string describe(engine::World& world, const LaidOutText& t) {
     const Entity* e = world.get(t.entity);
     std::string where = e ? e->path() : std::string("the ad layer");
-    return where + " \"" + t.text + "\": " + std::to_string(t.lines) + " line(s) at " +
-           std::to_string(int(t.drawnSize)) + " px where its design gives it " + std::to_string(t.designLines) +
-           " at " + std::to_string(int(t.designSize)) + " px in a box of " + std::to_string(int(t.size.x)) + "x" +
-           std::to_string(int(t.size.y));
+    return where + " \"" + t.text + "\": " + std::to_string(t.lines) + " line(s) at " + std::to_string(int(t.drawnSize)) +
+           " px where its design gives it " + std::to_string(t.designLines) + " at " + std::to_string(int(t.designSize)) +
+           " px in a box of " + std::to_string(int(t.size.x)) + "x" + std::to_string(int(t.size.y));
 }
 
 // The design is English's: English fits it exactly, the others on its lines within kLeastShrink.
@@ -144,7 +143,8 @@ TEST_P(LabelFitIn, TheAdLayerTextsFitAsDesignedThroughTheirCountdowns) {
         run.frame();
         ASSERT_TRUE(ads.overlay().has_value());
         for (int step = 0; step < 60 && ads.overlay(); ++step) {  // every quarter second, 15 s at most
-            check(std::string(rewarded ? "the rewarded video" : "the interstitial") + " at " + std::to_string(step * 0.25) + " s");
+            check(std::string(rewarded ? "the rewarded video" : "the interstitial") + " at " + std::to_string(step * 0.25) +
+                  " s");
             run.seconds(0.25);
             if (step == 56) ads.closePressed();
         }
@@ -211,7 +211,8 @@ struct Rect2 {
     bool empty() const { return min.x > max.x; }
     // How far into each other they reach, in the direction where that is least; <= 0 when apart.
     float overlap(const Rect2& o) const {
-        return std::min(std::min(max.x, o.max.x) - std::max(min.x, o.min.x), std::min(max.y, o.max.y) - std::max(min.y, o.min.y));
+        return std::min(std::min(max.x, o.max.x) - std::max(min.x, o.min.x),
+                        std::min(max.y, o.max.y) - std::max(min.y, o.min.y));
     }
 };
 
@@ -291,8 +292,9 @@ TEST(LabelFit, AQuestionStaysClearOfTheObjectBehindItAtItsKeyPoses) {
                 const Entity* e = run.find(part);
                 ASSERT_NE(e, nullptr) << part;
                 const Rect2 seen = projectedBounds(run.world(), *e);
-                EXPECT_LE(seen.overlap(ink), 0.0f) << part << " (y " << seen.min.y << ".." << seen.max.y << ", ink " << ink.min.y << ".." << ink.max.y << ") reaches " << seen.overlap(ink)
-                                                   << " reference units into the question's ink";
+                EXPECT_LE(seen.overlap(ink), 0.0f)
+                    << part << " (y " << seen.min.y << ".." << seen.max.y << ", ink " << ink.min.y << ".." << ink.max.y
+                    << ") reaches " << seen.overlap(ink) << " reference units into the question's ink";
             }
         }
     }

@@ -22,10 +22,10 @@ const char* kLoading = "/Canvas/LoadingScreen/BarLabel";
 TEST(Language, TheCommandLineThenTheKeptChoiceThenTheSystemThenEnglishDecide) {
     struct Case {
         const char* what;
-        std::string stored;                 // "" = nothing kept
-        std::string commandLine;            // --lang
-        std::vector<std::string> system;    // the locale's tags
-        const char* shown;                  // the loading label
+        std::string stored;               // "" = nothing kept
+        std::string commandLine;          // --lang
+        std::vector<std::string> system;  // the locale's tags
+        const char* shown;                // the loading label
     };
     const Case cases[] = {
         {"nothing known", "", "", {}, "Loading..."},

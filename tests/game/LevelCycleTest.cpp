@@ -15,8 +15,8 @@ TEST(LevelCycle, EachLevelGoesOnToTheNextAndTheLastToTheFirst) {
         int level, next;
         bool handOff;
     };
-    for (const Case& c : {Case{1, 2, false}, Case{2, 3, true}, Case{5, 6, true}, Case{11, 12, true},
-                          Case{14, 15, true}, Case{15, 1, true}}) {
+    for (const Case& c :
+         {Case{1, 2, false}, Case{2, 3, true}, Case{5, 6, true}, Case{11, 12, true}, Case{14, 15, true}, Case{15, 1, true}}) {
         EXPECT_EQ(nextLevel(c.level), c.next) << c.level;
         EXPECT_EQ(endsInHandOff(c.level), c.handOff) << c.level;
     }
@@ -35,7 +35,7 @@ TEST(LevelCycle, SceneOneIsPlayedPressAndHoldFirstThenTheKnifeThenSceneTwo) {
 }
 
 TEST(LevelCycle, ACycleLoadsTheLoadingScreenAfterEveryThirdHandOff) {
-    const std::vector<std::string> fresh = {"1", "1", "2",  "3",  "4",  "0",  "5",  "6", "7",  "0", "8",
+    const std::vector<std::string> fresh = {"1", "1",  "2", "3",  "4",  "0",  "5", "6",  "7",  "0", "8",
                                             "9", "10", "0", "11", "12", "13", "0", "14", "15", "1"};
     EXPECT_EQ(cycleScenes(), fresh);
     // The second cycle of a run carries on the count: 14 hand-offs were made in the first.

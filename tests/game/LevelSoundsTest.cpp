@@ -69,14 +69,16 @@ struct Level {
     std::vector<std::string> scripts = {""};
 };
 
-template <class H> H& level(World& w) {
+template <class H>
+H& level(World& w) {
     H* h = w.findBehaviour<H>();
     EXPECT_NE(h, nullptr) << "the level's handler is not running";
     return *h;
 }
 
 Sources of(const Ref<SoundSource>& s) { return {s.get()}; }
-template <class R> Sources onEntityOf(const R& ref) {
+template <class R>
+Sources onEntityOf(const R& ref) {
     Entity* e = ref.entity();
     return {e ? e->template get<SoundSource>() : nullptr};
 }
@@ -94,16 +96,19 @@ Sources ofChildren(const Entity* parent) {
 }
 
 // A field of the level's handler: `H` and the member.
-template <class H> std::function<Sources(World&)> field(Ref<SoundSource> H::*member) {
+template <class H>
+std::function<Sources(World&)> field(Ref<SoundSource> H::*member) {
     return [member](World& w) { return of(level<H>(w).*member); };
 }
 
 // The win and loss sounds every judged level has.
-template <class H> std::vector<Probe> verdict(Ref<SoundSource> H::*win, Ref<SoundSource> H::*lose) {
+template <class H>
+std::vector<Probe> verdict(Ref<SoundSource> H::*win, Ref<SoundSource> H::*lose) {
     return {{"the win sound", When::AtWin, field(win)}, {"the loss sound", When::AtLoss, field(lose)}};
 }
 
-template <class H> Level colourLevel(int scene, Ref<SoundSource> H::*lose, std::vector<Probe> reveal) {
+template <class H>
+Level colourLevel(int scene, Ref<SoundSource> H::*lose, std::vector<Probe> reveal) {
     std::vector<Probe> probes = verdict<H>(&H::winSfx, lose);
     probes.insert(probes.end(), reveal.begin(), reveal.end());
     Level l;  // (g++ 12 fails on a braced return of this aggregate)
@@ -116,13 +121,15 @@ const std::vector<Level>& allLevels() {
     using M = MorselaSceneHandlerNew;
     using K = MorselaSceneHandler;
     static const std::vector<Level> levels = {
-        {1, {{"the cut", When::Played, field(&M::cutSfx)},
-             {"the confetti's own sound", When::AtWin, [](World& w) { return onEntityOf(level<M>(w).confettiFx); }},
-             {"the loss sound", When::AtLoss, field(&M::loseFx)}},
+        {1,
+         {{"the cut", When::Played, field(&M::cutSfx)},
+          {"the confetti's own sound", When::AtWin, [](World& w) { return onEntityOf(level<M>(w).confettiFx); }},
+          {"the loss sound", When::AtLoss, field(&M::loseFx)}},
          {{"New", 0}}},
-        {1, {{"the cut", When::Played, field(&K::cutSfx)},
-             {"the confetti's own sound", When::AtWin, [](World& w) { return onEntityOf(level<K>(w).confettiFx); }},
-             {"the loss sound", When::AtLoss, field(&K::loseFx)}},
+        {1,
+         {{"the cut", When::Played, field(&K::cutSfx)},
+          {"the confetti's own sound", When::AtWin, [](World& w) { return onEntityOf(level<K>(w).confettiFx); }},
+          {"the loss sound", When::AtLoss, field(&K::loseFx)}},
          {{"New", 1}}},
         {2,
          [] {
@@ -137,7 +144,8 @@ const std::vector<Level>& allLevels() {
                                           {{"the press", When::Played, field(&GuessTheColorHandler::claySfx)}}),
         colourLevel<SpongeSceneHandler>(4, &SpongeSceneHandler::loseSfx,
                                         {{"the growing column", When::Played, field(&SpongeSceneHandler::claySfx)}}),
-        {5, [] {
+        {5,
+         [] {
              using H = BalloonSceneHandler;
              auto holds = [](const char* name) {
                  return [name](World& w) { return level<H>(w).selected && level<H>(w).selected->name == name; };
@@ -153,7 +161,8 @@ const std::vector<Level>& allLevels() {
                                              {"the growing mix", When::Played, field(&MergeColorSceneHandler::magicSfx1)}}),
         colourLevel<ClaySceneHandler>(7, &ClaySceneHandler::loseSfx,
                                       {{"the hold", When::Played, field(&ClaySceneHandler::claySfx)}}),
-        {8, [] {
+        {8,
+         [] {
              using H = HydraulicSceneHandler;
              // An object with no sound source of its own breaks silently.
              auto objectBreaks = [](World& w) { return level<H>(w).correctName == "Yes"; };
@@ -172,7 +181,8 @@ const std::vector<Level>& allLevels() {
                           [objectBreaks](World& w) { return !objectBreaks(w); }});
              return p;
          }()},
-        {9, [] {
+        {9,
+         [] {
              using H = PopItHandler;
              std::vector<Probe> p = verdict<H>(&H::winSfx, &H::loseSfx);
              p.push_back({"a bubble's pop", When::Played, [](World& w) { return ofChildren(level<H>(w).BlendParent.get()); }});
@@ -180,8 +190,9 @@ const std::vector<Level>& allLevels() {
          }()},
         colourLevel<OrbeezHandler>(10, &OrbeezHandler::loseFx,
                                    {{"balls meeting", When::Played, field(&OrbeezHandler::ballSfx)}}),
-        colourLevel<HoneyBallHandler>(11, &HoneyBallHandler::loseFx,
-                                      {{"a touched ball", When::Played, [](World& w) { return ofEach(level<HoneyBallHandler>(w).Balls); }}}),
+        colourLevel<HoneyBallHandler>(
+            11, &HoneyBallHandler::loseFx,
+            {{"a touched ball", When::Played, [](World& w) { return ofEach(level<HoneyBallHandler>(w).Balls); }}}),
         colourLevel<SoapCuttingHandler>(12, &SoapCuttingHandler::loseFx,
                                         {{"the cut", When::Played, field(&SoapCuttingHandler::sandSfx)}}),
         {13,
@@ -193,9 +204,11 @@ const std::vector<Level>& allLevels() {
          // The built-in player's swipe rests on a prize; shorter and longer ones on the start
          // mat and on the bomb.
          {"", "wait-scene 13\nwait 1.2\ndrag 540 520 540 720 0.2\n", "wait-scene 13\nwait 1.2\ndrag 540 520 540 1070 0.2\n"}},
-        {14, {{"the rope's pick", When::Played, field(&RopeSceneHandler::clickSfx)},
-              {"the prize's effect", When::Played, [](World& w) { return onEntityOf(level<RopeSceneHandler>(w).finalFx); }}}},
-        {15, [] {
+        {14,
+         {{"the rope's pick", When::Played, field(&RopeSceneHandler::clickSfx)},
+          {"the prize's effect", When::Played, [](World& w) { return onEntityOf(level<RopeSceneHandler>(w).finalFx); }}}},
+        {15,
+         [] {
              using H = WhatIsInTheBoxHandler;
              std::vector<Probe> p = verdict<H>(&H::winSfx, &H::loseSfx);
              p.push_back({"the pop-up", When::Played, field(&H::popSfx)});
@@ -274,15 +287,19 @@ std::string playVisit(const Level& l, const std::string& script, uint64_t seed) 
         const std::string what = std::string(p.what) + " (" + sounds + " )";
         const bool won = !wins.empty(), lost = !losses.empty();
         switch (p.when) {
-        case When::Played: EXPECT_TRUE(startedWhen(inVisit)) << what << " never started"; break;
-        case When::IfWon: if (won) EXPECT_TRUE(startedWhen(inVisit)) << what << " never started in a win"; break;
-        case When::IfLost: if (lost) EXPECT_TRUE(startedWhen(inVisit)) << what << " never started in a loss"; break;
-        case When::AtWin:
-        case When::AtLoss:
-            for (double at : p.when == When::AtWin ? wins : losses)
-                EXPECT_TRUE(startedWhen([&](double t) { return near(t, at); }))
-                    << what << " did not start in the frame the verdict was counted, at " << at << " s";
-            break;
+            case When::Played: EXPECT_TRUE(startedWhen(inVisit)) << what << " never started"; break;
+            case When::IfWon:
+                if (won) EXPECT_TRUE(startedWhen(inVisit)) << what << " never started in a win";
+                break;
+            case When::IfLost:
+                if (lost) EXPECT_TRUE(startedWhen(inVisit)) << what << " never started in a loss";
+                break;
+            case When::AtWin:
+            case When::AtLoss:
+                for (double at : p.when == When::AtWin ? wins : losses)
+                    EXPECT_TRUE(startedWhen([&](double t) { return near(t, at); }))
+                        << what << " did not start in the frame the verdict was counted, at " << at << " s";
+                break;
         }
     }
     return !wins.empty() ? "win" : !losses.empty() ? "loss" : "none";
@@ -292,8 +309,7 @@ std::string playVisit(const Level& l, const std::string& script, uint64_t seed) 
 
 TEST_P(LevelSounds, EverySoundTheLevelPlaysOnAnEventStarts) {
     const Level& l = allLevels()[GetParam()];
-    const bool judged =
-        std::any_of(l.probes.begin(), l.probes.end(), [](const Probe& p) { return p.when == When::AtWin; });
+    const bool judged = std::any_of(l.probes.begin(), l.probes.end(), [](const Probe& p) { return p.when == When::AtWin; });
     // A few seeds for each way of playing give the level's draws; more, where needed, until
     // both verdicts have come up.
     std::set<std::string> verdicts;
@@ -355,14 +371,16 @@ TEST(ScreenSounds, EachStartsInTheFrameOfItsEvent) {
         const std::vector<double> heard = startsOf(c.sound);
         ASSERT_EQ(heard.size(), c.events.size());
         ASSERT_FALSE(heard.empty());
-        for (size_t i = 0; i < heard.size(); ++i) EXPECT_TRUE(near(heard[i], c.events[i])) << heard[i] << " s against " << c.events[i];
+        for (size_t i = 0; i < heard.size(); ++i)
+            EXPECT_TRUE(near(heard[i], c.events[i])) << heard[i] << " s against " << c.events[i];
     }
     // Nine ticks in each fill of the bar, before it is full, each higher than the one before.
     for (size_t visit = 0; visit < loaded.size(); ++visit) {
         SCOPED_TRACE("visit " + std::to_string(visit + 1));
         std::vector<float> pitches;
         for (const engine::SoundStart& s : starts)
-            if (s.sound == "load_tick" && s.seconds >= loads[visit] && s.seconds <= loaded[visit]) pitches.push_back(s.pitch);
+            if (s.sound == "load_tick" && s.seconds >= loads[visit] && s.seconds <= loaded[visit])
+                pitches.push_back(s.pitch);
         ASSERT_EQ(pitches.size(), 9u);
         for (size_t i = 1; i < pitches.size(); ++i) EXPECT_GT(pitches[i], pitches[i - 1]);
     }

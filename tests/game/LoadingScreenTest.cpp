@@ -34,11 +34,22 @@ TEST(LoadingScreen, TheSequencePlaysItsTimelineOnTheFirstVisit) {
         {1.36, "cup faded", [&] { return image("Cup")->color.a < 0.01f; }},
         {1.61, "knife faded", [&] { return image("Knife")->color.a < 0.01f; }},
         {2.36, "side pieces open",
-         [&] { return std::abs(turnZ("Left") + 30.0f) < 0.5f && std::abs(turnZ("Right") - 30.0f) < 0.5f &&
-                      glm::distance(glm::vec2(run.find(g + "Left")->localPosition), glm::vec2(8, 296)) < 0.5f; }},
-        {3.01, "bar at 0.7", [&] { return std::abs(run.find("/Canvas/LoadingScreen/Bar/Fill")->get<engine::UIImage>()->fillAmount - 0.7f) < 0.01f; }},
-        {4.49, "bar waits", [&] { return std::abs(run.find("/Canvas/LoadingScreen/Bar/Fill")->get<engine::UIImage>()->fillAmount - 0.7f) < 0.01f; }},
-        {5.00, "bar halfway to full", [&] { return std::abs(run.find("/Canvas/LoadingScreen/Bar/Fill")->get<engine::UIImage>()->fillAmount - 0.85f) < 0.01f; }},
+         [&] {
+             return std::abs(turnZ("Left") + 30.0f) < 0.5f && std::abs(turnZ("Right") - 30.0f) < 0.5f &&
+                    glm::distance(glm::vec2(run.find(g + "Left")->localPosition), glm::vec2(8, 296)) < 0.5f;
+         }},
+        {3.01, "bar at 0.7",
+         [&] {
+             return std::abs(run.find("/Canvas/LoadingScreen/Bar/Fill")->get<engine::UIImage>()->fillAmount - 0.7f) < 0.01f;
+         }},
+        {4.49, "bar waits",
+         [&] {
+             return std::abs(run.find("/Canvas/LoadingScreen/Bar/Fill")->get<engine::UIImage>()->fillAmount - 0.7f) < 0.01f;
+         }},
+        {5.00, "bar halfway to full",
+         [&] {
+             return std::abs(run.find("/Canvas/LoadingScreen/Bar/Fill")->get<engine::UIImage>()->fillAmount - 0.85f) < 0.01f;
+         }},
     };
     for (const Sample& s : samples) {
         run.seconds(start + s.at - run.time());

@@ -25,8 +25,8 @@ struct Warnings {
 
 TEST(MissingScene, AHandOffToASceneTheContentLacksLoadsTheFirstLevelAndSaysSo) {
     struct Case {
-        int missing;                        // the scene file taken out of the content
-        std::vector<std::string> visits;    // the scenes loaded, from the start
+        int missing;                      // the scene file taken out of the content
+        std::vector<std::string> visits;  // the scenes loaded, from the start
     } cases[] = {
         // 1 -> 2 -> 3 are hand-offs one and two of the run: straight on, to a scene that is gone;
         // the first level's own hand-off is then the third, by the loading screen.

@@ -29,8 +29,8 @@ std::string fingerprint(engine::World& world) {
         const glm::vec3 p = e.worldPosition();
         const glm::quat r = e.worldRotation();
         const glm::vec3 s = e.localScale;
-        out << e.path() << ' ' << e.activeInHierarchy() << ' ' << p.x << ' ' << p.y << ' ' << p.z << ' ' << r.x << ' '
-            << r.y << ' ' << r.z << ' ' << r.w << ' ' << s.x << ' ' << s.y << ' ' << s.z;
+        out << e.path() << ' ' << e.activeInHierarchy() << ' ' << p.x << ' ' << p.y << ' ' << p.z << ' ' << r.x << ' ' << r.y
+            << ' ' << r.z << ' ' << r.w << ' ' << s.x << ' ' << s.y << ' ' << s.z;
         if (const auto* image = e.get<engine::UIImage>())
             out << " img " << image->color.r << ' ' << image->color.g << ' ' << image->color.b << ' ' << image->color.a
                 << ' ' << image->fillAmount;
@@ -48,7 +48,7 @@ Trace withoutQuit(Trace trace) {
 
 struct PausedLevel {
     int scene;
-    std::string before;     // the level's input up to the pause
+    std::string before;       // the level's input up to the pause
     std::string duringPause;  // taps the paused level must not hear (aimed at its own buttons)
 };
 
@@ -94,8 +94,8 @@ TEST(PausePanel, AFiveSecondPauseMovesNothingAndTheLevelPlaysOnAsIfItHadNotStopp
         };
         int heldFrames = 0, unpausedHeld = 0;
         bool stood = true, unused = true;
-        const Trace paused = play("click PauseButton\n", "wait 1\n" + c.duringPause + "wait 4\nclick ResumeButton\n",
-                                  &heldFrames, &stood);
+        const Trace paused =
+            play("click PauseButton\n", "wait 1\n" + c.duringPause + "wait 4\nclick ResumeButton\n", &heldFrames, &stood);
         // The same spot of the score panel's left, where nothing takes a tap.
         const Trace plain = play("click 200 1800\n", "", &unpausedHeld, &unused);
         EXPECT_GE(heldFrames, 300) << "the panel held the game for less than five seconds";
@@ -112,8 +112,8 @@ TEST(PausePanel, EachChoiceIsKeptAtOnceAndHoldsInTheNextRun) {
     struct Case {
         std::string row;
         std::string key;
-        int storedAfter;             // the int kept after one press; -1: a string key
-        std::string storedText;      // the string kept after one press
+        int storedAfter;                               // the int kept after one press; -1: a string key
+        std::string storedText;                        // the string kept after one press
         std::function<bool(engine::World&)> inEffect;  // what the next run shows of it
     };
     const Case cases[] = {
@@ -165,8 +165,8 @@ TEST(PausePanel, ThePanelAndThePauseButtonShowTheSoundAsItIs) {
         SCOPED_TRACE(std::to_string(c.kept) + " " + std::to_string(c.commandLine));
         const std::string data = tempDir("mute");
         seedSettings(data, {{keys::Scene.name, 3}, {keys::Val.name, 1}, {keys::Mute.name, c.kept ? 1 : 0}});
-        GameRun run({.dataDir = data, .script = "wait-scene 3\nwait 0.5\nclick PauseButton\n", .language = "de",
-                     .mute = c.commandLine});
+        GameRun run(
+            {.dataDir = data, .script = "wait-scene 3\nwait 0.5\nclick PauseButton\n", .language = "de", .mute = c.commandLine});
         ASSERT_TRUE(run.ok());
         ASSERT_TRUE(run.untilScene("3", 10.0));
         run.seconds(1.5);
@@ -190,7 +190,7 @@ TEST(FullscreenAd, GameTimeStandsStillWhileItIsUpAndGoesOnWhenItCloses) {
         int leastHeldFrames;
     };
     const Case cases[] = {
-        {"watch", -1, 178},  // 3 s of 180 frames: the one that shows it, 178 held, the one it closes in
+        {"watch", -1, 178},         // 3 s of 180 frames: the one that shows it, 178 held, the one it closes in
         {"interactive", 300, 300},  // up until the player closes it
     };
     for (const Case& c : cases) {

@@ -171,23 +171,17 @@ TEST_P(ResultLine, SaysWhatHappenedAfterThePickAndGoesWithTheScene) {
 
 INSTANTIATE_TEST_SUITE_P(
     GuessingLevels, ResultLine,
-    ::testing::Values(ResultCase{1, cakeOrFake, true}, ResultCase{1, cakeOrFake, false},
-                      ResultCase{3, colourRound<GuessTheColorHandler>, true},
-                      ResultCase{3, colourRound<GuessTheColorHandler>, false},
-                      ResultCase{4, colourRound<SpongeSceneHandler>, true},
-                      ResultCase{4, colourRound<SpongeSceneHandler>, false}, ResultCase{5, balloon, true},
-                      ResultCase{5, balloon, false}, ResultCase{6, colourRound<MergeColorSceneHandler>, true},
-                      ResultCase{6, colourRound<MergeColorSceneHandler>, false},
-                      ResultCase{7, colourRound<ClaySceneHandler>, true},
-                      ResultCase{7, colourRound<ClaySceneHandler>, false}, ResultCase{8, press, true},
-                      ResultCase{8, press, false}, ResultCase{9, popIt, true}, ResultCase{9, popIt, false},
-                      ResultCase{10, colourRound<OrbeezHandler>, true},
-                      ResultCase{10, colourRound<OrbeezHandler>, false},
-                      ResultCase{11, colourRound<HoneyBallHandler>, true},
-                      ResultCase{11, colourRound<HoneyBallHandler>, false},
-                      ResultCase{12, colourRound<SoapCuttingHandler>, true},
-                      ResultCase{12, colourRound<SoapCuttingHandler>, false}, ResultCase{15, box, true},
-                      ResultCase{15, box, false}),
+    ::testing::Values(
+        ResultCase{1, cakeOrFake, true}, ResultCase{1, cakeOrFake, false},
+        ResultCase{3, colourRound<GuessTheColorHandler>, true}, ResultCase{3, colourRound<GuessTheColorHandler>, false},
+        ResultCase{4, colourRound<SpongeSceneHandler>, true}, ResultCase{4, colourRound<SpongeSceneHandler>, false},
+        ResultCase{5, balloon, true}, ResultCase{5, balloon, false}, ResultCase{6, colourRound<MergeColorSceneHandler>, true},
+        ResultCase{6, colourRound<MergeColorSceneHandler>, false}, ResultCase{7, colourRound<ClaySceneHandler>, true},
+        ResultCase{7, colourRound<ClaySceneHandler>, false}, ResultCase{8, press, true}, ResultCase{8, press, false},
+        ResultCase{9, popIt, true}, ResultCase{9, popIt, false}, ResultCase{10, colourRound<OrbeezHandler>, true},
+        ResultCase{10, colourRound<OrbeezHandler>, false}, ResultCase{11, colourRound<HoneyBallHandler>, true},
+        ResultCase{11, colourRound<HoneyBallHandler>, false}, ResultCase{12, colourRound<SoapCuttingHandler>, true},
+        ResultCase{12, colourRound<SoapCuttingHandler>, false}, ResultCase{15, box, true}, ResultCase{15, box, false}),
     caseName);
 
 // The glass level asks nothing; its drop is caught or missed.

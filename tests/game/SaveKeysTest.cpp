@@ -17,9 +17,7 @@ TEST(SaveKeys, EachKeyIsListedOnceWithARangeAndAnOwner) {
     std::set<std::string> names;
     for (const keys::Key& key : keys::all()) {
         EXPECT_LE(key.min, key.max) << key.name;
-        if (key.owner == keys::Owner::Level) {
-            EXPECT_TRUE(key.scene >= 1 && key.scene <= 15) << key.name;
-        }
+        if (key.owner == keys::Owner::Level) { EXPECT_TRUE(key.scene >= 1 && key.scene <= 15) << key.name; }
         if (key.name[0] != '\0') {
             EXPECT_TRUE(names.insert(key.name).second) << key.name << " is listed twice";
             EXPECT_EQ(keys::find(key.name), &key) << key.name;
@@ -55,9 +53,7 @@ TEST(SaveKeys, AnAutoplayCycleWritesOnlyListedKeysInTheirRangesAndEveryLevelsKey
         EXPECT_TRUE(value >= key->min && value <= key->max) << name << " = " << value;
     }
     for (const keys::Key& key : keys::all())
-        if (key.owner == keys::Owner::Level) {
-            EXPECT_TRUE(written.count(key.name)) << key.name << " was never written";
-        }
+        if (key.owner == keys::Owner::Level) { EXPECT_TRUE(written.count(key.name)) << key.name << " was never written"; }
 }
 
 }  // namespace

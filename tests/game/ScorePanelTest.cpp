@@ -20,9 +20,7 @@ const std::string kPanel = "/GameManager/ScorePanel/";
 
 struct Box {
     glm::vec2 min{0.0f}, max{0.0f};
-    bool overlaps(const Box& o) const {
-        return min.x < o.max.x && o.min.x < max.x && min.y < o.max.y && o.min.y < max.y;
-    }
+    bool overlaps(const Box& o) const { return min.x < o.max.x && o.min.x < max.x && min.y < o.max.y && o.min.y < max.y; }
     bool holds(const Box& o, float slack) const {
         return o.min.x >= min.x - slack && o.min.y >= min.y - slack && o.max.x <= max.x + slack && o.max.y <= max.y + slack;
     }
@@ -56,7 +54,8 @@ TEST(ScorePanel, LevelWinsAndLossesOfOneToFiveDigitsNeverOverlapOrClip) {
         SCOPED_TRACE(::testing::Message() << "counts of " << value);
         const std::string data = tempDir("panel");
         // The level shows levels finished + 1: the same number as the others (1 for 0).
-        seedSettings(data, {{"Win", value}, {"Lose", value}, {"MorselaLevel", std::max(0, value - 1)}, {"Scene", 3}, {"val", 1}});
+        seedSettings(data,
+                     {{"Win", value}, {"Lose", value}, {"MorselaLevel", std::max(0, value - 1)}, {"Scene", 3}, {"val", 1}});
         GameRun run({.dataDir = data});
         ASSERT_TRUE(run.ok());
         ASSERT_TRUE(run.untilScene("3", 20.0));
@@ -71,8 +70,8 @@ TEST(ScorePanel, LevelWinsAndLossesOfOneToFiveDigitsNeverOverlapOrClip) {
             presenter.draw(run.runtime(), screen.drawableSize());
             const std::vector<std::uint8_t> pixels = screen.readPixels();
             if (const char* dir = std::getenv("MORSELA_SHOTS"))
-                screen.savePng(std::string(dir) + "/score_panel_" + std::to_string(window.x) + "x" + std::to_string(window.y) +
-                               "_" + std::to_string(value) + ".png");
+                screen.savePng(std::string(dir) + "/score_panel_" + std::to_string(window.x) + "x" +
+                               std::to_string(window.y) + "_" + std::to_string(value) + ".png");
             screen.present();
 
             const glm::ivec2 drawable = screen.drawableSize();
@@ -120,7 +119,8 @@ TEST(ScorePanel, LevelWinsAndLossesOfOneToFiveDigitsNeverOverlapOrClip) {
                 for (size_t g = 0; g < t->glyphs.size(); ++g) {
                     const glm::vec4 q = t->glyphs[g];
                     const Box glyph = boxOf(view.origin + glm::vec2(q.x, q.y), glm::vec2(q.z, q.w));
-                    EXPECT_GT(shareOf(pixels, drawable, glyph, colour), 0.15f) << "glyph " << g << " of \"" << t->text << "\" is hidden";
+                    EXPECT_GT(shareOf(pixels, drawable, glyph, colour), 0.15f)
+                        << "glyph " << g << " of \"" << t->text << "\" is hidden";
                 }
             }
         }

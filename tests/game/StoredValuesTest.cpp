@@ -31,9 +31,9 @@ TEST_P(StoredScene, ALevelNobodyHasIsAFreshStartAtSceneOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, StoredScene,
-                         ::testing::Values(StoredSceneCase{9, "9"}, StoredSceneCase{15, "15"},
-                                           StoredSceneCase{-3, "1"}, StoredSceneCase{16, "1"},
-                                           StoredSceneCase{INT_MAX, "1"}, StoredSceneCase{INT_MIN, "1"}));
+                         ::testing::Values(StoredSceneCase{9, "9"}, StoredSceneCase{15, "15"}, StoredSceneCase{-3, "1"},
+                                           StoredSceneCase{16, "1"}, StoredSceneCase{INT_MAX, "1"},
+                                           StoredSceneCase{INT_MIN, "1"}));
 
 std::string label(GameRun& run, const std::string& name) {
     engine::Entity* e = run.find("/GameManager/ScorePanel/" + name);

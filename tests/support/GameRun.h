@@ -59,14 +59,14 @@ inline engine::SettingValue storedValue(const std::string& dataDir, const std::s
 
 struct GameRunOptions {
     std::string content = MORSELA_SOURCE_DIR "/content";
-    std::string dataDir{};   // required: every run gets its own save data
-    std::string script{};    // input script text; "" for none
+    std::string dataDir{};  // required: every run gets its own save data
+    std::string script{};   // input script text; "" for none
     std::string ads = "watch";
     uint64_t seed = 1;
-    bool autoplay = false;   // the built-in player's input for every scene (content/autoplay)
-    std::string language{};  // --lang; "" for the kept choice, else the system's, else English
+    bool autoplay = false;                       // the built-in player's input for every scene (content/autoplay)
+    std::string language{};                      // --lang; "" for the kept choice, else the system's, else English
     std::vector<std::string> systemLanguages{};  // none by default, whatever the test machine's locale
-    bool mute = false;       // --mute
+    bool mute = false;                           // --mute
 };
 
 using Trace = std::vector<nlohmann::json>;

@@ -22,7 +22,8 @@ inline std::string asUnprivilegedUser(const std::function<std::string()>& check)
     if (child == 0) {
         close(pipeEnds[0]);
         std::string problem;
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) problem = "could not drop root";
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            problem = "could not drop root";
         if (problem.empty()) problem = check();
         ssize_t written = write(pipeEnds[1], problem.data(), problem.size());
         (void)written;

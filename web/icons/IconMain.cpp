@@ -69,7 +69,8 @@ bool writeIcon(const std::string& folder, int side, const engine::SpriteAtlas& a
 
     std::vector<unsigned char> bytes(image.size() * 4);
     for (size_t i = 0; i < image.size(); ++i)
-        for (int k = 0; k < 4; ++k) bytes[i * 4 + size_t(k)] = (unsigned char)std::lround(std::clamp(image[i][k], 0.0f, 1.0f) * 255.0f);
+        for (int k = 0; k < 4; ++k)
+            bytes[i * 4 + size_t(k)] = (unsigned char)std::lround(std::clamp(image[i][k], 0.0f, 1.0f) * 255.0f);
     const std::string path = folder + "/icon-" + std::to_string(side) + ".png";
     if (!stbi_write_png(path.c_str(), side, side, 4, bytes.data(), side * 4)) {
         std::fprintf(stderr, "morsela_icons: cannot write %s\n", path.c_str());

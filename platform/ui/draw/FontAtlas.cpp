@@ -28,9 +28,9 @@ struct CodeRange {
 // few symbols a score or a hint may use: enough for numbers and names in any language. The
 // letters of other scripts (Cyrillic, Turkish, Japanese) come from the language's own texts, so
 // the atlas holds what is shown and stays small enough to bake at start-up in a blink.
-constexpr CodeRange kRanges[] = {{32, 126}, {160, 255}, {0x2013, 0x2014}, {0x2018, 0x201E}, {0x2022, 0x2022},
-                                 {0x2026, 0x2026}, {0x20AC, 0x20AC}, {0x2190, 0x2193}, {0x2605, 0x2606},
-                                 {0x2713, 0x2717}, {0x2764, 0x2764}};
+constexpr CodeRange kRanges[] = {{32, 126},        {160, 255},       {0x2013, 0x2014}, {0x2018, 0x201E},
+                                 {0x2022, 0x2022}, {0x2026, 0x2026}, {0x20AC, 0x20AC}, {0x2190, 0x2193},
+                                 {0x2605, 0x2606}, {0x2713, 0x2717}, {0x2764, 0x2764}};
 
 // The code points to bake: the ranges above, then those of `characters` not in them.
 std::vector<uint32_t> bakedCodePoints(std::string_view characters) {
@@ -41,8 +41,8 @@ std::vector<uint32_t> bakedCodePoints(std::string_view characters) {
     std::sort(more.begin(), more.end());
     more.erase(std::unique(more.begin(), more.end()), more.end());
     for (uint32_t c : more) {
-        const bool inRanges = std::any_of(std::begin(kRanges), std::end(kRanges),
-                                          [c](CodeRange r) { return c >= r.first && c <= r.last; });
+        const bool inRanges =
+            std::any_of(std::begin(kRanges), std::end(kRanges), [c](CodeRange r) { return c >= r.first && c <= r.last; });
         if (!inRanges && c >= 32) codes.push_back(c);
     }
     return codes;
@@ -78,9 +78,7 @@ public:
     explicit SideJob(Job job) {
         try {
             thread_ = std::thread(std::move(job));
-        } catch (const std::system_error&) {
-            job();
-        }
+        } catch (const std::system_error&) { job(); }
     }
     ~SideJob() { join(); }
     void join() {
@@ -149,8 +147,8 @@ FontFiles fontFamilyFiles(std::string_view family) {
     if (family == "noto-cjk-jp")
         return {MORSELA_FONT_DIR "/noto-cjk-jp-bold.otf", MORSELA_FONT_DIR "/noto-cjk-jp-regular.otf"};
     if (family != "dejavu")
-        std::fprintf(stderr, "ui draw: no font family \"%.*s\" (dejavu, noto-cjk-jp); DejaVu is used\n",
-                     int(family.size()), family.data());
+        std::fprintf(stderr, "ui draw: no font family \"%.*s\" (dejavu, noto-cjk-jp); DejaVu is used\n", int(family.size()),
+                     family.data());
     return {defaultFontPath(FontFace::Bold), defaultFontPath(FontFace::Regular)};
 }
 
@@ -195,8 +193,7 @@ FontAtlas bakeFontAtlas(const FileRead (&files)[2], const std::string (&paths)[2
     for (int f = 0; f < 2; ++f) {
         for (BakedGlyph& g : baked[f]) {
             for (int row = 0; row < g.height; ++row) {
-                std::copy_n(&g.field[size_t(row) * g.width], g.width,
-                            &atlas.pixels[size_t(g.y + row) * atlas.width + g.x]);
+                std::copy_n(&g.field[size_t(row) * g.width], g.width, &atlas.pixels[size_t(g.y + row) * atlas.width + g.x]);
             }
             g.glyph.uvTopLeft = glm::vec2(g.x, g.y) / size;
             g.glyph.uvBottomRight = glm::vec2(g.x + g.width, g.y + g.height) / size;

@@ -63,8 +63,7 @@ std::vector<float> squaredDistances(const std::vector<uint8_t>& coverage, int wi
 
 }  // namespace
 
-Field bakeField(const stbtt_fontinfo& font, int glyphIndex, float scale, int padding, uint8_t edgeValue,
-                float valuePerPixel) {
+Field bakeField(const stbtt_fontinfo& font, int glyphIndex, float scale, int padding, uint8_t edgeValue, float valuePerPixel) {
     Field field;
     const float fineScale = scale * kSupersample;
     int x0, y0, x1, y1;
@@ -82,8 +81,8 @@ Field bakeField(const stbtt_fontinfo& font, int glyphIndex, float scale, int pad
     const int fineWidth = field.width * kSupersample, fineHeight = field.height * kSupersample;
     std::vector<uint8_t> coverage(size_t(fineWidth) * fineHeight, 0);
     int offsetX = x0 - field.left * kSupersample, offsetY = y0 - field.top * kSupersample;
-    stbtt_MakeGlyphBitmap(&font, &coverage[size_t(offsetY) * fineWidth + offsetX], x1 - x0, y1 - y0, fineWidth,
-                          fineScale, fineScale, glyphIndex);
+    stbtt_MakeGlyphBitmap(&font, &coverage[size_t(offsetY) * fineWidth + offsetX], x1 - x0, y1 - y0, fineWidth, fineScale,
+                          fineScale, glyphIndex);
 
     std::vector<float> toInside = squaredDistances(coverage, fineWidth, fineHeight, true);
     std::vector<float> toOutside = squaredDistances(coverage, fineWidth, fineHeight, false);
@@ -101,8 +100,8 @@ Field bakeField(const stbtt_fontinfo& font, int glyphIndex, float scale, int pad
     for (int y = 0; y < field.height; ++y) {
         for (int x = 0; x < field.width; ++x) {
             int fx = x * kSupersample + half, fy = y * kSupersample + half;
-            float fine = 0.25f * (signedDistance(fx - 1, fy - 1) + signedDistance(fx, fy - 1) +
-                                  signedDistance(fx - 1, fy) + signedDistance(fx, fy));
+            float fine = 0.25f * (signedDistance(fx - 1, fy - 1) + signedDistance(fx, fy - 1) + signedDistance(fx - 1, fy) +
+                                  signedDistance(fx, fy));
             float value = float(edgeValue) - fine / kSupersample * valuePerPixel;
             field.values[size_t(y) * field.width + x] = uint8_t(std::clamp(value, 0.0f, 255.0f) + 0.5f);
         }

@@ -17,7 +17,6 @@ struct Field {
 
 // `scale` maps font units to field pixels; `padding` pixels of field surround the glyph; the
 // value falls by `valuePerPixel` per pixel of distance outward.
-Field bakeField(const stbtt_fontinfo& font, int glyphIndex, float scale, int padding, uint8_t edgeValue,
-                float valuePerPixel);
+Field bakeField(const stbtt_fontinfo& font, int glyphIndex, float scale, int padding, uint8_t edgeValue, float valuePerPixel);
 
 }  // namespace engine::glyph

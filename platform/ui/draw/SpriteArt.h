@@ -11,8 +11,8 @@ namespace engine::sprite {
 
 struct Recipe {
     const char* name;
-    int width, height;     // canvas pixels
-    float border;          // 9-slice border in canvas pixels; 0 = not 9-slice
+    int width, height;  // canvas pixels
+    float border;       // 9-slice border in canvas pixels; 0 = not 9-slice
     void (*paint)(Canvas& canvas);
     glm::vec3 dark{0.0f};
     glm::vec3 light{1.0f};

@@ -27,9 +27,7 @@ Canvas makeCanvas(int width, int height) {
     return Canvas{width, height, std::vector<glm::vec2>(size_t(width) * height, glm::vec2(0.0f))};
 }
 
-void fill(Canvas& canvas, const Shape& shape, float grey, float alpha) {
-    paint(canvas, shape, grey, alpha, coverage);
-}
+void fill(Canvas& canvas, const Shape& shape, float grey, float alpha) { paint(canvas, shape, grey, alpha, coverage); }
 
 void fillSoft(Canvas& canvas, const Shape& shape, float grey, float alpha, float falloff) {
     paint(canvas, shape, grey, alpha, [falloff](float d) {
@@ -68,7 +66,7 @@ float polygon(glm::vec2 p, const std::vector<glm::vec2>& points) {
         glm::vec2 w = p - points[i];
         glm::vec2 b = w - edge * std::clamp(glm::dot(w, edge) / glm::dot(edge, edge), 0.0f, 1.0f);
         nearest = std::min(nearest, glm::dot(b, b));
-        bool above = p.y >= points[i].y, below = p.y < points[j].y, left = edge.x * w.y > edge.y * w.x;
+        bool above = p.y >= points[i].y, below = p.y<points[j].y, left = edge.x * w.y> edge.y * w.x;
         if ((above && below && left) || (!above && !below && !left)) sign = -sign;
     }
     return sign * std::sqrt(nearest);
@@ -90,8 +88,8 @@ float heart(glm::vec2 p, glm::vec2 centre, float size) {
     q.x = std::abs(q.x);
     if (q.y + q.x > 1.0f) return (glm::length(q - glm::vec2(0.25f, 0.75f)) - 0.35355f) * size;
     glm::vec2 diagonal = q - 0.5f * std::max(q.x + q.y, 0.0f);
-    float d = std::sqrt(std::min(glm::dot(q - glm::vec2(0.0f, 1.0f), q - glm::vec2(0.0f, 1.0f)),
-                                 glm::dot(diagonal, diagonal)));
+    float d =
+        std::sqrt(std::min(glm::dot(q - glm::vec2(0.0f, 1.0f), q - glm::vec2(0.0f, 1.0f)), glm::dot(diagonal, diagonal)));
     return (q.x > q.y ? d : -d) * size;
 }
 

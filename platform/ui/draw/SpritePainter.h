@@ -32,7 +32,7 @@ float segment(glm::vec2 p, glm::vec2 a, glm::vec2 b, float radius);  // a capsul
 float polygon(glm::vec2 p, const std::vector<glm::vec2>& points);    // any simple polygon
 float star(glm::vec2 p, glm::vec2 centre, float radius, float innerRatio, int points);
 float heart(glm::vec2 p, glm::vec2 centre, float size);
-float ellipse(glm::vec2 p, glm::vec2 centre, glm::vec2 radii);        // close to exact near the edge
+float ellipse(glm::vec2 p, glm::vec2 centre, glm::vec2 radii);  // close to exact near the edge
 inline float unite(float a, float b) { return a < b ? a : b; }
 inline float subtract(float a, float b) { return a > -b ? a : -b; }
 inline float intersect(float a, float b) { return a > b ? a : b; }

@@ -43,7 +43,8 @@ bool isCjk(uint32_t c) {
 // Japanese line-breaking rules in brief: no line starts with closing punctuation, a small kana
 // or the long-vowel mark, and none ends on an opening bracket.
 bool mayStartLine(uint32_t c) {
-    static constexpr char32_t kNotFirst[] = U"、。，．！？）」』】〕〉》ーぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ・：；…";
+    static constexpr char32_t kNotFirst[] =
+        U"、。，．！？）」』】〕〉》ーぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ・：；…";
     for (char32_t n : kNotFirst)
         if (n != 0 && n == c) return false;
     return true;
@@ -56,8 +57,8 @@ bool isKatakana(uint32_t c) { return c >= 0x30A0 && c <= 0x30FF; }
 // Where the line [lineStart, end) that is too wide breaks: the last break that still fits, at a
 // space (dropped) or between two CJK characters. False when there is none: one word wider than
 // the box, which then overflows.
-bool findBreak(const FontFaceData& face, const std::vector<uint32_t>& codes, size_t lineStart, size_t end,
-               float maxWidth, Line& line, size_t& next) {
+bool findBreak(const FontFaceData& face, const std::vector<uint32_t>& codes, size_t lineStart, size_t end, float maxWidth,
+               Line& line, size_t& next) {
     for (size_t cut = end; cut > lineStart; --cut) {
         const uint32_t before = codes[cut - 1];
         if (before == ' ') {
@@ -124,8 +125,7 @@ glm::vec2 measureText(const FontAtlas& fonts, std::string_view text, FontFace fa
 namespace {
 
 // Whether `codes` at `size` fits `box`.
-bool fits(const FontFaceData& face, const std::vector<uint32_t>& codes, const TextStyle& style, UiRect box,
-          float size) {
+bool fits(const FontFaceData& face, const std::vector<uint32_t>& codes, const TextStyle& style, UiRect box, float size) {
     std::vector<Line> lines = splitLines(face, codes, style.wrap ? box.width / size : 0);
     if (style.maxLines > 0 && lines.size() > size_t(style.maxLines)) return false;
     float width = 0;
@@ -174,7 +174,8 @@ TextFit fitText(const FontAtlas& fonts, std::string_view text, const TextStyle& 
     const float pad = fonts.glyphPadding * fit.size;
     glm::vec2 low(1e30f), high(-1e30f);
     for (const GlyphQuad& q : layoutText(fonts, text, fitted, box)) {
-        UiRect g{q.rect.x + pad, q.rect.y + pad, std::max(q.rect.width - 2 * pad, 0.0f), std::max(q.rect.height - 2 * pad, 0.0f)};
+        UiRect g{q.rect.x + pad, q.rect.y + pad, std::max(q.rect.width - 2 * pad, 0.0f),
+                 std::max(q.rect.height - 2 * pad, 0.0f)};
         fit.glyphs.push_back(g);
         low = glm::min(low, glm::vec2(g.x, g.y));
         high = glm::max(high, glm::vec2(g.x + g.width, g.y + g.height));
@@ -183,8 +184,7 @@ TextFit fitText(const FontAtlas& fonts, std::string_view text, const TextStyle& 
     return fit;
 }
 
-std::vector<GlyphQuad> layoutText(const FontAtlas& fonts, std::string_view text, const TextStyle& style,
-                                  UiRect box) {
+std::vector<GlyphQuad> layoutText(const FontAtlas& fonts, std::string_view text, const TextStyle& style, UiRect box) {
     std::vector<GlyphQuad> quads;
     const FontFaceData& face = fonts.faces[int(style.face)];
     if (!face.isLoaded || text.empty() || style.size <= 0) return quads;
@@ -209,8 +209,8 @@ std::vector<GlyphQuad> layoutText(const FontAtlas& fonts, std::string_view text,
             if (!glyph) continue;
             if (glyph->width > 0) {
                 GlyphQuad quad;
-                quad.rect = {penX + glyph->left * size, baseline + (glyph->top - glyph->height) * size,
-                             glyph->width * size, glyph->height * size};
+                quad.rect = {penX + glyph->left * size, baseline + (glyph->top - glyph->height) * size, glyph->width * size,
+                             glyph->height * size};
                 quad.uvTopLeft = glyph->uvTopLeft;
                 quad.uvBottomRight = glyph->uvBottomRight;
                 quads.push_back(quad);

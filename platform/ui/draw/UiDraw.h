@@ -50,7 +50,7 @@ struct UiRect {
 
 // Applied to a whole item about its pivot: scale first, then rotation.
 struct UiTransform {
-    float rotation = 0;           // radians, counter-clockwise
+    float rotation = 0;  // radians, counter-clockwise
     glm::vec2 scale{1.0f, 1.0f};
     glm::vec2 pivot{0.5f, 0.5f};  // 0..1 inside the item's rect; (0.5, 0.5) is its centre
 };
@@ -72,10 +72,10 @@ struct SpriteInfo {
 
 struct SpriteAtlas {
     int width = 0, height = 0;
-    std::vector<uint8_t> pixels;     // RGBA8, premultiplied alpha, first row is the top
+    std::vector<uint8_t> pixels;  // RGBA8, premultiplied alpha, first row is the top
     // Levels 1.. of its mip chain (each half the last, down to 1x1); empty: GL makes them.
     std::vector<std::vector<uint8_t>> mipLevels;
-    std::vector<SpriteInfo> sprites; // sprites[id.index - 1]
+    std::vector<SpriteInfo> sprites;  // sprites[id.index - 1]
 };
 
 SpriteAtlas buildSpriteAtlas();
@@ -94,25 +94,25 @@ enum class FontFace : uint8_t { Bold, Regular };
 
 struct Glyph {
     glm::vec2 uvTopLeft{0.0f}, uvBottomRight{0.0f};
-    float left = 0, top = 0;       // quad corner from the pen on the baseline, em units, y up
-    float width = 0, height = 0;   // em units, distance-field padding included
-    float advance = 0;             // em units
+    float left = 0, top = 0;      // quad corner from the pen on the baseline, em units, y up
+    float width = 0, height = 0;  // em units, distance-field padding included
+    float advance = 0;            // em units
 };
 
 struct FontFaceData {
     bool isLoaded = false;
-    float ascent = 0, descent = 0, lineGap = 0;  // em units; descent is negative
-    std::unordered_map<uint32_t, Glyph> glyphs;  // by code point
-    std::unordered_map<uint64_t, float> kerning; // (left << 32 | right) -> em units
+    float ascent = 0, descent = 0, lineGap = 0;   // em units; descent is negative
+    std::unordered_map<uint32_t, Glyph> glyphs;   // by code point
+    std::unordered_map<uint64_t, float> kerning;  // (left << 32 | right) -> em units
 };
 
 struct FontAtlas {
     int width = 0, height = 0;
-    std::vector<uint8_t> pixels;   // R8 distance field, first row is the top; 0.5 is the edge
-    float bakeSize = 0;            // pixels per em the field was baked at
-    float fieldPerPixel = 0;       // field units (0..1) per baked pixel of distance
-    float glyphPadding = 0;        // em units of field around each glyph's ink, inside its quad
-    FontFaceData faces[2];         // indexed by FontFace
+    std::vector<uint8_t> pixels;  // R8 distance field, first row is the top; 0.5 is the edge
+    float bakeSize = 0;           // pixels per em the field was baked at
+    float fieldPerPixel = 0;      // field units (0..1) per baked pixel of distance
+    float glyphPadding = 0;       // em units of field around each glyph's ink, inside its quad
+    FontFaceData faces[2];        // indexed by FontFace
 };
 
 const char* defaultFontPath(FontFace face);
@@ -128,30 +128,29 @@ FontFiles fontFamilyFiles(std::string_view family);
 // Bakes printable ASCII, Latin-1 and a few symbols, and the characters of `characters` (UTF-8:
 // the texts of a language, for its other letters), each that the font has.
 FontAtlas loadFontAtlas(const std::string& boldPath = defaultFontPath(FontFace::Bold),
-                        const std::string& regularPath = defaultFontPath(FontFace::Regular),
-                        std::string_view characters = {});
+                        const std::string& regularPath = defaultFontPath(FontFace::Regular), std::string_view characters = {});
 
 enum class TextAlignH : uint8_t { Left, Centre, Right };
 enum class TextAlignV : uint8_t { Top, Middle, Bottom };
 
 struct TextStyle {
     FontFace face = FontFace::Bold;
-    float size = 64;                            // pixels per em
-    glm::vec4 colour{1.0f};                     // straight alpha
+    float size = 64;         // pixels per em
+    glm::vec4 colour{1.0f};  // straight alpha
     glm::vec4 outlineColour{0.12f, 0.12f, 0.2f, 1.0f};
-    float outlineWidth = 0;                     // pixels; at most about 0.12 em
-    glm::vec2 shadowOffset{0.0f};               // pixels; zero = no shadow
+    float outlineWidth = 0;        // pixels; at most about 0.12 em
+    glm::vec2 shadowOffset{0.0f};  // pixels; zero = no shadow
     glm::vec4 shadowColour{0.0f, 0.0f, 0.0f, 0.35f};
     TextAlignH alignH = TextAlignH::Centre;
     TextAlignV alignV = TextAlignV::Middle;
-    float lineSpacing = 1.0f;                   // multiple of the font's line height
-    bool wrap = false;                          // break lines at spaces to fit the rect width
-    bool shrinkToFit = false;                   // lower the size until the text fits the rect
-    int maxLines = 0;                           // a fit takes at most this many lines; 0 = any
+    float lineSpacing = 1.0f;  // multiple of the font's line height
+    bool wrap = false;         // break lines at spaces to fit the rect width
+    bool shrinkToFit = false;  // lower the size until the text fits the rect
+    int maxLines = 0;          // a fit takes at most this many lines; 0 = any
 };
 
 struct GlyphQuad {
-    UiRect rect;                                // pixels, in the space of the layout box
+    UiRect rect;  // pixels, in the space of the layout box
     glm::vec2 uvTopLeft{0.0f}, uvBottomRight{0.0f};
 };
 
@@ -172,8 +171,7 @@ struct TextFit {
 };
 TextFit fitText(const FontAtlas& fonts, std::string_view text, const TextStyle& style, UiRect box);
 // Glyph quads of `text` aligned inside `box`; a pure function, no GL. Lines break at '\n'.
-std::vector<GlyphQuad> layoutText(const FontAtlas& fonts, std::string_view text,
-                                  const TextStyle& style, UiRect box);
+std::vector<GlyphQuad> layoutText(const FontAtlas& fonts, std::string_view text, const TextStyle& style, UiRect box);
 
 // ---- Draw list ------------------------------------------------------------------------------
 
@@ -197,34 +195,34 @@ struct UiImage {
     UiRect rect;
     UiTransform transform;
     SpriteId sprite;
-    glm::vec4 colour{1.0f};                 // straight alpha; the top colour of a gradient
+    glm::vec4 colour{1.0f};  // straight alpha; the top colour of a gradient
     bool gradient = false;
-    glm::vec4 bottomColour{1.0f};           // used when gradient is set
+    glm::vec4 bottomColour{1.0f};  // used when gradient is set
     FillMethod fill = FillMethod::None;
-    float fillAmount = 1.0f;                // 0..1
-    float cornerRadius = 0;                 // 9-slice sprites: corner size in pixels; 0 = atlas border
-    float outlineWidth = 0;                 // pixels; drawn behind in outlineColour
+    float fillAmount = 1.0f;  // 0..1
+    float cornerRadius = 0;   // 9-slice sprites: corner size in pixels; 0 = atlas border
+    float outlineWidth = 0;   // pixels; drawn behind in outlineColour
     glm::vec4 outlineColour{0.0f, 0.0f, 0.0f, 1.0f};
-    glm::vec2 shadowOffset{0.0f};           // pixels; zero = no shadow
+    glm::vec2 shadowOffset{0.0f};  // pixels; zero = no shadow
     glm::vec4 shadowColour{0.0f, 0.0f, 0.0f, 0.25f};
 };
 
 struct UiText {
     UiRect rect;
     UiTransform transform;
-    std::string_view text;                  // UTF-8; only read during addText
+    std::string_view text;  // UTF-8; only read during addText
     TextStyle style;
 };
 
 // What the renderer uploads; exposed so that geometry can be checked without GL.
 struct UiVertex {
-    glm::vec2 position{0.0f};               // viewport pixels
+    glm::vec2 position{0.0f};  // viewport pixels
     glm::vec2 uv{0.0f};
-    glm::vec4 colour{0.0f};                 // premultiplied
-    glm::vec2 local{0.0f};                  // 0..1 inside the item's rect, for radial fills
-    glm::vec4 params{0.0f};                 // kind (0 sprite, 1 text), radial amount (1 = whole),
-                                            // text: the field value drawn up to (0.5 = glyph edge,
-                                            // lower for an outline pass); unused
+    glm::vec4 colour{0.0f};  // premultiplied
+    glm::vec2 local{0.0f};   // 0..1 inside the item's rect, for radial fills
+    glm::vec4 params{0.0f};  // kind (0 sprite, 1 text), radial amount (1 = whole),
+                             // text: the field value drawn up to (0.5 = glyph edge,
+                             // lower for an outline pass); unused
 };
 
 class UiDrawList {
@@ -271,7 +269,7 @@ private:
     unsigned program = 0, vertexArray = 0, vertexBuffer = 0;  // program: programs[0], once loaded
     unsigned spriteTexture = 0, fontTexture = 0;
     int viewportSizeLocations[kPrograms] = {-1, -1, -1};
-    size_t bufferCapacity = 0;                // vertices
+    size_t bufferCapacity = 0;  // vertices
     int drawCalls = 0;
 };
 

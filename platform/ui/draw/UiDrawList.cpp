@@ -53,15 +53,14 @@ bool clipPatch(Patch& patch, float limit, bool horizontal) {
 
 // What one layer of an image (shadow, outline or face) draws.
 struct Layer {
-    UiRect rect;             // rect space
-    float corner;            // 9-slice corner size, pixels
-    glm::vec4 top, bottom;   // premultiplied
-    float clip;              // fill limit in rect space along the fill axis; huge = none
-    float radial;            // radial amount, kWhole = none
+    UiRect rect;            // rect space
+    float corner;           // 9-slice corner size, pixels
+    glm::vec4 top, bottom;  // premultiplied
+    float clip;             // fill limit in rect space along the fill axis; huge = none
+    float radial;           // radial amount, kWhole = none
 };
 
-void emitQuad(std::vector<UiVertex>& out, const Patch& patch, const Layer& layer, const Placement& place,
-              glm::vec4 params) {
+void emitQuad(std::vector<UiVertex>& out, const Patch& patch, const Layer& layer, const Placement& place, glm::vec4 params) {
     const glm::vec2 corners[4] = {{patch.x0, patch.y0}, {patch.x1, patch.y0}, {patch.x1, patch.y1}, {patch.x0, patch.y1}};
     const glm::vec2 uvs[4] = {{patch.u0, patch.v0}, {patch.u1, patch.v0}, {patch.u1, patch.v1}, {patch.u0, patch.v1}};
     const glm::vec2 origin(layer.rect.x, layer.rect.y), size(layer.rect.width, layer.rect.height);
@@ -176,8 +175,8 @@ void UiDrawList::addText(const UiDrawAssets& assets, const UiText& text) {
         glm::vec4 premultiplied = premultiply(colour);
         Layer look{text.rect, 0, premultiplied, premultiplied, 0, kWhole};
         for (const GlyphQuad& q : quads) {
-            Patch patch{q.rect.x, q.rect.x + q.rect.width, q.rect.y, q.rect.y + q.rect.height,
-                        q.uvTopLeft.x, q.uvBottomRight.x, q.uvBottomRight.y, q.uvTopLeft.y};
+            Patch patch{q.rect.x,      q.rect.x + q.rect.width, q.rect.y,          q.rect.y + q.rect.height,
+                        q.uvTopLeft.x, q.uvBottomRight.x,       q.uvBottomRight.y, q.uvTopLeft.y};
             emitQuad(vertexList, patch, look, where, glm::vec4(kTextKind, kWhole, edge, 0));
         }
     };

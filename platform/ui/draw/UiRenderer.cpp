@@ -100,8 +100,8 @@ unsigned compileShader(GLenum type, const char* body, int kind) {
     if (!ok) {
         char log[1024] = {};
         glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        std::fprintf(stderr, "ui draw: %s shader does not compile: %s\n",
-                     type == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
+        std::fprintf(stderr, "ui draw: %s shader does not compile: %s\n", type == GL_VERTEX_SHADER ? "vertex" : "fragment",
+                     log);
         glDeleteShader(shader);
         return 0;
     }
@@ -134,8 +134,8 @@ unsigned linkProgram(int kind) {
 
 // `levels`: the mip chain below level 0 when the caller has it (a software rasterizer spends
 // longer making one than a start-up spends on everything else); otherwise GL makes it.
-unsigned uploadTexture(GLenum internalFormat, GLenum format, int width, int height, const uint8_t* pixels,
-                       bool mipmaps, const std::vector<std::vector<uint8_t>>* levels = nullptr) {
+unsigned uploadTexture(GLenum internalFormat, GLenum format, int width, int height, const uint8_t* pixels, bool mipmaps,
+                       const std::vector<std::vector<uint8_t>>* levels = nullptr) {
     unsigned texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -162,8 +162,7 @@ unsigned uploadTexture(GLenum internalFormat, GLenum format, int width, int heig
 
 void setAttribute(unsigned location, int components, size_t offset) {
     glEnableVertexAttribArray(location);
-    glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
-                          reinterpret_cast<const void*>(offset));
+    glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<const void*>(offset));
 }
 
 void setCapability(GLenum capability, bool on) { on ? glEnable(capability) : glDisable(capability); }

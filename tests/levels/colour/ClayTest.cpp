@@ -38,8 +38,8 @@ class ClayPick : public ::testing::TestWithParam<bool> {};
 TEST_P(ClayPick, FiftyHeldFramesSquashTheClayThenTheVerdictAndTheHandOff) {
     const bool right = GetParam();
     // One long hold; after the verdict another press, which must change nothing.
-    const std::string script = pickThen(right ? "click Red\n" : clickAnyBut("Red"),
-                                        "hold PressButton 1.5\nwait 0.5\n" + holdAt(kClaySpot, 0.4));
+    const std::string script =
+        pickThen(right ? "click Red\n" : clickAnyBut("Red"), "hold PressButton 1.5\nwait 0.5\n" + holdAt(kClaySpot, 0.4));
     ColourRun r({7}, {{"Scene", 7}}, script);
     ASSERT_TRUE(r->ok());
     ASSERT_TRUE(r->untilScene("7", 10.0));
@@ -110,8 +110,8 @@ INSTANTIATE_TEST_SUITE_P(Picks, ClayPick, ::testing::Bool(),
 
 TEST(Clay, LettingGoPausesAndASecondPressOnThePadCarriesOnFromTheSameWeight) {
     // Twenty held frames on the button, a pause, then a hold where the button was.
-    const std::string script = pickThen(clickAnyColour(), "press PressButton\nwait 0.31\nrelease\nwait 0.5\npress " +
-                                                              kButtonSpot + "\nwait 1.5\nrelease\n");
+    const std::string script = pickThen(
+        clickAnyColour(), "press PressButton\nwait 0.31\nrelease\nwait 0.5\npress " + kButtonSpot + "\nwait 1.5\nrelease\n");
     ColourRun r({7}, {{"Scene", 7}}, script);
     ASSERT_TRUE(r->ok());
     ASSERT_TRUE(r->untilScene("7", 10.0));
@@ -154,8 +154,8 @@ TEST(Clay, LettingGoPausesAndASecondPressOnThePadCarriesOnFromTheSameWeight) {
 // ---- no reveal without a pick, none without a press -------------------------------------------
 
 TEST(Clay, PressesBeforeThePickDoNothingAndWithoutAPressAfterItTheRoundWaits) {
-    const std::string script = "wait-scene 7\nwait 0.5\n" + holdAt(kClaySpot, 0.5) + holdAt(kButtonSpot, 0.3) +
-                               "wait 0.3\n" + clickAnyColour();
+    const std::string script =
+        "wait-scene 7\nwait 0.5\n" + holdAt(kClaySpot, 0.5) + holdAt(kButtonSpot, 0.3) + "wait 0.3\n" + clickAnyColour();
     ColourRun r({7}, {{"Scene", 7}}, script);
     ASSERT_TRUE(r->ok());
     ASSERT_TRUE(r->untilScene("7", 10.0));
@@ -203,8 +203,7 @@ TEST_P(ClayVariant, PlaysTheStoredColourAndStoresTheNext) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cycle, ClayVariant,
-                         ::testing::Values(VariantCase{0, 0, 1}, VariantCase{2, 2, 3},
-                                           VariantCase{4, 4, 0},
+                         ::testing::Values(VariantCase{0, 0, 1}, VariantCase{2, 2, 3}, VariantCase{4, 4, 0},
                                            // Stored indexes that do not fit read as the first colour.
                                            VariantCase{5, 0, 1}, VariantCase{-1, 0, 1}),
                          storedName);
@@ -214,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(Cycle, ClayVariant,
 TEST(Clay, TheThirdHandOffOfARunGoesThroughTheLoadingScreenToScene8) {
     // Stand-ins for scenes 5 and 6 hand off first, so scene 7's is the third.
     ColourRun r({7}, {{"Scene", 5}},
-                 pickThen(clickAnyColour(), "hold PressButton 1.2\n") + "wait-scene 0\nwait 1\nclick NextButton\n");
+                pickThen(clickAnyColour(), "hold PressButton 1.2\n") + "wait-scene 0\nwait 1\nclick NextButton\n");
     ASSERT_TRUE(r->untilScene("7", 15.0));
     ASSERT_TRUE(r->untilScene("0", 10.0));
     r.checkThirdHandOff(8);

@@ -20,8 +20,8 @@ struct Level {
     const char* name;
     int scene;
     int next;
-    const char* key;                  // progress key
-    std::vector<std::string> colours; // the scene's colour records, in order
+    const char* key;                   // progress key
+    std::vector<std::string> colours;  // the scene's colour records, in order
     std::function<std::optional<RoundView>(engine::World&)> view;
 };
 
@@ -35,13 +35,13 @@ std::function<std::optional<RoundView>(engine::World&)> viewer() {
 }
 
 const Level& guess() {
-    static const Level l{"Guess", 3, 4, "GuessTheColor", {"Blue", "Red", "Green", "Purple", "Yellow"},
-                         viewer<GuessTheColorHandler>()};
+    static const Level l{
+        "Guess", 3, 4, "GuessTheColor", {"Blue", "Red", "Green", "Purple", "Yellow"}, viewer<GuessTheColorHandler>()};
     return l;
 }
 const Level& sponge() {
-    static const Level l{"Sponge", 4, 5, "SpongeColor", {"Pink", "Green", "Blue", "Orange", "Red", "Purple"},
-                         viewer<SpongeSceneHandler>()};
+    static const Level l{
+        "Sponge", 4, 5, "SpongeColor", {"Pink", "Green", "Blue", "Orange", "Red", "Purple"}, viewer<SpongeSceneHandler>()};
     return l;
 }
 
@@ -151,8 +151,8 @@ TEST_P(Pick, MarksEffectsCountsAndTheHandOffThreeSecondsAfterTheVerdict) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, Pick,
-                         ::testing::Values(PickCase{&guess(), true}, PickCase{&guess(), false},
-                                           PickCase{&sponge(), true}, PickCase{&sponge(), false}),
+                         ::testing::Values(PickCase{&guess(), true}, PickCase{&guess(), false}, PickCase{&sponge(), true},
+                                           PickCase{&sponge(), false}),
                          [](const auto& info) {
                              return std::string(info.param.level->name) + (info.param.right ? "Right" : "Wrong");
                          });

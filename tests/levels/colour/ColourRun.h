@@ -48,9 +48,10 @@ inline std::string colourContent(const std::set<int>& real, const ScenePatch& pa
             std::ofstream(root / "scenes" / name) << doc.dump(1);
         } else {
             SceneJson level = {{"type", "TestLevel"}, {"index", scene}, {"delay", 0.2f}};
-            SceneJson doc = {{"entities", {{{"prefab", "score_panel"}},
-                                           {{"name", "Level"}, {"behaviours", {level}}},
-                                           {{"name", "Camera"}, {"components", {{"Camera", SceneJson::object()}}}}}}};
+            SceneJson doc = {{"entities",
+                              {{{"prefab", "score_panel"}},
+                               {{"name", "Level"}, {"behaviours", {level}}},
+                               {{"name", "Camera"}, {"components", {{"Camera", SceneJson::object()}}}}}}};
             std::ofstream(root / "scenes" / name) << doc.dump(1);
         }
     }
@@ -75,7 +76,10 @@ struct ColourRun {
     }
     GameRun* operator->() { return run.get(); }
     int stored(const std::string& key) const { return std::get<int>(storedValue(data, key)); }
-    template <class H> H* handler() { return run->world().findBehaviour<H>(); }
+    template <class H>
+    H* handler() {
+        return run->world().findBehaviour<H>();
+    }
 
     // Plays the frame after the loading screen has come up for the run's third hand-off and
     // checks it: three hand-offs counted, `nextScene` named, the score panel hidden till it loads.

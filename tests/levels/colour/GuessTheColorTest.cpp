@@ -48,9 +48,7 @@ TEST(GuessTheColor, ThePressDeformsTheEggTwoAFrameAndJudgesInItsFiftiethFrame) {
         r->frame();
         ++frames;
         weights.push_back(h->Blend->blendWeight);
-        if (h->blendCounter != 101) {
-            EXPECT_TRUE(h->claySfx->isPlaying());
-        }
+        if (h->blendCounter != 101) { EXPECT_TRUE(h->claySfx->isPlaying()); }
     }
     EXPECT_EQ(frames, 50) << "the verdict comes in the fiftieth frame of the press";
     ASSERT_EQ(weights.size(), 50u);

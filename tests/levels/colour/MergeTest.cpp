@@ -17,8 +17,8 @@ namespace {
 const std::vector<std::string> kMixes{"Orange", "Green", "Purple", "Pink", "Brown", "Teal", "Grey"};
 const std::vector<std::string> kFirst{"Red", "Blue", "Red", "Red", "Red", "Blue", "Black"};
 const std::vector<std::string> kSecond{"Yellow", "Yellow", "Blue", "White", "Green", "Green", "White"};
-const std::vector<std::string> kOffered{"Orange", "Green", "Purple", "Pink", "Brown", "Teal",
-                                        "Grey",   "Red",   "Blue",   "Yellow"};
+const std::vector<std::string> kOffered{"Orange", "Green", "Purple", "Pink", "Brown",
+                                        "Teal",   "Grey",  "Red",    "Blue", "Yellow"};
 
 // Where the balls stand on the reference screen (the left one is sphere1).
 const glm::vec2 kLeftBall{244, 1206};
@@ -60,8 +60,7 @@ class MergePick : public ::testing::TestWithParam<MergeCase> {};
 
 TEST_P(MergePick, TheMergeTimelineFromTheFirstContactToTheHandOff) {
     const MergeCase c = GetParam();
-    ColourRun r({6}, {{"Scene", 6}}, pickThenMerge(c.right ? clickAnyOption({"Orange"}) : pickAllBut("Orange"),
-                                                    c.fromLeft));
+    ColourRun r({6}, {{"Scene", 6}}, pickThenMerge(c.right ? clickAnyOption({"Orange"}) : pickAllBut("Orange"), c.fromLeft));
     ASSERT_TRUE(r->ok());
     ASSERT_TRUE(r->untilScene("6", 10.0));
     r->frame();
@@ -243,8 +242,7 @@ TEST_P(MergeVariant, PlaysTheStoredMixAndStoresTheNext) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cycle, MergeVariant,
-                         ::testing::Values(VariantCase{0, 0, 1}, VariantCase{3, 3, 4},
-                                           VariantCase{6, 6, 0},
+                         ::testing::Values(VariantCase{0, 0, 1}, VariantCase{3, 3, 4}, VariantCase{6, 6, 0},
                                            // Stored indexes that do not fit read as the first mix.
                                            VariantCase{7, 0, 1}, VariantCase{-2, 0, 1}),
                          storedName);

@@ -33,8 +33,7 @@ class OrbeezPick : public ::testing::TestWithParam<bool> {};
 TEST_P(OrbeezPick, PopsFiveAFrameFreesTheBallsAndJudgesOneSecondLater) {
     const bool right = GetParam();
     const std::string colour = kColours[2];
-    ColourRun r({10}, {{"Scene", 10}, {"Orbeez", 2}},
-                 pickThenPop(right ? "click " + colour + "\n" : clickAnyBut(colour)));
+    ColourRun r({10}, {{"Scene", 10}, {"Orbeez", 2}}, pickThenPop(right ? "click " + colour + "\n" : clickAnyBut(colour)));
     ASSERT_TRUE(r->untilScene("10", 10.0));
     r->frame();
     OrbeezHandler* h = r.handler<OrbeezHandler>();
@@ -152,8 +151,8 @@ TEST_P(OrbeezVariant, PlaysTheStoredColourAndStoresTheNextOfSeven) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cycle, OrbeezVariant,
-                         ::testing::Values(VariantCase{0, 0, 1}, VariantCase{5, 5, 6},
-                                           VariantCase{6, 6, 0}, VariantCase{9, 0, 1}),
+                         ::testing::Values(VariantCase{0, 0, 1}, VariantCase{5, 5, 6}, VariantCase{6, 6, 0},
+                                           VariantCase{9, 0, 1}),
                          storedName);
 
 TEST(Orbeez, TheThirdHandOffOfARunGoesThroughTheLoadingScreen) {

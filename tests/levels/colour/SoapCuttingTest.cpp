@@ -115,7 +115,7 @@ TEST(SoapCutting, TheVerdictShowsItsMarkConfettiAndSound) {
 struct BarCase {
     int stored;
     const char* bar;
-    size_t slot;   // the inner mesh's material that takes the colour
+    size_t slot;  // the inner mesh's material that takes the colour
     bool spins;
     int after;
 };
@@ -157,7 +157,9 @@ TEST_P(SoapBar, ShowsTheStoredBarWithItsColourSlotAndStoresTheNext) {
 INSTANTIATE_TEST_SUITE_P(Cycle, SoapBar,
                          ::testing::Values(BarCase{0, "Soap1", 0, false, 1}, BarCase{1, "Soap2", 1, true, 2},
                                            BarCase{2, "Soap3", 1, false, 0}, BarCase{5, "Soap1", 0, false, 1}),
-                         [](const auto& info) { return std::string(info.param.bar) + "From" + std::to_string(info.param.stored); });
+                         [](const auto& info) {
+                             return std::string(info.param.bar) + "From" + std::to_string(info.param.stored);
+                         });
 
 TEST(SoapCutting, TheColourIsDrawnAfreshOnEveryVisit) {
     std::set<int> colours;

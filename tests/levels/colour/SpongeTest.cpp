@@ -28,8 +28,13 @@ struct Sample {
 };
 
 Sample sample(SpongeSceneHandler& h) {
-    return {h.blendCounter, h.Blend->blendWeight, h.Blend1->blendWeight, h.waterParticles->plays,
-            h.waterObject->child(0)->activeSelf(), h.waterObject->localScale.y, h.claySfx->isPlaying()};
+    return {h.blendCounter,
+            h.Blend->blendWeight,
+            h.Blend1->blendWeight,
+            h.waterParticles->plays,
+            h.waterObject->child(0)->activeSelf(),
+            h.waterObject->localScale.y,
+            h.claySfx->isPlaying()};
 }
 
 }  // namespace
@@ -155,6 +160,6 @@ TEST_P(SpongeVariant, LogsAndPlaysTheStoredVariantAndStoresTheNextOfSix) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cycle, SpongeVariant,
-                         ::testing::Values(VariantCase{0, 0, 1}, VariantCase{4, 4, 5},
-                                           VariantCase{5, 5, 0}, VariantCase{6, 0, 1}),
+                         ::testing::Values(VariantCase{0, 0, 1}, VariantCase{4, 4, 5}, VariantCase{5, 5, 0},
+                                           VariantCase{6, 0, 1}),
                          storedName);

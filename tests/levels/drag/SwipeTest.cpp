@@ -25,60 +25,61 @@ SwipeDir& ball(DragLevel& level) { return *level.run->world().findBehaviour<Swip
 
 TEST(Swipe, WhereTheBallComesToRestDecidesAndTheLevelHandsOffAfterItsWait) {
     struct Case {
-        int length;         // reference pixels up the screen
-        const char* prize;  // the object whose trigger the ball rests in
+        int length;              // reference pixels up the screen
+        const char* prize;       // the object whose trigger the ball rests in
         float laneFrom, laneTo;  // that stop's stretch of the lane (the second bomb lies further on)
-        const char* logLine;  // "" when its outcome writes none
+        const char* logLine;     // "" when its outcome writes none
         bool win;
         double handOffWait;
     };
     // Each stop down the lane is the middle of its band of swipe lengths, a quick flick or a
     // slower stroke alike: a player aims by how far the finger goes.
     const Case cases[] = {
-        {200, "Cube", -1.8f, 1.0f, "Entered", false, 2.5},       {380, "Gift", 1.0f, 2.5f, "Gift", true, 5.0},
-        {550, "Bomb", 2.5f, 4.0f, "bomb", false, 5.0},           {700, "Mobile", 4.0f, 5.5f, "", true, 5.0},
-        {850, "Currency", 5.5f, 7.0f, "Currency", true, 5.0},    {975, "Bomb", 7.0f, 8.5f, "bomb", false, 5.0},
+        {200, "Cube", -1.8f, 1.0f, "Entered", false, 2.5},    {380, "Gift", 1.0f, 2.5f, "Gift", true, 5.0},
+        {550, "Bomb", 2.5f, 4.0f, "bomb", false, 5.0},        {700, "Mobile", 4.0f, 5.5f, "", true, 5.0},
+        {850, "Currency", 5.5f, 7.0f, "Currency", true, 5.0}, {975, "Bomb", 7.0f, 8.5f, "bomb", false, 5.0},
         {1250, "Diamond", 8.5f, 10.0f, "Diamond", true, 5.0},
     };
     for (const Case& c : cases)
-    for (double seconds : {0.1, 0.3}) {
-        SCOPED_TRACE(std::to_string(c.length) + " px in " + std::to_string(seconds) + " s");
-        DragLevel level(13, swipe(c.length, seconds), {{"Win", 3}, {"Lose", 4}});
-        ASSERT_TRUE(level.loaded());
-        EXPECT_EQ(level.stored("Scene"), 13);
-        // Where along the lane the ball was braked and decided.
-        ASSERT_TRUE(level.run->until([&] { return ball(level).TriggerBool; }, 12.0)) << "never decided";
-        const Entity* lane = level.run->find("Lane");
-        const float along = (glm::inverse(lane->worldRotation()) * (level.run->find("Ball")->worldPosition() - lane->worldPosition())).z;
-        const float ballRadius = 0.45f;  // the sphere is in a stop's trigger from when it overlaps it
-        EXPECT_GT(along, c.laneFrom - ballRadius);
-        EXPECT_LT(along, c.laneTo + ballRadius);
-        ASSERT_TRUE(level.untilHandOff(15.0)) << "no hand-off";
-        EXPECT_EQ(level.run->scene(), "14");
-        EXPECT_EQ(GameManager::i->counter, 1);
-        Trace trace = level.run->finish();
+        for (double seconds : {0.1, 0.3}) {
+            SCOPED_TRACE(std::to_string(c.length) + " px in " + std::to_string(seconds) + " s");
+            DragLevel level(13, swipe(c.length, seconds), {{"Win", 3}, {"Lose", 4}});
+            ASSERT_TRUE(level.loaded());
+            EXPECT_EQ(level.stored("Scene"), 13);
+            // Where along the lane the ball was braked and decided.
+            ASSERT_TRUE(level.run->until([&] { return ball(level).TriggerBool; }, 12.0)) << "never decided";
+            const Entity* lane = level.run->find("Lane");
+            const float along =
+                (glm::inverse(lane->worldRotation()) * (level.run->find("Ball")->worldPosition() - lane->worldPosition())).z;
+            const float ballRadius = 0.45f;  // the sphere is in a stop's trigger from when it overlaps it
+            EXPECT_GT(along, c.laneFrom - ballRadius);
+            EXPECT_LT(along, c.laneTo + ballRadius);
+            ASSERT_TRUE(level.untilHandOff(15.0)) << "no hand-off";
+            EXPECT_EQ(level.run->scene(), "14");
+            EXPECT_EQ(GameManager::i->counter, 1);
+            Trace trace = level.run->finish();
 
-        // One verdict, of the right kind, and nothing from the other.
-        const auto verdicts = eventsOf(trace, "set", "key", c.win ? "Win" : "Lose");
-        ASSERT_EQ(verdicts.size(), 1u);
-        EXPECT_EQ(verdicts[0]["value"], c.win ? 4 : 5);
-        EXPECT_TRUE(eventsOf(trace, "set", "key", c.win ? "Lose" : "Win").empty());
-        std::vector<std::string> lines;
-        for (const auto& e : eventsOf(trace, "log"))
-            if (e["text"] != "LoadingComplete" && e["text"] != "seed 1") lines.push_back(e["text"]);
-        EXPECT_EQ(lines, c.logLine[0] ? std::vector<std::string>{c.logLine} : std::vector<std::string>{});
+            // One verdict, of the right kind, and nothing from the other.
+            const auto verdicts = eventsOf(trace, "set", "key", c.win ? "Win" : "Lose");
+            ASSERT_EQ(verdicts.size(), 1u);
+            EXPECT_EQ(verdicts[0]["value"], c.win ? 4 : 5);
+            EXPECT_TRUE(eventsOf(trace, "set", "key", c.win ? "Lose" : "Win").empty());
+            std::vector<std::string> lines;
+            for (const auto& e : eventsOf(trace, "log"))
+                if (e["text"] != "LoadingComplete" && e["text"] != "seed 1") lines.push_back(e["text"]);
+            EXPECT_EQ(lines, c.logLine[0] ? std::vector<std::string>{c.logLine} : std::vector<std::string>{});
 
-        // The verdict comes at the end of the sequence: at once for the cube, after the punches
-        // and the flight for the others; the hand-off after its own wait.
-        const double verdict = verdicts[0]["t"].get<double>();
-        EXPECT_NEAR(eventTimes(trace, "scene", "name", "14")[0] - verdict, c.handOffWait, kFrameSlack);
-        EXPECT_NEAR(eventTimes(trace, "set", "key", "MorselaLevel")[0] - verdict, c.handOffWait, kFrameSlack);
-        if (c.logLine[0] && std::string(c.prize) != "Cube") {
-            const double touched = eventTimes(trace, "log", "text", c.logLine)[0];
-            const double sequence = std::string(c.prize) == "Currency" ? 1.5 : 2.0;  // one punch or two, then the flight
-            EXPECT_NEAR(verdict - touched, sequence, 2 * kFrameSlack);
+            // The verdict comes at the end of the sequence: at once for the cube, after the punches
+            // and the flight for the others; the hand-off after its own wait.
+            const double verdict = verdicts[0]["t"].get<double>();
+            EXPECT_NEAR(eventTimes(trace, "scene", "name", "14")[0] - verdict, c.handOffWait, kFrameSlack);
+            EXPECT_NEAR(eventTimes(trace, "set", "key", "MorselaLevel")[0] - verdict, c.handOffWait, kFrameSlack);
+            if (c.logLine[0] && std::string(c.prize) != "Cube") {
+                const double touched = eventTimes(trace, "log", "text", c.logLine)[0];
+                const double sequence = std::string(c.prize) == "Currency" ? 1.5 : 2.0;  // one punch or two, then the flight
+                EXPECT_NEAR(verdict - touched, sequence, 2 * kFrameSlack);
+            }
         }
-    }
 }
 
 TEST(Swipe, TheTouchedObjectPlaysItsSequence) {

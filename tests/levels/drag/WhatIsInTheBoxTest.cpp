@@ -18,9 +18,7 @@ std::string tap(const char* answer, double after = 2.0, const std::string& more 
     return "wait-scene 15\nwait " + std::to_string(after) + "\nclick " + answer + "\n" + more;
 }
 
-WhatIsInTheBoxHandler& handler(DragLevel& level) {
-    return *level.run->world().findBehaviour<WhatIsInTheBoxHandler>();
-}
+WhatIsInTheBoxHandler& handler(DragLevel& level) { return *level.run->world().findBehaviour<WhatIsInTheBoxHandler>(); }
 
 // Runs frames until the level has started (its start hook ran).
 void started(DragLevel& level) {
@@ -66,8 +64,7 @@ TEST(WhatIsInTheBox, TheTappedSideWinsWhenItIsTheLayoutsWinningSide) {
         // Tapped 2 s in; the box starts turning 1 s later and is open 2 s after that.
         const double loaded = eventTimes(trace, "scene", "name", "15")[0];
         EXPECT_NEAR(verdict[0]["t"].get<double>() - loaded, 5.0, 2 * kFrameSlack);
-        EXPECT_NEAR(eventTimes(trace, "scene", "name", "1")[0] - verdict[0]["t"].get<double>(), win ? 5.0 : 3.0,
-                    kFrameSlack);
+        EXPECT_NEAR(eventTimes(trace, "scene", "name", "1")[0] - verdict[0]["t"].get<double>(), win ? 5.0 : 3.0, kFrameSlack);
         EXPECT_EQ(eventsOf(trace, "set", "key", "Box")[0]["value"], 1);
     }
     EXPECT_EQ(layouts, (std::set<int>{0, 1}));

@@ -59,7 +59,8 @@ Round play(const Settings& settings, const std::string& script, uint64_t seed = 
     Settings all = settings;
     all.emplace("Scene", 1);
     seedSettings(r.data, all);
-    r.run = std::make_unique<GameRun>(GameRunOptions{.content = sceneOneContent(), .dataDir = r.data, .script = script, .seed = seed});
+    r.run = std::make_unique<GameRun>(
+        GameRunOptions{.content = sceneOneContent(), .dataDir = r.data, .script = script, .seed = seed});
     return r;
 }
 
@@ -86,7 +87,7 @@ bool shown(Entity* e) { return e && !e->isDestroyed() && e->activeInHierarchy();
 
 struct VerdictCase {
     const char* name;
-    int variant;   // "New"
+    int variant;  // "New"
     bool right;
 };
 
@@ -358,7 +359,8 @@ TEST_P(StoredValues, ThatDoNotFitTheSceneReadAsTheFirst) {
     EXPECT_TRUE(shown(r.run->find(GetParam().root)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Scene1, StoredValues,
-                         ::testing::Values(StoredCase{"NewAndHoldKey", {{"New", 7}, {"morselaNew", 42}}, "/Morsela/HoldRound/Objects/Cake"},
-                                           StoredCase{"KnifeKey", {{"New", 1}, {"morsela", -3}}, "/Morsela/KnifeRound/Objects/Lays"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Scene1, StoredValues,
+    ::testing::Values(StoredCase{"NewAndHoldKey", {{"New", 7}, {"morselaNew", 42}}, "/Morsela/HoldRound/Objects/Cake"},
+                      StoredCase{"KnifeKey", {{"New", 1}, {"morsela", -3}}, "/Morsela/KnifeRound/Objects/Lays"}),
+    [](const auto& info) { return std::string(info.param.name); });

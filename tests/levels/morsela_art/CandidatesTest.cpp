@@ -23,8 +23,8 @@ using engine::DeformableMesh;
 using engine::Entity;
 using engine::MeshRenderer;
 
-const std::vector<std::string> kObjects = {"Lays", "Cake", "Pringles", "Burger", "TissueRoll",
-                                           "Bag", "Chilli", "Football", "Fridge", "Sofa"};
+const std::vector<std::string> kObjects = {"Lays", "Cake",   "Pringles", "Burger", "TissueRoll",
+                                           "Bag",  "Chilli", "Football", "Fridge", "Sofa"};
 
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -51,9 +51,12 @@ std::string makeContent() {
     // A lid that follows a body named by path, and a part that has nothing to follow.
     const nlohmann::json splitMesh = {{"MeshRenderer", {{"shape", "cube"}}}, {"DeformableMesh", {{"deformation", "split"}}}};
     entities.push_back({{"name", "TestBox"}, {"components", splitMesh}});
-    entities.push_back({{"name", "TestLid"}, {"position", {0, 0, 3}}, {"components", splitMesh},
+    entities.push_back({{"name", "TestLid"},
+                        {"position", {0, 0, 3}},
+                        {"components", splitMesh},
                         {"behaviours", {{{"type", "BlendFollow"}, {"source", "/TestBox"}}}}});
-    entities.push_back({{"name", "TestLoose"}, {"components", {{"MeshRenderer", {{"shape", "sphere"}}}}},
+    entities.push_back({{"name", "TestLoose"},
+                        {"components", {{"MeshRenderer", {{"shape", "sphere"}}}}},
                         {"behaviours", {{{"type", "BlendFollow"}}}}});
     std::ofstream(root / "scenes" / "0.json") << nlohmann::json{{"entities", entities}}.dump(1);
     return root.string();
@@ -73,9 +76,7 @@ protected:
         engine::setWarnSink(previousWarn);
     }
 
-    Entity* candidate(const std::string& object, const std::string& kind) {
-        return run->find(object + kind);
-    }
+    Entity* candidate(const std::string& object, const std::string& kind) { return run->find(object + kind); }
     static std::vector<Entity*> children(const Entity& e) {
         std::vector<Entity*> out;
         for (size_t i = 0; i < e.childCount(); ++i) out.push_back(e.child(i));
@@ -123,7 +124,8 @@ TEST_F(Candidates, EachIsOneInactiveTaggedRootWhoseFirstChildSplits) {
                 const glm::vec3 half = shapeHalfExtent(*part->get<MeshRenderer>());
                 const glm::mat4 m = toRoot * part->worldMatrix();
                 for (int corner = 0; corner < 8; ++corner) {
-                    const glm::vec3 c((corner & 1 ? 1 : -1) * half.x, (corner & 2 ? 1 : -1) * half.y, (corner & 4 ? 1 : -1) * half.z);
+                    const glm::vec3 c((corner & 1 ? 1 : -1) * half.x, (corner & 2 ? 1 : -1) * half.y,
+                                      (corner & 4 ? 1 : -1) * half.z);
                     const glm::vec3 p = glm::vec3(m * glm::vec4(c, 1.0f));
                     lo = glm::min(lo, p);
                     hi = glm::max(hi, p);
@@ -143,7 +145,9 @@ TEST_F(Candidates, TheCakeAndTheFakeOfAnObjectLookTheSameFromOutside) {
             Entity& part = *root.child(i);
             if (part.name == "Inside") continue;
             const MeshRenderer* mesh = part.get<MeshRenderer>();
-            parts.push_back({part.name, mesh ? mesh->shape : "", mesh && !mesh->materials.empty() ? mesh->materials[0]->name : "",
+            parts.push_back({part.name,
+                             mesh ? mesh->shape : "",
+                             mesh && !mesh->materials.empty() ? mesh->materials[0]->name : "",
                              {part.localPosition.x, part.localPosition.y, part.localPosition.z},
                              {part.localScale.x, part.localScale.y, part.localScale.z}});
         }

@@ -60,8 +60,8 @@ TEST(Balloon, EachColourAndObjectIsRevealedByThePopAndJudgedTwoSecondsLater) {
         int colour, object;
         bool pickRight;
     };
-    for (const Case& c : {Case{kGreen, kSlime, true}, Case{kRed, kSlime, false}, Case{kGreen, kBalls, false},
-                          Case{kRed, kBalls, true}}) {
+    for (const Case& c :
+         {Case{kGreen, kSlime, true}, Case{kRed, kSlime, false}, Case{kGreen, kBalls, false}, Case{kRed, kBalls, true}}) {
         SCOPED_TRACE(std::string(c.colour == kGreen ? "green " : "red ") + (c.object == kSlime ? "slime" : "balls") +
                      (c.pickRight ? ", right pick" : ", wrong pick"));
         const int picked = c.pickRight ? c.colour : 1 - c.colour;
@@ -178,9 +178,7 @@ TEST(Balloon, ThePressedPopButtonLooksSpent) {
     EXPECT_TRUE(h.B->get<engine::UIButton>()->interactable);
     ASSERT_TRUE(level.run->until([&] { return !h.B->get<engine::UIButton>()->interactable; }, 3.0));
     const glm::vec3 spent(h.B->get<engine::UIImage>()->color);
-    auto saturation = [](glm::vec3 c) {
-        return std::max(c.r, std::max(c.g, c.b)) - std::min(c.r, std::min(c.g, c.b));
-    };
+    auto saturation = [](glm::vec3 c) { return std::max(c.r, std::max(c.g, c.b)) - std::min(c.r, std::min(c.g, c.b)); };
     EXPECT_LT(saturation(spent), 0.5f * saturation(ready)) << "greyed";
     EXPECT_FALSE(h.B->get<engine::AnimationPlayer>() && h.B->get<engine::AnimationPlayer>()->enabled) << "no pulse";
 }

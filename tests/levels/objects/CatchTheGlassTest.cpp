@@ -220,7 +220,9 @@ TEST(CatchTheGlass, HandsOffToThreeSecondsAfterTheResultThroughTheLoadingScreenW
     for (const Case& c : {Case{{2, {"0", "2", "3"}}, true}, Case{{2, {"0", "2", "3"}}, false},
                           Case{{15, {"0", "15", "1", "2", "0"}}, true}}) {
         SCOPED_TRACE("from " + std::to_string(c.run.startScene) + (c.catchIt ? ", caught" : ", missed"));
-        HandOff h{.content = flowContentWith(2), .level = 2, .next = 3,
+        HandOff h{.content = flowContentWith(2),
+                  .level = 2,
+                  .next = 3,
                   .script = dropAfter(c.catchIt ? kOverTheGlass : kBesideTheGlass)};
         ASSERT_NO_FATAL_FAILURE(h.play(c.run, 6.0));
         // The test levels before it win too: the level's result is the last one.

@@ -59,8 +59,7 @@ std::vector<engine::RigidBody*> piecesOf(Entity& object) {
         Entity& child = *object.child(i);
         if (object.name == "plates")
             for (size_t j = 0; j < child.childCount(); ++j) bodies.push_back(child.child(j)->get<engine::RigidBody>());
-        else if (auto* body = child.get<engine::RigidBody>())
-            bodies.push_back(body);
+        else if (auto* body = child.get<engine::RigidBody>()) bodies.push_back(body);
     }
     return bodies;
 }
@@ -170,8 +169,8 @@ TEST(Hydraulic, TheAnswersSidesAreDrawnAndOnlyThePressedOneStays) {
     for (int side : {0, 1}) {
         for (const char* answer : {"Yes", "No"}) {
             SCOPED_TRACE(std::string("side ") + std::to_string(side) + ", " + answer);
-            Press level(8, "wait-scene 8\nwait 1.2\nclick " + std::string(answer) + "\nwait 0.3\nclick Yes\nclick No\n",
-                        {}, seedWhere([&](const Draw& d) { return d.side == side; }));
+            Press level(8, "wait-scene 8\nwait 1.2\nclick " + std::string(answer) + "\nwait 0.3\nclick Yes\nclick No\n", {},
+                        seedWhere([&](const Draw& d) { return d.side == side; }));
             ASSERT_TRUE(level.loaded());
             HydraulicSceneHandler& h = level.h();
             Entity& yesSlot = side == 0 ? *h.LeftButton : *h.RightButton;

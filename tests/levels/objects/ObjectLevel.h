@@ -39,7 +39,10 @@ struct ObjectLevel {
         run->frame();
         return true;
     }
-    template <class H> H& handler() { return *run->world().findBehaviour<H>(); }
+    template <class H>
+    H& handler() {
+        return *run->world().findBehaviour<H>();
+    }
     engine::Entity& find(const std::string& pathOrName) {
         engine::Entity* e = run->find(pathOrName);
         EXPECT_NE(e, nullptr) << pathOrName;
@@ -92,9 +95,7 @@ struct HandOff {
         ASSERT_TRUE(run.untilScene(name, 20.0));
         const int before = GameManager::i->counter;
         arrived = run.time();
-        if (whilePlaying) {
-            ASSERT_NO_FATAL_FAILURE(whilePlaying(run));
-        }
+        if (whilePlaying) { ASSERT_NO_FATAL_FAILURE(whilePlaying(run)); }
         ASSERT_TRUE(run.until([&] { return run.scene() != name; }, maxSeconds));
         EXPECT_EQ(GameManager::i->counter, before + 1);
         if (c.scenes.back() == "0") {

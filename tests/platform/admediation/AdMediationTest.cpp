@@ -41,12 +41,12 @@ struct PolicyCase {
     AdMode mode;
     bool available;
     bool watched;
-    int frames; // updates until the rewarded outcome arrives
+    int frames;  // updates until the rewarded outcome arrives
 };
 
 TEST(AdPolicy, RewardedVideoOutcomeAndTiming) {
     const PolicyCase cases[] = {
-        {AdMode::watch, true, true, 300}, // 5 s of 1/60 s frames
+        {AdMode::watch, true, true, 300},  // 5 s of 1/60 s frames
         {AdMode::skip, true, false, 1},
         {AdMode::nofill, false, false, 1},
     };
@@ -73,9 +73,9 @@ TEST(AdPolicy, RewardedVideoOutcomeAndTiming) {
 
 TEST(AdPolicy, InterstitialAvailabilityAndClosing) {
     const PolicyCase cases[] = {
-        {AdMode::watch, true, false, 180}, // 3 s
+        {AdMode::watch, true, false, 180},  // 3 s
         {AdMode::skip, true, false, 1},
-        {AdMode::nofill, false, false, 1}, // nothing shows, but the caller still hears back
+        {AdMode::nofill, false, false, 1},  // nothing shows, but the caller still hears back
     };
     for (const PolicyCase& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.mode));
@@ -167,7 +167,7 @@ TEST(AdBanner, ShowsWhereAskedAndHides) {
     EXPECT_FALSE(ads.isBannerShowing());
     EXPECT_FALSE(ads.pointerPressed(540, 20));
 
-    ads.showBanner(engine::BannerPosition::bottom, "Chartboost"); // serves no banners
+    ads.showBanner(engine::BannerPosition::bottom, "Chartboost");  // serves no banners
     EXPECT_FALSE(ads.isBannerShowing());
 
     AdMediation empty(configFor(AdMode::nofill));
@@ -260,12 +260,12 @@ TEST(AdObserver, HearsEveryRequestAsAskedAndEveryRewardedOutcomeAsDelivered) {
     AdMediation ads(configFor(AdMode::skip));
     std::vector<std::string> heard;
     ads.setObserver([&](const AdEvent& event) { heard.push_back(describe(event)); });
-    ads.showRewardedVideo([&](bool) { heard.push_back("callback"); }); // before initialise
+    ads.showRewardedVideo([&](bool) { heard.push_back("callback"); });  // before initialise
     ads.initialise();
     ads.showBanner(engine::BannerPosition::bottom);
     ads.showBanner(engine::BannerPosition::top, "Chartboost");
     ads.hideBanner();
-    ads.isInterstitialAvailable(); // a question, not a request
+    ads.isInterstitialAvailable();  // a question, not a request
     ads.showInterstitial("AdMob");
     ads.update(frame);
     ads.showRewardedVideo([&](bool) { heard.push_back("callback"); }, "VideoNetwork");
@@ -273,9 +273,9 @@ TEST(AdObserver, HearsEveryRequestAsAskedAndEveryRewardedOutcomeAsDelivered) {
     ads.update(frame);
 
     const std::vector<std::string> expected = {
-        "rewarded any",   "banner any",     "banner Chartboost",           "hide_banner any",
-        "interstitial AdMob", "result skipped", "callback", "rewarded VideoNetwork", "-- update",
-        "result skipped", "callback",
+        "rewarded any",       "banner any",     "banner Chartboost", "hide_banner any",
+        "interstitial AdMob", "result skipped", "callback",          "rewarded VideoNetwork",
+        "-- update",          "result skipped", "callback",
     };
     EXPECT_EQ(heard, expected);
 }
@@ -351,7 +351,7 @@ TEST_F(ConsentTest, ForeignFileReadsAsUnknownWithAMessage) {
 }
 
 TEST_F(ConsentTest, UnsavableAnswerHoldsForThisRunAndSaysWhy) {
-    fs::create_directory(filePath()); // the file's place is taken by a folder
+    fs::create_directory(filePath());  // the file's place is taken by a folder
     AdMediation ads(config());
     EXPECT_FALSE(ads.setConsent(engine::AdConsent::granted));
     EXPECT_EQ(ads.consent(), engine::AdConsent::granted);
@@ -383,17 +383,15 @@ TEST(Consent, WithoutADataFolderLivesInMemory) {
 
 TEST(AdMode, ParsesCommandLineNames) {
     const std::pair<const char*, std::optional<AdMode>> cases[] = {
-        {"watch", AdMode::watch}, {"skip", AdMode::skip}, {"nofill", AdMode::nofill},
-        {"interactive", AdMode::interactive}, {"Watch", std::nullopt}, {"", std::nullopt}, {"no-fill", std::nullopt},
+        {"watch", AdMode::watch}, {"skip", AdMode::skip}, {"nofill", AdMode::nofill}, {"interactive", AdMode::interactive},
+        {"Watch", std::nullopt},  {"", std::nullopt},     {"no-fill", std::nullopt},
     };
     for (const auto& [text, expected] : cases) {
         AdMode mode = AdMode::interactive;
         bool parsed = engine::parseAdMode(text, mode);
         EXPECT_EQ(parsed, expected.has_value()) << text;
-        if (expected) {
-            EXPECT_EQ(mode, *expected) << text;
-        }
+        if (expected) { EXPECT_EQ(mode, *expected) << text; }
     }
 }
 
-} // namespace
+}  // namespace

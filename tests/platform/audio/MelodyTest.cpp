@@ -62,7 +62,8 @@ TEST(MelodyTest, NotesFollowOneAnotherByTheirBeats) {
         }
     }
     // A drum hit keeps the layer's sweep; a named note plays its own pitch, unswept.
-    EXPECT_FLOAT_EQ(read(R"({ "tempo": 120, "layers": [ { "melody": "x", "freq": 200, "to": 50 } ] })").tones[0].frequencyTo, 50.0f);
+    EXPECT_FLOAT_EQ(read(R"({ "tempo": 120, "layers": [ { "melody": "x", "freq": 200, "to": 50 } ] })").tones[0].frequencyTo,
+                    50.0f);
     EXPECT_FLOAT_EQ(read(R"({ "tempo": 120, "layers": [ { "melody": "C5", "to": 50 } ] })").tones[0].frequencyTo, 0.0f);
     // The length in beats.
     EXPECT_FLOAT_EQ(read(R"({ "tempo": 90, "beats": 6, "layers": [ { "melody": "C5" } ] })").length, 4.0f);

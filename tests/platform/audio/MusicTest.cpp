@@ -19,7 +19,8 @@ protected:
             "tune":   { "loop": true, "tempo": 120, "beats": 4, "layers": [ { "melody": "C5 E5 G5 C6" } ] },
             "win":    { "jingle": true, "layers": [ { "duration": 1.0 } ] },
             "pop":    { "layers": [ { "duration": 1.0 } ] }
-        })", "music"));
+        })",
+                                      "music"));
         AudioSettings settings;
         settings.forceSilent = true;
         settings.recordStarts = true;

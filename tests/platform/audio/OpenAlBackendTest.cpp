@@ -23,13 +23,12 @@ protected:
             "hum":  { "loop": true, "layers": [ { "duration": 0.5 } ] },
             "beep": { "layers": [ { "duration": 0.25 } ] },
             "long": { "layers": [ { "duration": 2.0 } ] }
-        })", "test"));
+        })",
+                                      "test"));
         AudioSettings settings;
         settings.voiceCount = 4;
         audio.open(std::move(bank), settings);
-        if (std::string(audio.backendName()) != "openal") {
-            GTEST_SKIP() << "OpenAL Soft's null driver did not open here";
-        }
+        if (std::string(audio.backendName()) != "openal") { GTEST_SKIP() << "OpenAL Soft's null driver did not open here"; }
     }
 
     AudioEngine audio;

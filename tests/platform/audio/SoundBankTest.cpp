@@ -17,11 +17,10 @@ TEST(SoundBankTest, EveryGameRecipeReadsAndRendersCleanly) {
     ASSERT_TRUE(bank.load(kGameSounds));
     for (const std::string& problem : bank.problems()) ADD_FAILURE() << problem;
 
-    const char* needed[] = {"pop",   "balloon_pop", "chime",     "win",     "lose",   "tick",
-                            "splash", "cut",        "saw",       "squish",  "clack",  "whoosh",
-                            "explosion", "sparkle", "click",     "rope",    "crush",  "slurp",
-                            "confetti", "press",    "magic",     "grow",    "load_tick", "load_done",
-                            "panel_open", "reward", "tune"};
+    const char* needed[] = {"pop",   "balloon_pop", "chime",     "win",        "lose",     "tick",      "splash",
+                            "cut",   "saw",         "squish",    "clack",      "whoosh",   "explosion", "sparkle",
+                            "click", "rope",        "crush",     "slurp",      "confetti", "press",     "magic",
+                            "grow",  "load_tick",   "load_done", "panel_open", "reward",   "tune"};
     for (const char* name : needed) EXPECT_NE(bank.find(name), nullptr) << name;
 
     for (int i = 0; i < bank.count(); ++i) {
@@ -68,7 +67,8 @@ TEST(SoundBankTest, LengthsAreKnownBeforeRenderingAndRenderingKeepsThem) {
 TEST(SoundBankTest, LooksUpByName) {
     SoundBank bank;
     ASSERT_TRUE(bank.loadFromText(R"({ "b": { "layers": [ { "duration": 0.2 } ] },
-                                       "a": { "layers": [ { "duration": 0.1 } ] } })", "test"));
+                                       "a": { "layers": [ { "duration": 0.1 } ] } })",
+                                  "test"));
     ASSERT_EQ(bank.count(), 2);
     EXPECT_EQ(bank.at(bank.indexOf("a")).name, "a");
     EXPECT_EQ(bank.find("b")->name, "b");
@@ -91,14 +91,11 @@ TEST(SoundBankTest, BadRecipeNamesTheSoundAndKeyAndPlaysAsSilence) {
         {R"({ "layers": [ { "duraton": 0.1 } ] })", "layers[0].duraton: unknown key"},
         {R"({ "layers": [ { "freq": 300 } ] })", "layers[0].duration: missing"},
         {R"({ "layers": [ { "duration": 0.1, "gain": 9 } ] })", "layers[0].gain: 9 is outside 0"},
-        {R"({ "layers": [ { "duration": "long" } ] })",
-         R"(layers[0].duration: expected a number, got "long")"},
-        {R"({ "layers": [ { "duration": 0.1, "freq": "Q4" } ] })",
-         R"(layers[0].freq: "Q4" is not a note name)"},
+        {R"({ "layers": [ { "duration": "long" } ] })", R"(layers[0].duration: expected a number, got "long")"},
+        {R"({ "layers": [ { "duration": 0.1, "freq": "Q4" } ] })", R"(layers[0].freq: "Q4" is not a note name)"},
         {R"({ "layers": [ { "duration": 0.1, "envelope": { "sustain": 2 } } ] })",
          "layers[0].envelope.sustain: 2 is outside 0"},
-        {R"({ "layers": [ { "duration": 0.1, "lowpass": { "to": 300 } } ] })",
-         "layers[0].lowpass.from: missing"},
+        {R"({ "layers": [ { "duration": 0.1, "lowpass": { "to": 300 } } ] })", "layers[0].lowpass.from: missing"},
         {R"({ "layers": [ { "duration": 0.1, "seed": -3 } ] })", "layers[0].seed: -3 is not a whole"},
         {R"({ "layers": [ { "duration": 0.1 }, { "duration": 0.1, "notes": [ { "at": 0 }, { "at": -1 } ] } ] })",
          "layers[1].notes[1].at: -1 is outside 0"},
@@ -126,20 +123,16 @@ TEST(SoundBankTest, BadRecipeNamesTheSoundAndKeyAndPlaysAsSilence) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.recipe);
         SoundBank bank;
-        std::string text = std::string(R"({ "fine": { "layers": [ { "duration": 0.1 } ] }, "boom": )") +
-                           c.recipe + " }";
+        std::string text = std::string(R"({ "fine": { "layers": [ { "duration": 0.1 } ] }, "boom": )") + c.recipe + " }";
         ASSERT_TRUE(bank.loadFromText(text, "sounds.json"));
         ASSERT_EQ(bank.problems().size(), 1u);
         const std::string& problem = bank.problems().front();
-        EXPECT_NE(problem.find(std::string("sounds.json: sound \"boom\": ") + c.message),
-                  std::string::npos)
-            << problem;
+        EXPECT_NE(problem.find(std::string("sounds.json: sound \"boom\": ") + c.message), std::string::npos) << problem;
 
         const Sound* boom = bank.find("boom");
         ASSERT_NE(boom, nullptr);
         EXPECT_FALSE(boom->samples.empty());
-        EXPECT_TRUE(std::all_of(boom->samples.begin(), boom->samples.end(),
-                                [](float sample) { return sample == 0.0f; }));
+        EXPECT_TRUE(std::all_of(boom->samples.begin(), boom->samples.end(), [](float sample) { return sample == 0.0f; }));
         EXPECT_GT(bank.lengthSeconds("fine"), 0.0f);
     }
 }
@@ -158,8 +151,7 @@ TEST(SoundBankTest, UnreadableFileSaysSoAndHoldsNoSounds) {
         EXPECT_FALSE(bank.loadFromText(c.text, "broken.json"));
         EXPECT_EQ(bank.count(), 0);
         ASSERT_EQ(bank.problems().size(), 1u);
-        EXPECT_NE(bank.problems().front().find(c.message), std::string::npos)
-            << bank.problems().front();
+        EXPECT_NE(bank.problems().front().find(c.message), std::string::npos) << bank.problems().front();
     }
     SoundBank bank;
     EXPECT_FALSE(bank.load("/nonexistent/sounds.json"));

@@ -22,9 +22,7 @@ Sound render(const std::string& recipeJson) {
 
 float peakOf(const std::vector<float>& samples, size_t from = 0, size_t to = SIZE_MAX) {
     float peak = 0.0f;
-    for (size_t i = from; i < std::min(to, samples.size()); ++i) {
-        peak = std::max(peak, std::fabs(samples[i]));
-    }
+    for (size_t i = from; i < std::min(to, samples.size()); ++i) { peak = std::max(peak, std::fabs(samples[i])); }
     return peak;
 }
 
@@ -45,9 +43,7 @@ int zeroCrossings(const std::vector<float>& samples, size_t from, size_t to) {
 // The biggest step between neighbouring samples: what a click would stand out against.
 float largestStep(const std::vector<float>& samples) {
     float step = 0.0f;
-    for (size_t i = 1; i < samples.size(); ++i) {
-        step = std::max(step, std::fabs(samples[i] - samples[i - 1]));
-    }
+    for (size_t i = 1; i < samples.size(); ++i) { step = std::max(step, std::fabs(samples[i] - samples[i - 1])); }
     return step;
 }
 
@@ -79,8 +75,7 @@ TEST(SynthTest, EveryWavePlaysAtItsFrequency) {
         const char* wave;
         float hz;
     };
-    const Case cases[] = {{"sine", 1000}, {"triangle", 750}, {"square", 500}, {"saw", 250},
-                          {"sine", 55}};
+    const Case cases[] = {{"sine", 1000}, {"triangle", 750}, {"square", 500}, {"saw", 250}, {"sine", 55}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.wave) + " at " + std::to_string(c.hz));
         Sound tone = render("{ \"layers\": [ { \"wave\": \"" + std::string(c.wave) +
@@ -96,7 +91,7 @@ TEST(SynthTest, SweepsGlideFromStartToEnd) {
     int early = zeroCrossings(rise.samples, 0, kSampleRate / 20);
     int late = zeroCrossings(rise.samples, kSampleRate * 19 / 20, kSampleRate);
     EXPECT_NEAR(early, 21, 3);  // 200 to 214 Hz over the first 50 ms
-    EXPECT_NEAR(late, 77, 4);  // 745 to 800 Hz over the last 50 ms
+    EXPECT_NEAR(late, 77, 4);   // 745 to 800 Hz over the last 50 ms
 }
 
 TEST(SynthTest, NotesBecomeTonesAtTheirTimes) {
@@ -160,8 +155,7 @@ TEST(SynthTest, LoopEndRunsSeamlesslyIntoItsStart) {
 TEST(SynthTest, NoiseLayersDifferUnlessGivenTheSameSeed) {
     auto twoNoises = [](const char* firstSeed, const char* secondSeed) {
         return render(std::string(R"({ "gain": 1, "layers": [ { "wave": "noise", "duration": 0.1, "gain": 0.3)") +
-                      firstSeed + " }, { \"wave\": \"noise\", \"duration\": 0.1, \"gain\": 0.3" +
-                      secondSeed + " } ] }");
+                      firstSeed + " }, { \"wave\": \"noise\", \"duration\": 0.1, \"gain\": 0.3" + secondSeed + " } ] }");
     };
     float unseeded = rmsOf(twoNoises("", "").samples);
     float sameSeed = rmsOf(twoNoises(", \"seed\": 5", ", \"seed\": 5").samples);
@@ -176,12 +170,10 @@ TEST(NoteFrequencyTest, NamesGiveEqualTemperedPitches) {
         const char* name;
         float hz;
     };
-    const Case cases[] = {{"A4", 440.0f},  {"a4", 440.0f},   {"C4", 261.626f}, {"C#5", 554.365f},
+    const Case cases[] = {{"A4", 440.0f},    {"a4", 440.0f},   {"C4", 261.626f}, {"C#5", 554.365f},
                           {"Bb3", 233.082f}, {"G7", 3135.96f}, {"C0", 16.3516f}, {"H4", 0.0f},
-                          {"A", 0.0f},     {"A10", 0.0f},    {"A#", 0.0f},     {"", 0.0f}};
-    for (const Case& c : cases) {
-        EXPECT_NEAR(noteFrequency(c.name), c.hz, c.hz * 1e-4f) << c.name;
-    }
+                          {"A", 0.0f},       {"A10", 0.0f},    {"A#", 0.0f},     {"", 0.0f}};
+    for (const Case& c : cases) { EXPECT_NEAR(noteFrequency(c.name), c.hz, c.hz * 1e-4f) << c.name; }
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ SoundBank timingBank() {
         "half":    { "layers": [ { "duration": 0.5 } ] },
         "second":  { "layers": [ { "duration": 1.0 } ] },
         "hum":     { "loop": true, "layers": [ { "duration": 0.5 } ] }
-    })", "timing");
+    })",
+                                    "timing");
     EXPECT_TRUE(loaded);
     EXPECT_TRUE(bank.problems().empty());
     return bank;
@@ -57,15 +58,13 @@ TEST_F(VoiceTest, OneShotPlaysForLengthOverPitch) {
         int frames;  // the update during which the sound's end is reached
     };
     const Case cases[] = {
-        {"half", 1.0f, 0.125f, 4},        {"half", 2.0f, 0.125f, 2},
-        {"half", 0.5f, 0.125f, 8},        {"half", 1.0f, 1.0f / 60.0f, 30},
-        {"half", 2.0f, 1.0f / 60.0f, 15}, {"second", 1.5f, 1.0f / 60.0f, 40},
-        {"quarter", 1.0f, 0.1f, 3},       {"second", 1.0f, 0.3f, 4},
-        {"quarter", 1.0f, 5.0f, 1},       {"half", 1.0f, 0.02f, 25},  // 0.02f is a hair under
+        {"half", 1.0f, 0.125f, 4},        {"half", 2.0f, 0.125f, 2},        {"half", 0.5f, 0.125f, 8},
+        {"half", 1.0f, 1.0f / 60.0f, 30}, {"half", 2.0f, 1.0f / 60.0f, 15}, {"second", 1.5f, 1.0f / 60.0f, 40},
+        {"quarter", 1.0f, 0.1f, 3},       {"second", 1.0f, 0.3f, 4},        {"quarter", 1.0f, 5.0f, 1},
+        {"half", 1.0f, 0.02f, 25},  // 0.02f is a hair under
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.sound) + " at pitch " + std::to_string(c.pitch) + ", dt " +
-                     std::to_string(c.dt));
+        SCOPED_TRACE(std::string(c.sound) + " at pitch " + std::to_string(c.pitch) + ", dt " + std::to_string(c.dt));
         VoiceId voice = audio.play(c.sound, 1.0f, c.pitch);
         ASSERT_FALSE(voice.isNull());
         EXPECT_TRUE(audio.isPlaying(voice));
@@ -298,11 +297,11 @@ TEST(SoundRecord, KeepsEveryStartWithItsGameTimeAndNothingElse) {
     hum = audio.playOrResume(hum, "hum", 0.5f, 1.0f, true);  // the loop keeps going
     VoiceId half = audio.play("half", 1.0f, 1.5f);
     audio.pause(half);
-    half = audio.playOrResume(half, "half", 1.0f, 1.5f);     // resumes where it was
+    half = audio.playOrResume(half, "half", 1.0f, 1.5f);  // resumes where it was
     audio.stop(half);
     audio.setClock(1.0);
     audio.play("quarter");
-    audio.play("second");                                   // takes over the oldest one-shot
+    audio.play("second");  // takes over the oldest one-shot
 
     const std::vector<SoundStart>& starts = *audio.recordedStarts();
     ASSERT_EQ(starts.size(), 4u);
@@ -311,8 +310,10 @@ TEST(SoundRecord, KeepsEveryStartWithItsGameTimeAndNothingElse) {
         const char* sound;
         float volume, pitch;
         bool loop;
-    } expected[] = {{0.5, "hum", 0.5f, 1.0f, true}, {0.75, "half", 1.0f, 1.5f, false},
-                    {1.0, "quarter", 1.0f, 1.0f, false}, {1.0, "second", 1.0f, 1.0f, false}};
+    } expected[] = {{0.5, "hum", 0.5f, 1.0f, true},
+                    {0.75, "half", 1.0f, 1.5f, false},
+                    {1.0, "quarter", 1.0f, 1.0f, false},
+                    {1.0, "second", 1.0f, 1.0f, false}};
     for (size_t i = 0; i < starts.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(starts[i].seconds, expected[i].seconds);

@@ -38,8 +38,7 @@ public:
 
     static const BehaviourType& Type() {
         static const auto type = BehaviourType::make<Probe>(
-            "Probe", {field("label", &Probe::label)},
-            {operation("Ping", &Probe::Ping), operation("Say", &Probe::Say)});
+            "Probe", {field("label", &Probe::label)}, {operation("Ping", &Probe::Ping), operation("Say", &Probe::Say)});
         return type;
     }
     const BehaviourType& type() const override { return Type(); }
@@ -258,13 +257,25 @@ TEST_F(CoreTest, LiveListsMatchAFreshWalkAfterEveryChangeOfTheTree) {
         {"nothing yet", [] {}},
         {"a parent hidden", [&] { a.setActive(false); }},
         {"a parent shown", [&] { a.setActive(true); }},
-        {"moved under a hidden parent", [&] { c.setActive(false); b.setParent(&c); }},
+        {"moved under a hidden parent",
+         [&] {
+             c.setActive(false);
+             b.setParent(&c);
+         }},
         {"the parent shown again", [&] { c.setActive(true); }},
-        {"moved back, now last", [&] { b.setParent(&a); d.setParent(nullptr); }},
+        {"moved back, now last",
+         [&] {
+             b.setParent(&a);
+             d.setParent(nullptr);
+         }},
         {"a component removed", [&] { c.remove<MeshRenderer>(); }},
         {"a component added", [&] { c.add<MeshRenderer>(); }},
         {"a behaviour disabled", [&] { b.behaviour<Probe>()->setEnabled(false); }},
-        {"a behaviour added", [&] { extra = &w.addBehaviour<Probe>(d); extra->label = "X"; }},
+        {"a behaviour added",
+         [&] {
+             extra = &w.addBehaviour<Probe>(d);
+             extra->label = "X";
+         }},
         {"a behaviour destroyed", [&] { w.destroyBehaviour(*extra); }},
         {"the destroyed behaviour removed", [&] { w.flushDestroyed(); }},
         {"an entity made", [&] { w.createEntity("E", &a).add<MeshRenderer>(); }},

@@ -22,8 +22,8 @@ TEST(MeshRenderer, SetMaterialPutsOneSlotAndGrowsTheListToReachIt) {
         size_t slot;
         std::vector<MaterialRef> after;
     };
-    for (const Case& k : {Case{{}, 0, {put}}, Case{{a}, 0, {put}}, Case{{a, b, c}, 1, {a, put, c}},
-                          Case{{a}, 2, {a, nullptr, put}}}) {
+    for (const Case& k :
+         {Case{{}, 0, {put}}, Case{{a}, 0, {put}}, Case{{a, b, c}, 1, {a, put, c}}, Case{{a}, 2, {a, nullptr, put}}}) {
         MeshRenderer r;
         r.materials = k.before;
         r.setMaterial(k.slot, put);

@@ -35,7 +35,13 @@ TEST(InputScriptParse, EveryCommandReadsIntoItsFields) {
         {"move 300 400 0.25", Kind::Move, {}, {0, 0}, {300, 400}, 0.25f, ""},
         {"hold Balloon 2", Kind::Hold, {"Balloon"}, {0, 0}, {0, 0}, 2.0f, ""},
         {"drag 100 200 900 1700 1.5", Kind::Drag, {}, {100, 200}, {900, 1700}, 1.5f, ""},
-        {"click-any Left Right /Canvas/Middle", Kind::ClickAny, {"Left", "Right", "/Canvas/Middle"}, {0, 0}, {0, 0}, 0.0f, ""},
+        {"click-any Left Right /Canvas/Middle",
+         Kind::ClickAny,
+         {"Left", "Right", "/Canvas/Middle"},
+         {0, 0},
+         {0, 0},
+         0.0f,
+         ""},
         {"sweep Blend 0.04", Kind::Sweep, {"Blend"}, {0, 0}, {0, 0}, 0.04f, ""},
         {"  click   Left   # the usual answer", Kind::Click, {"Left"}, {0, 0}, {0, 0}, 0.0f, ""},
     };
@@ -55,13 +61,14 @@ TEST(InputScriptParse, EveryCommandReadsIntoItsFields) {
 }
 
 TEST(InputScriptParse, CommentsAndBlankLinesAreSkippedAndLinesKeepTheirNumbers) {
-    ParsedScript parsed = parseInputScript("# level 3 by hand\r\n"
-                                           "\r\n"
-                                           "wait 2\r\n"
-                                           "   \t\r\n"
-                                           "# click Left\r\n"
-                                           "click Right#no space needed\r\n",
-                                           "three.script");
+    ParsedScript parsed = parseInputScript(
+        "# level 3 by hand\r\n"
+        "\r\n"
+        "wait 2\r\n"
+        "   \t\r\n"
+        "# click Left\r\n"
+        "click Right#no space needed\r\n",
+        "three.script");
     ASSERT_TRUE(parsed.errors.empty()) << parsed.errors[0];
     ASSERT_EQ(parsed.commands.size(), 2u);
     EXPECT_EQ(parsed.commands[0].kind, Kind::Wait);

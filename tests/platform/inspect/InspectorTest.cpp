@@ -28,7 +28,8 @@ TEST(Inspector, TheClockPausesStepsOneFrameAtATimeAndScalesFromAQuarterToFourTim
     struct Case {
         float asked, kept;
         int frames;
-    } cases[] = {{0.25f, 0.25f, 15}, {0.5f, 0.5f, 30}, {2.0f, 2.0f, 120}, {4.0f, 4.0f, 240}, {10.0f, 4.0f, 240}, {0.0f, 0.25f, 15}};
+    } cases[] = {{0.25f, 0.25f, 15}, {0.5f, 0.5f, 30},   {2.0f, 2.0f, 120},
+                 {4.0f, 4.0f, 240},  {10.0f, 4.0f, 240}, {0.0f, 0.25f, 15}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.asked);
         inspector.setTimeScale(c.asked);
@@ -86,12 +87,8 @@ TEST(Inspector, FieldViewsPointAtTheLiveMembersSoAnEditChangesTheRunningObject) 
             *static_cast<float*>(v.address) = 7.5f;
             EXPECT_EQ(body.mass, 7.5f);
         }
-        if (f.name == "useGravity") {
-            EXPECT_EQ(v.kind, FieldView::Kind::Bool);
-        }
-        if (f.name == "velocity") {
-            EXPECT_EQ(v.kind, FieldView::Kind::Vec3);
-        }
+        if (f.name == "useGravity") { EXPECT_EQ(v.kind, FieldView::Kind::Bool); }
+        if (f.name == "velocity") { EXPECT_EQ(v.kind, FieldView::Kind::Vec3); }
     }
     EXPECT_TRUE(sawMass);
 }

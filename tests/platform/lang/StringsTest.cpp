@@ -39,17 +39,17 @@ TEST(PluralRules, GiveEachLanguagesForms) {
         PluralForm form;
     };
     const Case cases[] = {
-        {PluralRule::One, 0, PluralForm::Other},      {PluralRule::One, 1, PluralForm::One},
-        {PluralRule::One, 2, PluralForm::Other},      {PluralRule::One, 11, PluralForm::Other},
-        {PluralRule::ZeroOne, 0, PluralForm::One},    {PluralRule::ZeroOne, 1, PluralForm::One},
-        {PluralRule::ZeroOne, 2, PluralForm::Other},  {PluralRule::Slavic, 1, PluralForm::One},
-        {PluralRule::Slavic, 21, PluralForm::One},    {PluralRule::Slavic, 101, PluralForm::One},
-        {PluralRule::Slavic, 11, PluralForm::Many},   {PluralRule::Slavic, 2, PluralForm::Few},
-        {PluralRule::Slavic, 4, PluralForm::Few},     {PluralRule::Slavic, 22, PluralForm::Few},
-        {PluralRule::Slavic, 12, PluralForm::Many},   {PluralRule::Slavic, 14, PluralForm::Many},
-        {PluralRule::Slavic, 5, PluralForm::Many},    {PluralRule::Slavic, 0, PluralForm::Many},
-        {PluralRule::Slavic, 111, PluralForm::Many},  {PluralRule::Slavic, 112, PluralForm::Many},
-        {PluralRule::None, 1, PluralForm::Other},     {PluralRule::None, 5, PluralForm::Other},
+        {PluralRule::One, 0, PluralForm::Other},     {PluralRule::One, 1, PluralForm::One},
+        {PluralRule::One, 2, PluralForm::Other},     {PluralRule::One, 11, PluralForm::Other},
+        {PluralRule::ZeroOne, 0, PluralForm::One},   {PluralRule::ZeroOne, 1, PluralForm::One},
+        {PluralRule::ZeroOne, 2, PluralForm::Other}, {PluralRule::Slavic, 1, PluralForm::One},
+        {PluralRule::Slavic, 21, PluralForm::One},   {PluralRule::Slavic, 101, PluralForm::One},
+        {PluralRule::Slavic, 11, PluralForm::Many},  {PluralRule::Slavic, 2, PluralForm::Few},
+        {PluralRule::Slavic, 4, PluralForm::Few},    {PluralRule::Slavic, 22, PluralForm::Few},
+        {PluralRule::Slavic, 12, PluralForm::Many},  {PluralRule::Slavic, 14, PluralForm::Many},
+        {PluralRule::Slavic, 5, PluralForm::Many},   {PluralRule::Slavic, 0, PluralForm::Many},
+        {PluralRule::Slavic, 111, PluralForm::Many}, {PluralRule::Slavic, 112, PluralForm::Many},
+        {PluralRule::None, 1, PluralForm::Other},    {PluralRule::None, 5, PluralForm::Other},
     };
     for (const Case& c : cases) EXPECT_EQ(pluralForm(c.rule, c.n), c.form) << "rule " << int(c.rule) << ", n " << c.n;
 }
@@ -69,11 +69,12 @@ TEST(Strings, ShowTheLanguageInUseWithPluralsAndFallBackToEnglish) {
     ASSERT_TRUE(s.setLanguage("ru"));
     EXPECT_EQ(s.text("title"), "Торт или фейк?");
     EXPECT_EQ(s.text("reward", {{"seconds", 3}}), "Награда через 3 с");
-    const std::map<int, std::string> russian = {{1, "1 победа"}, {3, "3 победы"}, {5, "5 побед"}, {11, "11 побед"}, {21, "21 победа"}};
+    const std::map<int, std::string> russian = {
+        {1, "1 победа"}, {3, "3 победы"}, {5, "5 побед"}, {11, "11 побед"}, {21, "21 победа"}};
     for (auto& [n, want] : russian) EXPECT_EQ(s.text("wins", {{"count", n}}), want);
-    EXPECT_EQ(s.text("only.en"), "English only");   // Russian lacks it
-    EXPECT_EQ(s.text("extra"), "余分");             // in no table but Japanese
-    EXPECT_EQ(s.text("nowhere"), "nowhere");        // in none: the id shows
+    EXPECT_EQ(s.text("only.en"), "English only");  // Russian lacks it
+    EXPECT_EQ(s.text("extra"), "余分");            // in no table but Japanese
+    EXPECT_EQ(s.text("nowhere"), "nowhere");       // in none: the id shows
     EXPECT_FALSE(s.setLanguage("xx"));
     EXPECT_EQ(s.language(), "ru");
     EXPECT_EQ(s.textIn("ja", "wins", {{"count", 1}}), "1勝");
@@ -92,8 +93,10 @@ TEST(Strings, ContentCheckListsEachGapOnce) {
                                 }));
     Strings t;
     t.loadTable("en", kEnglish, "en.json");
-    t.loadTable("de", R"({"texts": {"title": "x", "reward": "Belohnung", "wins": {"plural": "count", "one": "{count}", "other": "{n}"}, "only.en": "y"}})",
-                "de.json");
+    t.loadTable(
+        "de",
+        R"({"texts": {"title": "x", "reward": "Belohnung", "wins": {"plural": "count", "one": "{count}", "other": "{n}"}, "only.en": "y"}})",
+        "de.json");
     EXPECT_EQ(t.missingTexts(), (std::vector<std::string>{
                                     "de.json: texts.reward: placeholders differ from the English text's ({seconds})",
                                     "de.json: texts.wins: placeholders differ from the English text's ({count})",
@@ -112,7 +115,8 @@ TEST(Strings, BadTablesSayFileAndKey) {
         {R"({"name": 3, "texts": {}})", "x.json: name: expected a text, found a number"},
         {R"({"texts": []})", "x.json: texts: expected an object of id: text"},
         {R"({"texts": {"a": 1}})", "x.json: texts.a: expected a text or an object of plural forms, found a number"},
-        {R"({"texts": {"a": {"one": "x", "other": "y"}}})", "x.json: texts.a.plural: expected the name of the placeholder that counts"},
+        {R"({"texts": {"a": {"one": "x", "other": "y"}}})",
+         "x.json: texts.a.plural: expected the name of the placeholder that counts"},
         {R"({"plural": "slavic", "texts": {"a": {"plural": "n", "one": "x", "few": "y"}}})",
          "x.json: texts.a.many: missing; this language's plural rule needs it"},
         {R"({"plural": "none", "texts": {"a": {"plural": "n", "one": "x", "other": "y"}}})",
@@ -143,8 +147,8 @@ TEST(Locale, NamesBecomeTagsAndTheFirstSetVariableDecides) {
         {{{"LANG", "fr_FR.UTF-8"}}, {"fr-FR"}},
         {{{"LANG", "fr_FR.UTF-8"}, {"LC_MESSAGES", "tr_TR.UTF-8"}}, {"tr-TR"}},
         {{{"LANG", "fr_FR.UTF-8"}, {"LC_MESSAGES", "tr_TR"}, {"LC_ALL", "ja_JP.UTF-8"}}, {"ja-JP"}},
-        {{{"LANG", "fr_FR.UTF-8"}, {"LC_ALL", ""}}, {"fr-FR"}},    // empty counts as unset
-        {{{"LANG", "fr_FR.UTF-8"}, {"LC_ALL", "C"}}, {}},          // C: no language, so English
+        {{{"LANG", "fr_FR.UTF-8"}, {"LC_ALL", ""}}, {"fr-FR"}},  // empty counts as unset
+        {{{"LANG", "fr_FR.UTF-8"}, {"LC_ALL", "C"}}, {}},        // C: no language, so English
     };
     for (const Case& c : cases) {
         auto getenv = [&](const char* name) -> const char* {
@@ -162,9 +166,18 @@ TEST(Locale, PreferredTagsFindTheTableThatServesThem) {
         const char* code;
     };
     const Case cases[] = {
-        {{"de-DE"}, "de"},  {{"de-AT"}, "de"},      {{"pt-BR"}, "pt-BR"}, {{"pt-PT"}, "pt-BR"},
-        {{"pt"}, "pt-BR"},  {{"PT-br"}, "pt-BR"},   {{"es-MX"}, "es"},    {{"en-GB"}, "en"},
-        {{"ja-JP"}, "ja"},  {{"it-IT"}, ""},        {{}, ""},             {{"it-IT", "fr-CA", "de"}, "fr"},
+        {{"de-DE"}, "de"},
+        {{"de-AT"}, "de"},
+        {{"pt-BR"}, "pt-BR"},
+        {{"pt-PT"}, "pt-BR"},
+        {{"pt"}, "pt-BR"},
+        {{"PT-br"}, "pt-BR"},
+        {{"es-MX"}, "es"},
+        {{"en-GB"}, "en"},
+        {{"ja-JP"}, "ja"},
+        {{"it-IT"}, ""},
+        {{}, ""},
+        {{"it-IT", "fr-CA", "de"}, "fr"},
         {{"zh-Hant-TW", "en-US"}, "en"},
     };
     for (const Case& c : cases) EXPECT_EQ(matchLanguage(c.preferred, codes), c.code);

@@ -107,4 +107,4 @@ TEST_F(DataFolderTest, UnusableFolderGivesAMessageNamingIt) {
     }
 }
 
-} // namespace
+}  // namespace

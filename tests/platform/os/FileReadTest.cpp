@@ -32,8 +32,8 @@ TEST_F(FileReadTest, AFileIsReadWholeBytesAsTheyAre) {
     };
     std::string big(300000, 'x');
     big[12345] = '\0';
-    for (const Case& c : {Case{"empty", ""}, Case{"text", "{\"a\": 1}\n"}, Case{"binary", std::string("\0\xff\r\n", 4)},
-                          Case{"big", big}}) {
+    for (const Case& c :
+         {Case{"empty", ""}, Case{"text", "{\"a\": 1}\n"}, Case{"binary", std::string("\0\xff\r\n", 4)}, Case{"big", big}}) {
         const fs::path path = dir / c.name;
         std::ofstream(path, std::ios::binary) << c.bytes;
         const FileRead read = readWholeFile(path.string());
@@ -52,8 +52,7 @@ TEST_F(FileReadTest, WhatCannotBeReadIsOneMessageNamingThePath) {
     };
     for (const Case& c : {Case{dir / "nothing", true, "No such file or directory"},
                           Case{dir / "nothing" / "below", true, "No such file or directory"},
-                          Case{dir / "folder", false, "Is a directory"},
-                          Case{dir / "fifo", false, "not a regular file"}}) {
+                          Case{dir / "folder", false, "Is a directory"}, Case{dir / "fifo", false, "not a regular file"}}) {
         const FileRead read = readWholeFile(c.path.string());  // a FIFO with no writer must not block
         EXPECT_FALSE(read.ok()) << c.path;
         EXPECT_EQ(read.missing, c.missing) << c.path;

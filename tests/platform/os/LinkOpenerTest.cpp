@@ -91,10 +91,10 @@ TEST(LinkOpener, ALinkAskedForAgainWithinASecondOfTheLastTapIsIgnored) {
         const std::string& url;
         bool opens;
     } taps[] = {
-        {0.0, ad, true},        {0.3, ad, false},     {0.6, ad, false}, {0.9, ad, false},
-        {0.95, privacy, true},  // another link is not held up
-        {1.899, ad, false},     // 0.999 s after the last tap, though 1.9 s after the page opened
-        {2.9, ad, true},        // a full second of quiet
+        {0.0, ad, true},       {0.3, ad, false},      {0.6, ad, false},
+        {0.9, ad, false},      {0.95, privacy, true},  // another link is not held up
+        {1.899, ad, false},                            // 0.999 s after the last tap, though 1.9 s after the page opened
+        {2.9, ad, true},                               // a full second of quiet
         {2.95, privacy, true},
     };
     for (const Tap& t : taps) {
@@ -186,4 +186,4 @@ TEST_F(OpenModeTest, MissingOpenerIsAMessageNotACrash) {
     EXPECT_EQ(links.runningCount(), 0u);
 }
 
-} // namespace
+}  // namespace

@@ -54,8 +54,7 @@ TEST_P(DropTest, LandsOnceAndComesToRest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, DropTest,
-                         ::testing::Values(DropCase{"Sphere", ShapeKind::Sphere, 0.5f},
-                                           DropCase{"Box", ShapeKind::Box, 0.5f},
+                         ::testing::Values(DropCase{"Sphere", ShapeKind::Sphere, 0.5f}, DropCase{"Box", ShapeKind::Box, 0.5f},
                                            DropCase{"Capsule", ShapeKind::Capsule, 0.75f},
                                            DropCase{"Cylinder", ShapeKind::Cylinder, 0.75f}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -83,8 +82,7 @@ TEST(Contacts, KinematicStrawThroughTriggerEntersStaysAndExits) {
     BodyDesc cup = boxDesc(10, {0.0f, 0.0f, 0.0f}, {2.0f, 2.0f, 2.0f});
     cup.trigger = true;
     world.create(cup);
-    BodyId straw = world.create(boxDesc(20, {-3.05f, 0.0f, 0.0f}, {0.2f, 3.0f, 0.2f},
-                                        MotionKind::Kinematic));
+    BodyId straw = world.create(boxDesc(20, {-3.05f, 0.0f, 0.0f}, {0.2f, 3.0f, 0.2f}, MotionKind::Kinematic));
 
     std::string seen;
     int overlapping = 0;
@@ -101,8 +99,7 @@ TEST(Contacts, KinematicStrawThroughTriggerEntersStaysAndExits) {
         }
     }
     ASSERT_EQ(overlapping, 22);
-    std::string expected = std::string(19, '.') + "E" + std::string(21, 'S') + "X" +
-                           std::string(18, '.');
+    std::string expected = std::string(19, '.') + "E" + std::string(21, 'S') + "X" + std::string(18, '.');
     EXPECT_EQ(seen, expected);
     EXPECT_NEAR(world.getPose(straw).position.x, 2.95f, 1e-4f);
 }
@@ -134,8 +131,7 @@ TEST(Contacts, BodyLeavingTheWorldInsideTriggerExits) {
         BodyDesc zone = boxDesc(1, {0.0f, 0.0f, 0.0f}, {2.0f, 2.0f, 2.0f});
         zone.trigger = true;
         world.create(zone);
-        BodyId stone = world.create(boxDesc(2, {0.0f, 0.0f, 0.0f}, {0.5f, 0.5f, 0.5f},
-                                            MotionKind::Kinematic));
+        BodyId stone = world.create(boxDesc(2, {0.0f, 0.0f, 0.0f}, {0.5f, 0.5f, 0.5f}, MotionKind::Kinematic));
         world.step(kStep);
         EXPECT_EQ(eventLetters(world.events()), "E");
         world.step(kStep);

@@ -26,9 +26,9 @@ BodyDesc floatingBox(float mass) {
 struct PushCase {
     const char* name;
     ForceKind kind;
-    bool everyStep;       // added before every step, or once before the first
+    bool everyStep;  // added before every step, or once before the first
     glm::vec3 amount;
-    glm::vec3 velocity;   // expected after the steps, for a 2 kg body
+    glm::vec3 velocity;  // expected after the steps, for a 2 kg body
 };
 
 class PushTest : public ::testing::TestWithParam<PushCase> {};
@@ -46,9 +46,8 @@ TEST_P(PushTest, MovesTheBodyAsNewtonSays) {
     }
     glm::vec3 velocity = world.getVelocity(body);
     glm::vec3 position = world.getPose(body).position;
-    glm::vec3 expectedPosition = push.everyStep
-                                     ? push.velocity * kStep * float(kSteps + 1) * 0.5f
-                                     : push.velocity * kStep * float(kSteps);
+    glm::vec3 expectedPosition =
+        push.everyStep ? push.velocity * kStep * float(kSteps + 1) * 0.5f : push.velocity * kStep * float(kSteps);
     for (int axis = 0; axis < 3; ++axis) {
         EXPECT_NEAR(velocity[axis], push.velocity[axis], 1e-4f) << "axis " << axis;
         EXPECT_NEAR(position[axis], expectedPosition[axis], 1e-3f) << "axis " << axis;
@@ -141,10 +140,8 @@ TEST(Motion, KinematicBodyMadeDynamicFalls) {
 TEST(Motion, KinematicPusherMovesDynamicBox) {
     PhysicsWorld world;
     world.create(floorDesc(1));
-    BodyId pusher = world.create(boxDesc(2, {-2.0f, 0.5f, 0.0f}, {1.0f, 1.0f, 1.0f},
-                                         MotionKind::Kinematic));
-    BodyId crate = world.create(boxDesc(3, {0.0f, 0.5f, 0.0f}, {1.0f, 1.0f, 1.0f},
-                                        MotionKind::Dynamic));
+    BodyId pusher = world.create(boxDesc(2, {-2.0f, 0.5f, 0.0f}, {1.0f, 1.0f, 1.0f}, MotionKind::Kinematic));
+    BodyId crate = world.create(boxDesc(3, {0.0f, 0.5f, 0.0f}, {1.0f, 1.0f, 1.0f}, MotionKind::Dynamic));
     for (int i = 1; i <= 50; ++i) {
         world.setPose(pusher, Pose{{-2.0f + 0.05f * float(i), 0.5f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}});
         world.step(kStep);

@@ -50,10 +50,10 @@ inline std::string eventLetters(const std::vector<engine::ContactEvent>& events)
     std::string letters;
     for (const engine::ContactEvent& event : events) {
         switch (event.kind) {
-        case engine::ContactKind::TriggerEnter: letters += 'E'; break;
-        case engine::ContactKind::TriggerStay: letters += 'S'; break;
-        case engine::ContactKind::TriggerExit: letters += 'X'; break;
-        case engine::ContactKind::CollisionEnter: letters += 'C'; break;
+            case engine::ContactKind::TriggerEnter: letters += 'E'; break;
+            case engine::ContactKind::TriggerStay: letters += 'S'; break;
+            case engine::ContactKind::TriggerExit: letters += 'X'; break;
+            case engine::ContactKind::CollisionEnter: letters += 'C'; break;
         }
     }
     return letters;

@@ -20,8 +20,8 @@ constexpr glm::vec3 kDown{0.0f, -1.0f, 0.0f};
 struct FaceCase {
     const char* name;
     ShapeDesc shape;
-    glm::vec3 origin;     // ray start; the ray goes along +x
-    float distance;       // to the shape's surface
+    glm::vec3 origin;       // ray start; the ray goes along +x
+    float distance;         // to the shape's surface
     float normalX = -1.0f;  // of the surface there
 };
 
@@ -64,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaceCase{"CapsuleSide", shape(ShapeKind::Capsule, {}, 0.5f, 3.0f, {}), {0, 0, 0}, 4.5f},
         FaceCase{"CapsuleCap", shape(ShapeKind::Capsule, {}, 0.5f, 3.0f, {}), {0, 1.4f, 0}, 4.5f + 0.5f - 0.3f, -0.6f},
         FaceCase{"CylinderSide", shape(ShapeKind::Cylinder, {}, 0.8f, 2.0f, {}), {0, 0.9f, 0}, 4.2f},
-        FaceCase{"CenteredBox", shape(ShapeKind::Box, {1.0f, 1.0f, 1.0f}, 0.5f, 1.0f, {-2.0f, 3.0f, 0.0f}), {0, 3.0f, 0}, 2.5f}),
+        FaceCase{
+            "CenteredBox", shape(ShapeKind::Box, {1.0f, 1.0f, 1.0f}, 0.5f, 1.0f, {-2.0f, 3.0f, 0.0f}), {0, 3.0f, 0}, 2.5f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Above a cylinder's top (y = 1) there is nothing; a centred box is not where its body is.
@@ -87,8 +88,7 @@ class RowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (int i = 0; i < 3; ++i) {
-            boxes[i] = world.create(boxDesc(uint64_t(i + 1), {2.0f + 2.0f * float(i), 0.0f, 0.0f},
-                                            {1.0f, 1.0f, 1.0f}));
+            boxes[i] = world.create(boxDesc(uint64_t(i + 1), {2.0f + 2.0f * float(i), 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}));
         }
         BodyDesc zone = boxDesc(9, {1.0f, 0.0f, 0.0f}, {0.4f, 1.0f, 1.0f});
         zone.trigger = true;

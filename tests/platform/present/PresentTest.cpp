@@ -36,7 +36,7 @@ bool isBerry(Rgb c) { return c.r > 60 && c.r > c.g + 35 && c.r > c.b + 35; }
 bool isMagenta(Rgb c) { return c.r > 150 && c.b > 150 && c.g < 90 && std::abs(c.r - c.b) < 60; }
 bool isWhite(Rgb c) { return c.r > 235 && c.g > 235 && c.b > 235; }
 
-constexpr Rgb kBarColour{23, 23, 28};     // the renderer's letterbox bars
+constexpr Rgb kBarColour{23, 23, 28};      // the renderer's letterbox bars
 constexpr Rgb kButtonGreen{59, 209, 111};  // PlayButton's #3BD16F
 
 std::ostream& operator<<(std::ostream& out, Rgb c) { return out << c.r << "," << c.g << "," << c.b; }
@@ -79,8 +79,8 @@ struct Picture {
     int differingPixels(const Picture& other) const {
         int count = 0;
         for (std::size_t i = 0; i < pixels.size(); i += 4)
-            count += pixels[i] != other.pixels[i] || pixels[i + 1] != other.pixels[i + 1] ||
-                     pixels[i + 2] != other.pixels[i + 2];
+            count +=
+                pixels[i] != other.pixels[i] || pixels[i + 1] != other.pixels[i + 1] || pixels[i + 2] != other.pixels[i + 2];
         return count;
     }
 };
@@ -176,7 +176,8 @@ TEST_F(PresentTest, LetterboxBarsLieOutsideTheView) {
         };
         for (auto [inside, outside] : edges) {
             EXPECT_FALSE(near(p.pixel(inside.x, inside.y), kBarColour, 20)) << "at " << inside.x << "," << inside.y;
-            const bool roomForABar = outside.x < lo.x - 1 || outside.x > hi.x + 1 || outside.y < lo.y - 1 || outside.y > hi.y + 1;
+            const bool roomForABar =
+                outside.x < lo.x - 1 || outside.x > hi.x + 1 || outside.y < lo.y - 1 || outside.y > hi.y + 1;
             if (roomForABar) {
                 EXPECT_TRUE(near(p.pixel(outside.x, outside.y), kBarColour, 2))
                     << "at " << outside.x << "," << outside.y << ": " << p.pixel(outside.x, outside.y);

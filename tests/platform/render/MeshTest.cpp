@@ -60,8 +60,9 @@ TEST(MeshTest, EveryShapeFitsItsUnitBoundsWithUnitNormalsAndOutwardWinding) {
             EXPECT_LE(glm::length(v.position), 0.9f);  // no stray vertex outside the shape
         }
         for (std::size_t t = 0; t < mesh.indices.size(); t += 3) {
-            ASSERT_LT(*std::max_element(mesh.indices.begin() + std::ptrdiff_t(t), mesh.indices.begin() + std::ptrdiff_t(t + 3)),
-                      mesh.vertices.size());
+            ASSERT_LT(
+                *std::max_element(mesh.indices.begin() + std::ptrdiff_t(t), mesh.indices.begin() + std::ptrdiff_t(t + 3)),
+                mesh.vertices.size());
             const glm::vec3 n = faceNormal(mesh, t);
             const glm::vec3 smooth = mesh.vertices[mesh.indices[t]].normal + mesh.vertices[mesh.indices[t + 1]].normal +
                                      mesh.vertices[mesh.indices[t + 2]].normal;
@@ -96,8 +97,8 @@ TEST(MeshTest, NamesRoundTrip) {
 // ---------------------------------------------------------------------------------------------
 // Blend shapes
 
-const Deformation kDeformations[] = {Deformation::Squash, Deformation::Split, Deformation::PressIn,
-                                     Deformation::Stretch, Deformation::Bend, Deformation::Pop};
+const Deformation kDeformations[] = {Deformation::Squash,  Deformation::Split, Deformation::PressIn,
+                                     Deformation::Stretch, Deformation::Bend,  Deformation::Pop};
 
 TEST(BlendMeshTest, WeightZeroIsTheBaseAndTargetsKeepTheLayout) {
     const MeshData sphere = generateMesh({MeshShape::Sphere, 16});
@@ -163,11 +164,11 @@ TEST(BlendMeshTest, EachDeformationHasItsShape) {
 }
 
 TEST(BlendMeshTest, PopSwellsThenShrinksAway) {
-    EXPECT_NEAR(blendFactor(Deformation::Pop, 60.0f), 1.0f, 1e-5f);    // the 1.5x target
+    EXPECT_NEAR(blendFactor(Deformation::Pop, 60.0f), 1.0f, 1e-5f);  // the 1.5x target
     EXPECT_GT(blendFactor(Deformation::Pop, 30.0f), 0.5f);
     const float end = blendFactor(Deformation::Pop, 100.0f);
-    EXPECT_NEAR(1.0f + 0.5f * end, 0.05f, 1e-4f);                      // 5% of the base size
-    EXPECT_EQ(blendFactor(Deformation::Squash, 150.0f), 1.0f);         // weights clamp
+    EXPECT_NEAR(1.0f + 0.5f * end, 0.05f, 1e-4f);               // 5% of the base size
+    EXPECT_EQ(blendFactor(Deformation::Squash, 150.0f), 1.0f);  // weights clamp
     EXPECT_EQ(blendFactor(Deformation::Squash, -5.0f), 0.0f);
     EXPECT_FLOAT_EQ(blendFactor(Deformation::Bend, 25.0f), 0.25f);
 }
@@ -193,7 +194,8 @@ TEST(ContactShadowTest, LowestPointFollowsRotationAndScale) {
     for (const Case& c : cases) {
         const MeshData mesh = generateMesh({c.shape});
         float lowestVertex = 1e9f;
-        for (const MeshVertex& v : mesh.vertices) lowestVertex = std::min(lowestVertex, (c.model * glm::vec4(v.position, 1)).y);
+        for (const MeshVertex& v : mesh.vertices)
+            lowestVertex = std::min(lowestVertex, (c.model * glm::vec4(v.position, 1)).y);
         EXPECT_NEAR(lowestPoint(c.shape, 0.0f, c.model, mesh.boundsMin, mesh.boundsMax), c.lowest, 1e-3f) << int(c.shape);
         EXPECT_NEAR(lowestVertex, c.lowest, 0.01f) << int(c.shape);
     }

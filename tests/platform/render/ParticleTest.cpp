@@ -9,7 +9,7 @@ using namespace engine;
 
 namespace {
 
-const ParticleKind kKinds[] = {ParticleKind::Confetti, ParticleKind::Splash, ParticleKind::Sparkle,
+const ParticleKind kKinds[] = {ParticleKind::Confetti,  ParticleKind::Splash,  ParticleKind::Sparkle,
                                ParticleKind::Explosion, ParticleKind::Glitter, ParticleKind::Puff};
 
 std::vector<ParticleSprite> run(ParticleSettings settings, int steps) {

@@ -108,10 +108,10 @@ protected:
     glm::ivec2 size{0};
 };
 
-#define EXPECT_RGB_NEAR(actual, expected, tolerance)                                              \
-    EXPECT_TRUE(near(actual, expected, tolerance))                                                \
-        << "got " << (actual).r << "," << (actual).g << "," << (actual).b << " wanted "           \
-        << (expected).r << "," << (expected).g << "," << (expected).b
+#define EXPECT_RGB_NEAR(actual, expected, tolerance)                                                           \
+    EXPECT_TRUE(near(actual, expected, tolerance))                                                             \
+        << "got " << (actual).r << "," << (actual).g << "," << (actual).b << " wanted " << (expected).r << "," \
+        << (expected).g << "," << (expected).b
 
 TEST_F(RenderTest, BackgroundIsAVerticalGradientFromBottomToTop) {
     RenderFrame frame = frameFor(gpu->drawableSize());
@@ -208,8 +208,8 @@ TEST_F(RenderTest, ParticleBurstShowsColouredPixels) {
 
 TEST_F(RenderTest, BlendWeightChangesTheSilhouette) {
     const Rgb sky = bytes(kSky);
-    for (Deformation deformation : {Deformation::Squash, Deformation::Split, Deformation::PressIn,
-                                    Deformation::Stretch, Deformation::Bend, Deformation::Pop}) {
+    for (Deformation deformation : {Deformation::Squash, Deformation::Split, Deformation::PressIn, Deformation::Stretch,
+                                    Deformation::Bend, Deformation::Pop}) {
         SCOPED_TRACE(deformationName(deformation));
         RenderFrame frame = frameFor(gpu->drawableSize());
         MeshDraw draw = object(MeshShape::Sphere, {0, 0, 0}, {1.0f, 0.8f, 0.2f, 1}, 1.6f);
@@ -252,12 +252,8 @@ TEST_F(RenderTest, BlendWeightChangesTheSilhouette) {
             EXPECT_LT(extent(full).y, extent(base).y * 6 / 10);
             EXPECT_GT(extent(full).x, extent(base).x * 12 / 10);
         }
-        if (deformation == Deformation::Pop) {
-            EXPECT_LT(count(full), count(base) * 3 / 4);
-        }
-        if (deformation == Deformation::Stretch) {
-            EXPECT_GT(count(full), count(base) * 11 / 10);
-        }
+        if (deformation == Deformation::Pop) { EXPECT_LT(count(full), count(base) * 3 / 4); }
+        if (deformation == Deformation::Stretch) { EXPECT_GT(count(full), count(base) * 11 / 10); }
     }
 }
 

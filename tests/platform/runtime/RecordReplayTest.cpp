@@ -19,8 +19,8 @@ struct Seen {
     glm::vec2 position, delta;
     bool held, pressed, released;
     bool operator==(const Seen& o) const {
-        return frame == o.frame && position == o.position && delta == o.delta && held == o.held &&
-               pressed == o.pressed && released == o.released;
+        return frame == o.frame && position == o.position && delta == o.delta && held == o.held && pressed == o.pressed &&
+               released == o.released;
     }
 };
 

@@ -108,10 +108,10 @@ TEST(RuntimePhysics, ForcesMoveBodiesAsTheirModeAndMassSay) {
         glm::vec3 acceleration;  // for continuous pushes
         glm::vec3 kick;          // velocity given at once by a single push
     } cases[] = {
-        {"Force", {0, 0, 0}, glm::vec3(4, 0, 0) / 2.0f, {0, 0, 0}},      // a = F / m
-        {"Acceleration", {0, 2, 0}, {0, 0, 3}, {0, 0, 0}},               // whatever the mass
-        {"Impulse", {0, 4, 0}, {0, 0, 0}, glm::vec3(3, 0, 0) / 2.0f},    // dv = J / m
-        {"VelocityChange", {0, 6, 0}, {0, 0, 0}, {0, 0, -1.5f}},         // whatever the mass
+        {"Force", {0, 0, 0}, glm::vec3(4, 0, 0) / 2.0f, {0, 0, 0}},    // a = F / m
+        {"Acceleration", {0, 2, 0}, {0, 0, 3}, {0, 0, 0}},             // whatever the mass
+        {"Impulse", {0, 4, 0}, {0, 0, 0}, glm::vec3(3, 0, 0) / 2.0f},  // dv = J / m
+        {"VelocityChange", {0, 6, 0}, {0, 0, 0}, {0, 0, -1.5f}},       // whatever the mass
         {"Falling", {0, 20, 0}, {0, -kGravity, 0}, {0, 0, 0}},
     };
     for (const Case& c : cases) {

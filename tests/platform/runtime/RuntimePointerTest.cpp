@@ -83,7 +83,8 @@ TEST(RuntimePointer, AScriptedDragReachesTheColliderHooksWithThePointerPath) {
     for (int i = 0; i < 60; ++i) {
         size_t before = log.events.size();
         run.frame();
-        for (size_t k = before; k < log.events.size(); ++k) heard.push_back({log.events[k].kind, run.runtime().pointer().position});
+        for (size_t k = before; k < log.events.size(); ++k)
+            heard.push_back({log.events[k].kind, run.runtime().pointer().position});
     }
 
     ASSERT_GE(heard.size(), 3u);

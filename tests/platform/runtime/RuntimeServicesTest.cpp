@@ -103,7 +103,8 @@ TEST(RuntimeServices, AHostileSceneAtAHandOffIsRefusedWithOneLineAndTheGameGoesO
     } cases[] = {
         {"bad_number", "bad_number.json: not valid JSON: "},
         {"bad_look", "bad_look.json: /: look.lightDirection: expected numbers in the array"},
-        {"bad_prefab_cycle", "bad_prefab_cycle.json: /Outer/Inner: prefab: the prefab \"loop\" contains itself: loop > loop"},
+        {"bad_prefab_cycle",
+         "bad_prefab_cycle.json: /Outer/Inner: prefab: the prefab \"loop\" contains itself: loop > loop"},
         {"bad_nesting", "bad_nesting.json: /n/n/n"},
     };
     WarningCapture warnings;

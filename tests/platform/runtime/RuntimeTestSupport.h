@@ -80,7 +80,8 @@ public:
     void onPointerUp() override { add("up"); }
     void Clicked() { add("click"); }
     static const BehaviourType& Type() {
-        static const auto type = BehaviourType::make<PointerLog>("PointerLog", {}, {operation("Clicked", &PointerLog::Clicked)});
+        static const auto type =
+            BehaviourType::make<PointerLog>("PointerLog", {}, {operation("Clicked", &PointerLog::Clicked)});
         return type;
     }
     const BehaviourType& type() const override { return Type(); }
@@ -163,8 +164,8 @@ public:
 };
 
 inline void registerTestBehaviours() {
-    for (const BehaviourType* t : {&ContactLog::Type(), &PointerLog::Type(), &Slide::Type(), &Push::Type(),
-                                   &Saver::Type(), &Hopper::Type()})
+    for (const BehaviourType* t :
+         {&ContactLog::Type(), &PointerLog::Type(), &Slide::Type(), &Push::Type(), &Saver::Type(), &Hopper::Type()})
         BehaviourRegistry::add(*t);
 }
 
@@ -230,7 +231,10 @@ public:
         if (!e) ADD_FAILURE() << "no entity " << path;
         return *e;
     }
-    template <class B> B& behaviour(const std::string& path) { return *entity(path).behaviour<B>(); }
+    template <class B>
+    B& behaviour(const std::string& path) {
+        return *entity(path).behaviour<B>();
+    }
 
     // Ends the run (the quit event) and returns the lines of the trace file.
     std::vector<std::string> finish() {

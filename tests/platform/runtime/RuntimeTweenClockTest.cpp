@@ -45,7 +45,8 @@ public:
 private:
     void begin() {
         startedAt = world().time;
-        tweenValue(entity(), [this] { return single_; }, [this](float v) { single_ = v; }, 1.0f, kSingle)
+        tweenValue(
+            entity(), [this] { return single_; }, [this](float v) { single_ = v; }, 1.0f, kSingle)
             .ease(Ease::Linear)
             .onComplete([this] { singleEnded = world().time; });
         chainStep(0);
@@ -53,7 +54,8 @@ private:
     void chainStep(int step) {
         step_ = step;
         chain_ = 0.0f;
-        tweenValue(entity(), [this] { return chain_; }, [this](float v) { chain_ = v; }, 1.0f, kChain[step])
+        tweenValue(
+            entity(), [this] { return chain_; }, [this](float v) { chain_ = v; }, 1.0f, kChain[step])
             .ease(Ease::Linear)
             .onComplete([this, step] {
                 chainEnded[step] = world().time;

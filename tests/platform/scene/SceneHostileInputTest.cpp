@@ -41,10 +41,8 @@ void expectRefused(SceneLoader& loader, const Case& c) {
     const std::string shown = c.text.substr(0, 120);
     EXPECT_FALSE(r.ok) << shown;
     ASSERT_EQ(r.errors.size(), 1u) << shown << "\n" << (r.errors.empty() ? "" : r.errors[0] + "\n" + r.errors.back());
-    if (c.prefixOnly)
-        EXPECT_EQ(r.errors[0].rfind(c.expected, 0), 0u) << r.errors[0];
-    else
-        EXPECT_EQ(r.errors[0], c.expected);
+    if (c.prefixOnly) EXPECT_EQ(r.errors[0].rfind(c.expected, 0), 0u) << r.errors[0];
+    else EXPECT_EQ(r.errors[0], c.expected);
     EXPECT_EQ(world.entityCount(), 0u) << "a refused scene leaves nothing behind";
     EXPECT_TRUE(world.currentScene().empty());
 }
@@ -67,7 +65,8 @@ TEST(SceneHostileInput, TheLookBlockIsTypeCheckedAndKnowsItsKeys) {
     SceneLoader loader(kContent);
     const Case cases[] = {
         {R"({"look": {"lightDirection": ["a", 0, 0]}})", "test.json: /: look.lightDirection: expected numbers in the array"},
-        {R"({"look": {"lightDirection": [0, 1]}})", "test.json: /: look.lightDirection: expected an array of 3 numbers, found a list"},
+        {R"({"look": {"lightDirection": [0, 1]}})",
+         "test.json: /: look.lightDirection: expected an array of 3 numbers, found a list"},
         {R"({"look": {"ambient": "bright"}})", "test.json: /: look.ambient: expected a number, found the text \"bright\""},
         {R"({"look": {"ambient": 1e300}})",
          "test.json: /: look.ambient: expected a number from -3.4e38 to 3.4e38, found the number 1e+300"},
@@ -107,7 +106,8 @@ TEST(SceneHostileInput, APrefabThatContainsItselfIsRefusedNamingTheChain) {
     World world;
     SceneLoadReport ok = loader.loadText(world, R"({"entities": [
         {"name": "L", "prefab": "button", "children": [{"name": "In", "prefab": "tower"}]},
-        {"name": "R", "prefab": "button"}]})", "test.json", "t");
+        {"name": "R", "prefab": "button"}]})",
+                                         "test.json", "t");
     ASSERT_TRUE(ok.ok) << ok.errors[0];
     EXPECT_NE(world.findByPath("/L/In/U/V/W"), nullptr);
     EXPECT_NE(world.findByPath("/R/Label"), nullptr);
@@ -152,7 +152,8 @@ TEST(SceneHostileInput, NumbersOutsideTheirFieldsRangeAreFaults) {
         {R"({"entities": [{"name": "A", "components": {"Canvas": {"order": 3000000000}}}]})",
          "test.json: /A: Canvas.order: expected a whole number from -2147483648 to 2147483647, found the number 3000000000"},
         {R"({"entities": [{"name": "A", "components": {"Canvas": {"order": 18446744073709551615}}}]})",
-         "test.json: /A: Canvas.order: expected a whole number from -2147483648 to 2147483647, found the number 18446744073709551615"},
+         "test.json: /A: Canvas.order: expected a whole number from -2147483648 to 2147483647, found the number "
+         "18446744073709551615"},
         {R"({"materials": {"M": {"smoothness": 1e100}}})",
          "test.json: /: materials.M.smoothness: expected a number from -3.4e38 to 3.4e38, found the number 1e+100"},
         {R"({"materials": {"M": {"color": [1e100, 0, 0]}}})",

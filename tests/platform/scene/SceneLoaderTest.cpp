@@ -113,7 +113,8 @@ TEST_F(SceneTest, EveryFaultIsOneMessageNamingFileEntityAndKey) {
         const char* expected;
     } cases[] = {
         {R"({"entities": [{"name": "A", "behaviours": [{"type": "Nope"}]}]})", "test.json: /A: Nope: unknown behaviour"},
-        {R"({"entities": [{"name": "A", "behaviours": [{"type": "Lamp", "sped": 1}]}]})", "test.json: /A: Lamp.sped: unknown field"},
+        {R"({"entities": [{"name": "A", "behaviours": [{"type": "Lamp", "sped": 1}]}]})",
+         "test.json: /A: Lamp.sped: unknown field"},
         {R"({"entities": [{"name": "A", "behaviours": [{"type": "Lamp", "count": "x"}]}]})",
          "test.json: /A: Lamp.count: expected a whole number, found the text \"x\""},
         {R"({"entities": [{"name": "A", "behaviours": [{"type": "Lamp", "bulb": "/Missing"}]}]})",
@@ -134,8 +135,10 @@ TEST_F(SceneTest, EveryFaultIsOneMessageNamingFileEntityAndKey) {
         {R"({"entities": [{"name": "A", "components": {"MeshRenderer": {"materials": ["Gold"]}}}]})",
          "test.json: /A: MeshRenderer.materials: no material \"Gold\""},
         {R"({"entities": [{"name": 7}]})", "test.json: /: name: every entity needs a name"},
-        {R"({"entities": [{"name": "A", "children": [5]}]})", "test.json: /A/?: an entity must be an object, found the number 5"},
-        {R"({"materials": {"Red": {"shine": 1}}, "entities": []})", "test.json: /: materials.Red.shine: unknown key (color, smoothness, unlit)"},
+        {R"({"entities": [{"name": "A", "children": [5]}]})",
+         "test.json: /A/?: an entity must be an object, found the number 5"},
+        {R"({"materials": {"Red": {"shine": 1}}, "entities": []})",
+         "test.json: /: materials.Red.shine: unknown key (color, smoothness, unlit)"},
         {R"({"entities": [)", "test.json: not valid JSON"},
         {R"({"generator": 5, "entities": []})",
          "test.json: /: generator: expected the path of the script that writes this file, found the number 5"},
@@ -172,7 +175,8 @@ TEST_F(SceneTest, AMissingOrFaultySceneLeavesTheRunningSceneAsItWas) {
 TEST_F(SceneTest, ASceneLoadEndsTheOldScenesCallsRoutinesAndTweensButNotThoseOfPersistentEntities) {
     ASSERT_TRUE(load(R"({"entities": [
         {"name": "Old", "behaviours": [{"type": "Lamp"}]},
-        {"name": "Keeper", "persistent": true, "behaviours": [{"type": "Lamp"}]}]})").ok);
+        {"name": "Keeper", "persistent": true, "behaviours": [{"type": "Lamp"}]}]})")
+                    .ok);
     frame(world);
     Lamp* old = world.findByName("Old")->behaviour<Lamp>();
     Lamp* keeper = world.findByName("Keeper")->behaviour<Lamp>();
@@ -215,7 +219,8 @@ TEST_F(SceneTest, ASceneOwnMaterialsPatchTheSharedOnesAndEveryLoadMakesItsOwn) {
     EXPECT_NE(again, a[0]);
     EXPECT_EQ(again->color, glm::vec4(0, 0, 0, 1)) << "a change made in one load stays out of the next";
 
-    SceneLoadReport gone = load(R"({"materials": {"Red": null}, "entities": [{"name": "A", "behaviours": [{"type": "Lamp", "mats": ["Red"]}]}]})");
+    SceneLoadReport gone = load(
+        R"({"materials": {"Red": null}, "entities": [{"name": "A", "behaviours": [{"type": "Lamp", "mats": ["Red"]}]}]})");
     ASSERT_EQ(gone.errors.size(), 1u);
     EXPECT_EQ(gone.errors[0], "test.json: /A: Lamp.mats: no material \"Red\" in the scene or content/materials.json");
 }
@@ -252,7 +257,8 @@ TEST(SceneMaterials, GroupFilesAddToTheSharedListAndANameGivenTwiceIsAFault) {
     }
 
     // A hostile group file is one fault too: nested far past what a copy of it would survive.
-    write(root / "materials" / "knife.json", ("{\"Deep\": " + std::string(100000, '[') + std::string(100000, ']') + "}").c_str());
+    write(root / "materials" / "knife.json",
+          ("{\"Deep\": " + std::string(100000, '[') + std::string(100000, ']') + "}").c_str());
     World deep;
     SceneLoadReport tooDeep = loader.loadText(deep, scene, "test.json", "t");
     ASSERT_EQ(tooDeep.errors.size(), 1u);

@@ -72,9 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsReadOnlyTest,
     ::testing::Values(ReadOnlyCase{"ReadOnlyFile", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
                                    fs::perms::all},
-                      ReadOnlyCase{"ReadOnlyFolder", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                                         fs::perms::group_write | fs::perms::others_read |
-                                                         fs::perms::others_write,
+                      ReadOnlyCase{"ReadOnlyFolder",
+                                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                       fs::perms::group_write | fs::perms::others_read | fs::perms::others_write,
                                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                        fs::perms::others_read | fs::perms::others_exec},
                       ReadOnlyCase{"Both", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
@@ -132,7 +132,7 @@ struct NotAFileCase {
     const char* label;
     const char* name;  // made at this name in the folder
     enum Kind { fifo, deviceLink, directory } kind;
-    bool movedAside;   // a directory is a damaged settings file; a FIFO or device is refused
+    bool movedAside;  // a directory is a damaged settings file; a FIFO or device is refused
 };
 
 class SettingsNotAFileTest : public StoreFolderTest, public ::testing::WithParamInterface<NotAFileCase> {};
@@ -141,12 +141,8 @@ TEST_P(SettingsNotAFileTest, IsRefusedInOneLineWithoutBlocking) {
     const NotAFileCase& c = GetParam();
     const std::string made = folder + "/" + c.name;
     // A companion file is odd next to a good database of ours.
-    if (made != dbPath()) {
-        ASSERT_EQ(runSql("CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, value NOT NULL)"), "");
-    }
-    if (c.kind == NotAFileCase::fifo) {
-        ASSERT_EQ(mkfifo(made.c_str(), 0666), 0);
-    }
+    if (made != dbPath()) { ASSERT_EQ(runSql("CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, value NOT NULL)"), ""); }
+    if (c.kind == NotAFileCase::fifo) { ASSERT_EQ(mkfifo(made.c_str(), 0666), 0); }
     if (c.kind == NotAFileCase::deviceLink) fs::create_symlink("/dev/zero", made);
     if (c.kind == NotAFileCase::directory) fs::create_directory(made);
 
@@ -170,14 +166,13 @@ TEST_P(SettingsNotAFileTest, IsRefusedInOneLineWithoutBlocking) {
     EXPECT_EQ(opened.store.getInt("Win"), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SettingsNotAFileTest,
-    ::testing::Values(NotAFileCase{"Fifo", "settings.db", NotAFileCase::fifo, false},
-                      NotAFileCase{"FifoAsWal", "settings.db-wal", NotAFileCase::fifo, false},
-                      NotAFileCase{"FifoAsShm", "settings.db-shm", NotAFileCase::fifo, false},
-                      NotAFileCase{"DeviceLink", "settings.db", NotAFileCase::deviceLink, false},
-                      NotAFileCase{"Directory", "settings.db", NotAFileCase::directory, true}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsNotAFileTest,
+                         ::testing::Values(NotAFileCase{"Fifo", "settings.db", NotAFileCase::fifo, false},
+                                           NotAFileCase{"FifoAsWal", "settings.db-wal", NotAFileCase::fifo, false},
+                                           NotAFileCase{"FifoAsShm", "settings.db-shm", NotAFileCase::fifo, false},
+                                           NotAFileCase{"DeviceLink", "settings.db", NotAFileCase::deviceLink, false},
+                                           NotAFileCase{"Directory", "settings.db", NotAFileCase::directory, true}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // --- A database of another program ----------------------------------------------------------
 

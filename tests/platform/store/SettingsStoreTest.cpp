@@ -25,7 +25,6 @@ protected:
         sqlite3_close(db);
         return type;
     }
-
 };
 
 TEST_F(SettingsStoreTest, AbsentKeysReadAsZeroAndEmpty) {
@@ -68,8 +67,8 @@ TEST_F(SettingsStoreTest, StoredTypeDecidesWhatReadsSee) {
 }
 
 TEST_F(SettingsStoreTest, KeysAndValuesAreStoredVerbatim) {
-    const std::vector<std::string> keys = {
-        "it's", "\"quoted\"", "x'); DROP TABLE settings; --", "", "ключ", std::string("nul\0inside", 10)};
+    const std::vector<std::string> keys = {"it's", "\"quoted\"", "x'); DROP TABLE settings; --",
+                                           "",     "ключ",       std::string("nul\0inside", 10)};
     {
         auto opened = SettingsStore::open(folder);
         for (size_t i = 0; i < keys.size(); ++i) {
@@ -118,7 +117,10 @@ TEST_F(SettingsStoreTest, InMemoryStoreLeavesNoFile) {
 }
 
 TEST_F(SettingsStoreTest, FileUsesWriteAheadLogAndOurSchema) {
-    { auto opened = SettingsStore::open(folder); opened.store.setInt("Win", 1); }
+    {
+        auto opened = SettingsStore::open(folder);
+        opened.store.setInt("Win", 1);
+    }
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(dbPath().c_str(), &db), SQLITE_OK);
     sqlite3_stmt* statement = nullptr;
@@ -136,9 +138,9 @@ TEST_F(SettingsStoreTest, FileUsesWriteAheadLogAndOurSchema) {
 
 struct BadFileCase {
     const char* label;
-    const char* sql;      // run on a fresh SQLite file; null to write `bytes` instead
+    const char* sql;  // run on a fresh SQLite file; null to write `bytes` instead
     const char* bytes;
-    const char* reason;   // expected inside the message
+    const char* reason;  // expected inside the message
 };
 
 class SettingsBadFileTest : public SettingsStoreTest, public ::testing::WithParamInterface<BadFileCase> {};
@@ -236,7 +238,7 @@ TEST(SettingsAsideName, AvoidsNamesAlreadyTaken) {
     fs::remove_all(pattern);
 }
 
-} // namespace
+}  // namespace
 
 TEST(SettingsStore, AReadOverrideReadsUntilTheFirstWriteAndStoresNothingAndKeysListsEverything) {
     engine::SettingsOpenResult opened = SettingsStore::open(SettingsStore::inMemory);

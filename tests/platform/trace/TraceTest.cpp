@@ -51,37 +51,42 @@ TEST_P(TraceEventTest, WritesExactLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Events, TraceEventTest,
-    ::testing::Values(
-        EventCase{"Seed", [](TraceWriter& t) { t.writeSeed(18446744073709551615ull); },
-                  R"({"t":5.500,"frame":330,"ev":"seed","seed":18446744073709551615})"},
-        EventCase{"Scene", [](TraceWriter& t) { t.writeScene("3"); },
-                  R"({"t":5.500,"frame":330,"ev":"scene","name":"3"})"},
-        EventCase{"Log", [](TraceWriter& t) { t.writeLog("LoadingComplete"); },
-                  R"({"t":5.500,"frame":330,"ev":"log","text":"LoadingComplete"})"},
-        EventCase{"SetInt", [](TraceWriter& t) { t.writeSet("Win", 4); },
-                  R"({"t":5.500,"frame":330,"ev":"set","key":"Win","value":4})"},
-        EventCase{"SetNegative", [](TraceWriter& t) { t.writeSet("Delta", -12); },
-                  R"({"t":5.500,"frame":330,"ev":"set","key":"Delta","value":-12})"},
-        EventCase{"SetString", [](TraceWriter& t) { t.writeSet("Name", "Ada"); },
-                  R"({"t":5.500,"frame":330,"ev":"set","key":"Name","value":"Ada"})"},
-        EventCase{"Ad", [](TraceWriter& t) { t.writeAd("rewarded", "any"); },
-                  R"({"t":5.500,"frame":330,"ev":"ad","op":"rewarded","network":"any"})"},
-        EventCase{"AdWatched", [](TraceWriter& t) { t.writeAdResult(true); },
-                  R"({"t":5.500,"frame":330,"ev":"ad_result","watched":true})"},
-        EventCase{"AdSkipped", [](TraceWriter& t) { t.writeAdResult(false); },
-                  R"({"t":5.500,"frame":330,"ev":"ad_result","watched":false})"},
-        EventCase{"Url", [](TraceWriter& t) { t.writeUrl("https://example.org/privacy?a=1&b=2"); },
-                  R"({"t":5.500,"frame":330,"ev":"url","url":"https://example.org/privacy?a=1&b=2"})"},
-        EventCase{"Quit", [](TraceWriter& t) { t.writeQuit(); }, R"({"t":5.500,"frame":330,"ev":"quit"})"},
-        EventCase{"Escaped", [](TraceWriter& t) { t.writeLog("say \"hi\"\\\n\ttab\x01 é"); },
-                  R"({"t":5.500,"frame":330,"ev":"log","text":"say \"hi\"\\\n\ttab\u0001 é"})"},
-        EventCase{"BadUtf8", [](TraceWriter& t) { t.writeLog("a\xff" "b"); },
-                  "{\"t\":5.500,\"frame\":330,\"ev\":\"log\",\"text\":\"a\xEF\xBF\xBD" "b\"}"}),
+    ::testing::Values(EventCase{"Seed", [](TraceWriter& t) { t.writeSeed(18446744073709551615ull); },
+                                R"({"t":5.500,"frame":330,"ev":"seed","seed":18446744073709551615})"},
+                      EventCase{"Scene", [](TraceWriter& t) { t.writeScene("3"); },
+                                R"({"t":5.500,"frame":330,"ev":"scene","name":"3"})"},
+                      EventCase{"Log", [](TraceWriter& t) { t.writeLog("LoadingComplete"); },
+                                R"({"t":5.500,"frame":330,"ev":"log","text":"LoadingComplete"})"},
+                      EventCase{"SetInt", [](TraceWriter& t) { t.writeSet("Win", 4); },
+                                R"({"t":5.500,"frame":330,"ev":"set","key":"Win","value":4})"},
+                      EventCase{"SetNegative", [](TraceWriter& t) { t.writeSet("Delta", -12); },
+                                R"({"t":5.500,"frame":330,"ev":"set","key":"Delta","value":-12})"},
+                      EventCase{"SetString", [](TraceWriter& t) { t.writeSet("Name", "Ada"); },
+                                R"({"t":5.500,"frame":330,"ev":"set","key":"Name","value":"Ada"})"},
+                      EventCase{"Ad", [](TraceWriter& t) { t.writeAd("rewarded", "any"); },
+                                R"({"t":5.500,"frame":330,"ev":"ad","op":"rewarded","network":"any"})"},
+                      EventCase{"AdWatched", [](TraceWriter& t) { t.writeAdResult(true); },
+                                R"({"t":5.500,"frame":330,"ev":"ad_result","watched":true})"},
+                      EventCase{"AdSkipped", [](TraceWriter& t) { t.writeAdResult(false); },
+                                R"({"t":5.500,"frame":330,"ev":"ad_result","watched":false})"},
+                      EventCase{"Url", [](TraceWriter& t) { t.writeUrl("https://example.org/privacy?a=1&b=2"); },
+                                R"({"t":5.500,"frame":330,"ev":"url","url":"https://example.org/privacy?a=1&b=2"})"},
+                      EventCase{"Quit", [](TraceWriter& t) { t.writeQuit(); }, R"({"t":5.500,"frame":330,"ev":"quit"})"},
+                      EventCase{"Escaped", [](TraceWriter& t) { t.writeLog("say \"hi\"\\\n\ttab\x01 é"); },
+                                R"({"t":5.500,"frame":330,"ev":"log","text":"say \"hi\"\\\n\ttab\u0001 é"})"},
+                      EventCase{"BadUtf8",
+                                [](TraceWriter& t) {
+                                    t.writeLog(
+                                        "a\xff"
+                                        "b");
+                                },
+                                "{\"t\":5.500,\"frame\":330,\"ev\":\"log\",\"text\":\"a\xEF\xBF\xBD"
+                                "b\"}"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(TraceSeconds, HasExactlyThreeDecimals) {
     const std::pair<double, const char*> cases[] = {
-        {0.0, "0.000"},    {5.5, "5.500"},     {12.3456, "12.346"}, {0.0004, "0.000"},
+        {0.0, "0.000"},    {5.5, "5.500"},      {12.3456, "12.346"},     {0.0004, "0.000"},
         {0.0167, "0.017"}, {59.9999, "60.000"}, {1e6 / 3, "333333.333"}, {-1.25, "-1.250"},
     };
     for (const auto& [seconds, text] : cases) EXPECT_EQ(engine::formatTraceSeconds(seconds), text) << seconds;
@@ -95,8 +100,9 @@ TEST_F(TraceTest, EachLineIsOnDiskBeforeTheNextWrite) {
     EXPECT_EQ(readFile(path), "{\"t\":0.000,\"frame\":0,\"ev\":\"scene\",\"name\":\"0\"}\n");
     trace.setClock(1.0 / 60.0, 1);
     trace.writeSet("Win", 1);
-    EXPECT_EQ(readFile(path), "{\"t\":0.000,\"frame\":0,\"ev\":\"scene\",\"name\":\"0\"}\n"
-                              "{\"t\":0.017,\"frame\":1,\"ev\":\"set\",\"key\":\"Win\",\"value\":1}\n");
+    EXPECT_EQ(readFile(path),
+              "{\"t\":0.000,\"frame\":0,\"ev\":\"scene\",\"name\":\"0\"}\n"
+              "{\"t\":0.017,\"frame\":1,\"ev\":\"set\",\"key\":\"Win\",\"value\":1}\n");
 }
 
 TEST_F(TraceTest, SameInputsGiveSameBytes) {
@@ -122,7 +128,7 @@ TEST_F(TraceTest, UnwritablePathGivesMessageAndClosedTrace) {
     std::string message = trace.open("/nonexistent-folder/trace.jsonl");
     EXPECT_NE(message.find("/nonexistent-folder/trace.jsonl"), std::string::npos) << message;
     EXPECT_FALSE(trace.isOpen());
-    trace.writeQuit(); // ignored, not a crash
+    trace.writeQuit();  // ignored, not a crash
 }
 
 TEST_F(TraceTest, DebugLogPrintsPlainLineAndRecordsEvent) {
@@ -152,4 +158,4 @@ TEST_F(TraceTest, DebugLogKeepsStdoutTracePure) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "{\"t\":1.000,\"frame\":60,\"ev\":\"log\",\"text\":\"hello\"}\n");
 }
 
-} // namespace
+}  // namespace

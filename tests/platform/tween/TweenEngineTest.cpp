@@ -18,14 +18,11 @@ TEST(TweenEngine, ReachesTheTargetExactlyAndCompletesOnce) {
     TweenEngine tweens;
     Thing thing;
     int completions = 0;
-    TweenHandle handle =
-        tweens.to(test::valueOf(thing), 10.0f, 1.0f).ease(Ease::Linear).onComplete([&] {
-            ++completions;
-        });
+    TweenHandle handle = tweens.to(test::valueOf(thing), 10.0f, 1.0f).ease(Ease::Linear).onComplete([&] { ++completions; });
     EXPECT_TRUE(tweens.isActive(handle));
     runSeconds(tweens, 0.5f);
     EXPECT_FLOAT_EQ(thing.value, 5.0f);
-    test::run(tweens, 31);    // 0.5 s of 1/60 s frames and one more
+    test::run(tweens, 31);  // 0.5 s of 1/60 s frames and one more
     EXPECT_EQ(thing.value, 10.0f);
     EXPECT_EQ(completions, 1);
     EXPECT_FALSE(tweens.isActive(handle));
@@ -72,7 +69,7 @@ TEST(TweenEngine, DelayWaitsThenReadsTheStart) {
     runSeconds(tweens, 0.75f);
     EXPECT_EQ(thing.writes, 0);
     thing.value = 4.0f;
-    tweens.update(0.75f);    // 0.5 s into the tween
+    tweens.update(0.75f);  // 0.5 s into the tween
     EXPECT_FLOAT_EQ(thing.value, 7.0f);
 }
 
@@ -92,37 +89,29 @@ struct LoopCase {
     int loops;
     float seconds;
     float expected;
-    bool active;    // still running afterwards
+    bool active;  // still running afterwards
 };
 
 TEST(TweenEngine, LoopsTakeTheRightValueAtChosenTimes) {
     const LoopCase cases[] = {
-        {LoopType::Restart, 3, 0.5f, 5.0f, true},
-        {LoopType::Restart, 3, 1.25f, 2.5f, true},
-        {LoopType::Restart, 3, 2.75f, 7.5f, true},
-        {LoopType::Restart, 3, 3.0f, 10.0f, false},
-        {LoopType::Yoyo, 2, 0.75f, 7.5f, true},
-        {LoopType::Yoyo, 2, 1.25f, 7.5f, true},
-        {LoopType::Yoyo, 2, 1.75f, 2.5f, true},
-        {LoopType::Yoyo, 2, 2.0f, 0.0f, false},
-        {LoopType::Yoyo, 3, 3.0f, 10.0f, false},
-        {LoopType::Incremental, 3, 1.5f, 15.0f, true},
-        {LoopType::Incremental, 3, 2.25f, 22.5f, true},
-        {LoopType::Incremental, 3, 3.0f, 30.0f, false},
-        {LoopType::Restart, -1, 100.25f, 2.5f, true},
-        {LoopType::Yoyo, -1, 101.25f, 7.5f, true},
+        {LoopType::Restart, 3, 0.5f, 5.0f, true},         {LoopType::Restart, 3, 1.25f, 2.5f, true},
+        {LoopType::Restart, 3, 2.75f, 7.5f, true},        {LoopType::Restart, 3, 3.0f, 10.0f, false},
+        {LoopType::Yoyo, 2, 0.75f, 7.5f, true},           {LoopType::Yoyo, 2, 1.25f, 7.5f, true},
+        {LoopType::Yoyo, 2, 1.75f, 2.5f, true},           {LoopType::Yoyo, 2, 2.0f, 0.0f, false},
+        {LoopType::Yoyo, 3, 3.0f, 10.0f, false},          {LoopType::Incremental, 3, 1.5f, 15.0f, true},
+        {LoopType::Incremental, 3, 2.25f, 22.5f, true},   {LoopType::Incremental, 3, 3.0f, 30.0f, false},
+        {LoopType::Restart, -1, 100.25f, 2.5f, true},     {LoopType::Yoyo, -1, 101.25f, 7.5f, true},
         {LoopType::Incremental, -1, 40.5f, 405.0f, true},
     };
     for (const LoopCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "type " << int(c.type) << ", loops " << c.loops
-                                        << ", at " << c.seconds << " s");
+        SCOPED_TRACE(testing::Message() << "type " << int(c.type) << ", loops " << c.loops << ", at " << c.seconds << " s");
         TweenEngine tweens;
         Thing thing;
         int completions = 0;
-        TweenHandle handle = tweens.to(test::valueOf(thing), 10.0f, 1.0f)
-                                 .ease(Ease::Linear)
-                                 .loops(c.loops, c.type)
-                                 .onComplete([&] { ++completions; });
+        TweenHandle handle =
+            tweens.to(test::valueOf(thing), 10.0f, 1.0f).ease(Ease::Linear).loops(c.loops, c.type).onComplete([&] {
+                ++completions;
+            });
         runSeconds(tweens, c.seconds);
         EXPECT_FLOAT_EQ(thing.value, c.expected);
         EXPECT_EQ(tweens.isActive(handle), c.active);
@@ -144,17 +133,14 @@ TEST(TweenEngine, LongFramesFinishCleanly) {
         {LoopType::Incremental, -1, 1000.5f, 10005.0f, true},
     };
     for (const LoopCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "type " << int(c.type) << ", loops " << c.loops
-                                        << ", frame " << c.seconds << " s");
+        SCOPED_TRACE(testing::Message() << "type " << int(c.type) << ", loops " << c.loops << ", frame " << c.seconds << " s");
         TweenEngine tweens;
         Thing thing;
         int completions = 0;
-        tweens.to(test::valueOf(thing), 10.0f, 1.0f)
-            .ease(Ease::Linear)
-            .loops(c.loops, c.type)
-            .delay(0.5f)
-            .onComplete([&] { ++completions; });
-        tweens.update(0.5f);    // the delay
+        tweens.to(test::valueOf(thing), 10.0f, 1.0f).ease(Ease::Linear).loops(c.loops, c.type).delay(0.5f).onComplete([&] {
+            ++completions;
+        });
+        tweens.update(0.5f);  // the delay
         tweens.update(c.seconds);
         EXPECT_FLOAT_EQ(thing.value, c.expected);
         EXPECT_EQ(tweens.count(), c.active ? 1 : 0);
@@ -172,7 +158,7 @@ TEST(TweenEngine, KillStopsSilentlyOrCompletes) {
     const Case cases[] = {
         {false, LoopType::Restart, 2.5f, 0},
         {true, LoopType::Restart, 10.0f, 1},
-        {true, LoopType::Yoyo, 0.0f, 1},           // two loops: the last one runs back
+        {true, LoopType::Yoyo, 0.0f, 1},  // two loops: the last one runs back
         {true, LoopType::Incremental, 20.0f, 1},
     };
     for (const Case& c : cases) {
@@ -180,10 +166,9 @@ TEST(TweenEngine, KillStopsSilentlyOrCompletes) {
         TweenEngine tweens;
         Thing thing;
         int completions = 0;
-        TweenHandle handle = tweens.to(test::valueOf(thing), 10.0f, 1.0f)
-                                 .ease(Ease::Linear)
-                                 .loops(2, c.type)
-                                 .onComplete([&] { ++completions; });
+        TweenHandle handle = tweens.to(test::valueOf(thing), 10.0f, 1.0f).ease(Ease::Linear).loops(2, c.type).onComplete([&] {
+            ++completions;
+        });
         runSeconds(tweens, 0.25f);
         tweens.kill(handle, c.complete);
         EXPECT_FALSE(tweens.isActive(handle));
@@ -209,7 +194,7 @@ TEST(TweenEngine, KillTargetLeavesOtherTargetsAlone) {
     EXPECT_EQ(tweens.count(), 1);
 
     tweens.to(test::valueOf(a), -5.0f, 1.0f).onComplete([&] { ++completions; });
-    tweens.killTarget(a.key);    // before its first update: never writes
+    tweens.killTarget(a.key);  // before its first update: never writes
     runSeconds(tweens, 1.0f);
     EXPECT_EQ(a.value, 10.0f);
     EXPECT_EQ(b.value, 10.0f);
@@ -248,9 +233,10 @@ TEST(TweenEngine, DeadTargetEndsSilently) {
         TweenEngine tweens;
         Thing thing;
         int completions = 0;
-        TweenHandle handle = tweens.to(test::valueOf(thing), 10.0f, 1.0f)
-                                 .delay(when == When::Delayed ? 1.0f : 0.0f)
-                                 .onComplete([&] { ++completions; });
+        TweenHandle handle =
+            tweens.to(test::valueOf(thing), 10.0f, 1.0f).delay(when == When::Delayed ? 1.0f : 0.0f).onComplete([&] {
+                ++completions;
+            });
         runSeconds(tweens, 0.25f);
         if (when == When::Paused) tweens.pause(handle);
         int writes = thing.writes;
@@ -273,35 +259,36 @@ TEST(TweenEngine, InPlaceValuesMoveExactlyAsThroughGetAndSet) {
         return inPlace ? test::inPlaceOf(thing, member) : test::channelOf(thing, member);
     };
     const std::vector<std::pair<const char*, Start>> cases = {
-        {"float restart", [&](TweenEngine& t, Thing& x, bool p) {
-             t.to(pick(x, &Thing::value, p), 3.0f, 0.4f).ease(Ease::Linear).loops(3);
+        {"float restart",
+         [&](TweenEngine& t, Thing& x, bool p) { t.to(pick(x, &Thing::value, p), 3.0f, 0.4f).ease(Ease::Linear).loops(3); }},
+        {"vec2 yoyo",
+         [&](TweenEngine& t, Thing& x, bool p) {
+             t.to(pick(x, &Thing::anchor, p), glm::vec2(4.0f, -1.0f), 0.3f).ease(Ease::OutBack).loops(-1, LoopType::Yoyo);
          }},
-        {"vec2 yoyo", [&](TweenEngine& t, Thing& x, bool p) {
-             t.to(pick(x, &Thing::anchor, p), glm::vec2(4.0f, -1.0f), 0.3f)
-                 .ease(Ease::OutBack).loops(-1, LoopType::Yoyo);
+        {"vec3 punch", [&](TweenEngine& t, Thing& x,
+                           bool p) { t.punch(pick(x, &Thing::position, p), glm::vec3(1.0f, 0.5f, 0.0f), 0.7f, 6, 0.5f); }},
+        {"vec3 jump",
+         [&](TweenEngine& t, Thing& x, bool p) {
+             t.jump(pick(x, &Thing::position, p), glm::vec3(2.0f, 0.0f, 1.0f), 1.5f, 2, 0.9f).delay(0.1f);
          }},
-        {"vec3 punch", [&](TweenEngine& t, Thing& x, bool p) {
-             t.punch(pick(x, &Thing::position, p), glm::vec3(1.0f, 0.5f, 0.0f), 0.7f, 6, 0.5f);
-         }},
-        {"vec3 jump", [&](TweenEngine& t, Thing& x, bool p) {
-             t.jump(pick(x, &Thing::position, p), glm::vec3(2.0f, 0.0f, 1.0f), 1.5f, 2, 0.9f)
-                 .delay(0.1f);
-         }},
-        {"colour incremental", [&](TweenEngine& t, Thing& x, bool p) {
+        {"colour incremental",
+         [&](TweenEngine& t, Thing& x, bool p) {
              t.to(pick(x, &Thing::color, p), glm::vec4(0.2f, 0.4f, 0.6f, 1.0f), 0.25f)
-                 .ease(Ease::InOutSine).loops(4, LoopType::Incremental);
+                 .ease(Ease::InOutSine)
+                 .loops(4, LoopType::Incremental);
          }},
-        {"rotation shortest", [&](TweenEngine& t, Thing& x, bool p) {
-             t.rotate(pick(x, &Thing::rotation, p), glm::vec3(0.0f, 120.0f, 30.0f), 0.5f)
-                 .ease(Ease::OutElastic);
+        {"rotation shortest",
+         [&](TweenEngine& t, Thing& x, bool p) {
+             t.rotate(pick(x, &Thing::rotation, p), glm::vec3(0.0f, 120.0f, 30.0f), 0.5f).ease(Ease::OutElastic);
          }},
-        {"rotation beyond 360", [&](TweenEngine& t, Thing& x, bool p) {
-             t.rotate(pick(x, &Thing::rotation, p), glm::vec3(0.0f, 540.0f, 0.0f), 0.6f,
-                      RotateMode::Beyond360);
+        {"rotation beyond 360",
+         [&](TweenEngine& t, Thing& x, bool p) {
+             t.rotate(pick(x, &Thing::rotation, p), glm::vec3(0.0f, 540.0f, 0.0f), 0.6f, RotateMode::Beyond360);
          }},
-        {"rotation incremental", [&](TweenEngine& t, Thing& x, bool p) {
-             t.rotate(pick(x, &Thing::rotation, p), glm::vec3(45.0f, 0.0f, 10.0f), 0.2f,
-                      RotateMode::Incremental).loops(3, LoopType::Incremental);
+        {"rotation incremental",
+         [&](TweenEngine& t, Thing& x, bool p) {
+             t.rotate(pick(x, &Thing::rotation, p), glm::vec3(45.0f, 0.0f, 10.0f), 0.2f, RotateMode::Incremental)
+                 .loops(3, LoopType::Incremental);
          }},
     };
     for (const auto& [name, start] : cases) {
@@ -351,7 +338,7 @@ TEST(TweenEngine, HandlesGoStaleWhenTheirSlotIsReused) {
     EXPECT_EQ(fresh.slot, old.slot);
     EXPECT_FALSE(tweens.isActive(old));
     EXPECT_TRUE(tweens.isActive(fresh));
-    tweens.kill(old, true);    // stale: must not touch the new tween
+    tweens.kill(old, true);  // stale: must not touch the new tween
     EXPECT_TRUE(tweens.isActive(fresh));
     EXPECT_FALSE(tweens.isActive(TweenHandle{}));
 }
@@ -380,13 +367,13 @@ TEST(TweenCallbacks, CompletionStartsTheNextStepAtItsEndWithTheTimeLeftOver) {
         });
         EXPECT_TRUE(tweens.isActive(second));
     });
-    tweens.update(0.75f);    // 0.25 s into the second
+    tweens.update(0.75f);  // 0.25 s into the second
     EXPECT_FLOAT_EQ(thing.value, 7.5f);
     EXPECT_TRUE(tweens.isActive(second));
-    tweens.update(1.0f);     // the second ends 0.75 s in, the third's delay runs 0.25 s of 0.5
+    tweens.update(1.0f);  // the second ends 0.75 s in, the third's delay runs 0.25 s of 0.5
     EXPECT_EQ(thing.value, 0.0f);
     EXPECT_TRUE(tweens.isActive(third));
-    tweens.update(0.5f);     // 0.25 s into the third
+    tweens.update(0.5f);  // 0.25 s into the third
     EXPECT_FLOAT_EQ(thing.value, 1.0f);
 }
 
@@ -414,9 +401,7 @@ TEST(TweenCallbacks, ATweenStartedFromASetterStartsAtTheClock) {
 TEST(TweenCallbacks, AnEndlessChainOfEmptyTweensStillEndsEachUpdate) {
     TweenEngine tweens;
     Thing thing;
-    std::function<void()> again = [&] {
-        tweens.to(test::valueOf(thing), thing.value + 1.0f, 0.0f).onComplete(again);
-    };
+    std::function<void()> again = [&] { tweens.to(test::valueOf(thing), thing.value + 1.0f, 0.0f).onComplete(again); };
     again();
     tweens.update(kQuarter);
     EXPECT_GT(thing.value, 1000.0f);
@@ -432,15 +417,15 @@ TEST(TweenCallbacks, CompletionKillsTweensBeforeAndAfterIt) {
     TweenHandle early = tweens.to(test::valueOf(before), 10.0f, 1.0f);
     TweenHandle self;
     self = tweens.to(test::valueOf(other), 1.0f, 0.25f).onComplete([&] {
-        EXPECT_FALSE(tweens.isActive(self));    // already over inside its own callback
+        EXPECT_FALSE(tweens.isActive(self));  // already over inside its own callback
         tweens.kill(early);
         tweens.killTarget(after.key);
-        tweens.kill(self);    // stale: nothing happens
+        tweens.kill(self);  // stale: nothing happens
     });
     tweens.to(test::valueOf(after), 10.0f, 1.0f);
     tweens.update(0.25f);
-    EXPECT_GT(before.value, 0.0f);    // advanced before the callback ran
-    EXPECT_EQ(after.writes, 0);       // killed before its turn in the same pass
+    EXPECT_GT(before.value, 0.0f);  // advanced before the callback ran
+    EXPECT_EQ(after.writes, 0);     // killed before its turn in the same pass
     EXPECT_EQ(tweens.count(), 0);
     float value = before.value;
     runSeconds(tweens, 1.0f);
@@ -451,9 +436,7 @@ TEST(TweenCallbacks, KillAllAndRestartFromACallback) {
     TweenEngine tweens;
     Thing thing;
     std::vector<TweenHandle> others;
-    for (int i = 0; i < 8; ++i) {
-        others.push_back(tweens.to(test::positionOf(thing), glm::vec3(1.0f), 2.0f));
-    }
+    for (int i = 0; i < 8; ++i) { others.push_back(tweens.to(test::positionOf(thing), glm::vec3(1.0f), 2.0f)); }
     tweens.to(test::valueOf(thing), 1.0f, 0.25f).onComplete([&] {
         tweens.killAll();
         tweens.to(test::valueOf(thing), 5.0f, 0.25f);
@@ -506,7 +489,7 @@ TEST(TweenCallbacks, KillTargetCompleteKeepsTweensItsCallbacksStart) {
     TweenHandle next;
     tweens.to(test::valueOf(thing), 10.0f, 1.0f).onComplete([&] {
         next = tweens.to(test::valueOf(thing), 20.0f, 1.0f).ease(Ease::Linear);
-        tweens.killTarget(thing.key, true);    // nested: completes `next` at once
+        tweens.killTarget(thing.key, true);  // nested: completes `next` at once
     });
     TweenHandle later = tweens.to(test::positionOf(thing), glm::vec3(2.0f), 1.0f);
     tweens.killTarget(thing.key, true);

@@ -19,10 +19,10 @@ public:
     void Release(const std::string& who) { heard.push_back("release " + who); }
     void Click(const std::string& who) { heard.push_back("click " + who); }
     static const BehaviourType& Type() {
-        static const auto type = BehaviourType::make<Recorder>(
-            "Recorder", {},
-            {operation("Press", &Recorder::Press), operation("Release", &Recorder::Release),
-             operation("Click", &Recorder::Click)});
+        static const auto type =
+            BehaviourType::make<Recorder>("Recorder", {},
+                                          {operation("Press", &Recorder::Press), operation("Release", &Recorder::Release),
+                                           operation("Click", &Recorder::Click)});
         return type;
     }
     const BehaviourType& type() const override { return Type(); }
@@ -83,9 +83,9 @@ struct UiScreen : ::testing::Test {
         label.get<UIRect>()->anchorMax = {1, 1};
         label.get<UIImage>()->raycastTarget = false;
         label.add<TextLabel>().text = "Cake";
-        button(back, "Right", {250, 0}, {400, 300});  // (590, 810) to (990, 1110)
-        image(back, "Under", {0, -600}, {300, 200});  // (390, 260) to (690, 460)
-        image(back, "Over", {100, -600}, {300, 200}); // (490, 260) to (790, 460)
+        button(back, "Right", {250, 0}, {400, 300});   // (590, 810) to (990, 1110)
+        image(back, "Under", {0, -600}, {300, 200});   // (390, 260) to (690, 460)
+        image(back, "Over", {100, -600}, {300, 200});  // (490, 260) to (790, 460)
         image(back, "Ghost", {0, 600}, {200, 200}).get<UIImage>()->raycastTarget = false;
         image(back, "Off", {-300, 600}, {200, 200}).get<UIImage>()->enabled = false;
         image(back, "Hidden", {300, 600}, {200, 200}).setActive(false);
@@ -151,9 +151,7 @@ TEST_F(UiScreen, WindowPixelsAtAnySizeLandOnTheSameElements) {
         EXPECT_EQ(box.origin, w.origin);
         EXPECT_EQ(box.size, w.size);
         EXPECT_FLOAT_EQ(box.scale(), w.size.x / 1080.0f);
-        if (w.inBar.x >= 0) {
-            EXPECT_FALSE(box.inside(w.inBar));
-        }
+        if (w.inBar.x >= 0) { EXPECT_FALSE(box.inside(w.inBar)); }
         for (const Probe& p : kProbes) {
             glm::vec2 pixel = w.origin + p.at * (w.size.x / 1080.0f);
             EXPECT_TRUE(box.inside(pixel));

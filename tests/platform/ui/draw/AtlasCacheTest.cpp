@@ -74,7 +74,8 @@ TEST_F(AtlasCacheTest, AStartReadsWhatTheFirstBakedAndDrawsWithIt) {
     const UiDrawAssets first = loadUiDrawAssets("dejavu", "Привет", folder);
     ASSERT_TRUE(fs::exists(folder + "/sprites.atlas"));
     expectSameSprites(first.sprites, cachedSpriteAtlas(""));  // kept is what a bake without a cache makes
-    expectSameFonts(first.fonts, loadFontAtlas(defaultFontPath(FontFace::Bold), defaultFontPath(FontFace::Regular), "Привет"));
+    expectSameFonts(first.fonts,
+                    loadFontAtlas(defaultFontPath(FontFace::Bold), defaultFontPath(FontFace::Regular), "Привет"));
     EXPECT_EQ(first.sprites.mipLevels.size(), 10u) << "1024 wide: levels 512 down to 1";
 
     // A cache written under the right key with one texel changed: a start that reads its
@@ -100,16 +101,28 @@ TEST_F(AtlasCacheTest, ADamagedOrStaleFileIsBakedAgainAndReplaced) {
         {"cut short", [&] { putBytes(path, good.substr(0, good.size() - 100)); }},
         {"cut inside the header", [&] { putBytes(path, good.substr(0, 20)); }},
         {"empty", [&] { putBytes(path, ""); }},
-        {"a byte flipped in the payload", [&] { std::string b = good; b[b.size() / 2] ^= 0x40; putBytes(path, b); }},
+        {"a byte flipped in the payload",
+         [&] {
+             std::string b = good;
+             b[b.size() / 2] ^= 0x40;
+             putBytes(path, b);
+         }},
         {"a byte too many", [&] { putBytes(path, good + "x"); }},
-        {"another key (other baking code)", [&] {
-             atlas_cache::write(folder, "sprites.atlas", atlas_cache::spriteKey() + 1, atlas_cache::saveSprites(baked));
+        {"another key (other baking code)",
+         [&] { atlas_cache::write(folder, "sprites.atlas", atlas_cache::spriteKey() + 1, atlas_cache::saveSprites(baked)); }},
+        {"another file's magic",
+         [&] {
+             std::string b = good;
+             b[0] = 'X';
+             putBytes(path, b);
          }},
-        {"another file's magic", [&] { std::string b = good; b[0] = 'X'; putBytes(path, b); }},
-        {"a payload that does not parse, hashed right", [&] {
-             atlas_cache::write(folder, "sprites.atlas", atlas_cache::spriteKey(), "not an atlas");
+        {"a payload that does not parse, hashed right",
+         [&] { atlas_cache::write(folder, "sprites.atlas", atlas_cache::spriteKey(), "not an atlas"); }},
+        {"a folder in its place",
+         [&] {
+             fs::remove(path);
+             fs::create_directory(path);
          }},
-        {"a folder in its place", [&] { fs::remove(path); fs::create_directory(path); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

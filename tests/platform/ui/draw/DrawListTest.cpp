@@ -86,7 +86,7 @@ TEST(UiDrawList, NineSliceCornersKeepTheirSizeAndShrinkOnlyWhenTheRectIsTooSmall
     } cases[] = {
         {{0, 0, 400, 100}, 30, {0, 30, 370, 400}, {0, 30, 70, 100}, 54},
         {{0, 0, 400, 200}, 0, {0, 48, 352, 400}, {0, 48, 152, 200}, 54},  // the atlas border
-        {{0, 0, 400, 100}, 80, {0, 50, 350, 400}, {0, 50, 100}, 36},       // rows meet: no middle row
+        {{0, 0, 400, 100}, 80, {0, 50, 350, 400}, {0, 50, 100}, 36},      // rows meet: no middle row
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cornerRadius);

@@ -74,7 +74,7 @@ TEST_F(UiRendererGl, AnImageFillsItsRectInItsTint) {
     Pixels pixels = drawAndRead(list);
     EXPECT_EQ(renderer.lastDrawCalls(), 1);
     expectColour(pixels.at(90, 60), {255, 128, 64, 255});
-    expectColour(pixels.at(40, 30), {255, 128, 64, 255});    // the corner pixels belong to it
+    expectColour(pixels.at(40, 30), {255, 128, 64, 255});  // the corner pixels belong to it
     expectColour(pixels.at(139, 89), {255, 128, 64, 255});
     for (glm::ivec2 outside : {glm::ivec2(39, 60), glm::ivec2(140, 60), glm::ivec2(90, 29), glm::ivec2(90, 90)}) {
         expectColour(pixels.at(outside.x, outside.y), {0, 0, 0, 0}, 0);

@@ -61,8 +61,8 @@ private:
         disc.outlineWidth = 6;
         disc.outlineColour = colour * glm::vec4(0.7f, 0.7f, 0.7f, 1);
         list.addImage(assets, disc);
-        UiImage icon = image(mark, {centre.x - size * 0.34f, centre.y - size * 0.34f, size * 0.68f, size * 0.68f},
-                             {1, 1, 1, 1});
+        UiImage icon =
+            image(mark, {centre.x - size * 0.34f, centre.y - size * 0.34f, size * 0.68f, size * 0.68f}, {1, 1, 1, 1});
         icon.fill = FillMethod::Radial360;
         icon.fillAmount = fill;
         list.addImage(assets, icon);
@@ -140,8 +140,8 @@ private:
     void swatches() {
         swatch(kLeftSwatch, hex(0xFF7A3D), "Orange");
         swatch({570, 460, 380, 380}, hex(0x9B5CF6), "Purple");
-        badge("tick", {kLeftSwatch.x + kLeftSwatch.width - 30, kLeftSwatch.y + kLeftSwatch.height - 30}, 120,
-              hex(kGreen), 0.7f);
+        badge("tick", {kLeftSwatch.x + kLeftSwatch.width - 30, kLeftSwatch.y + kLeftSwatch.height - 30}, 120, hex(kGreen),
+              0.7f);
     }
 
     void playButton() {
@@ -155,8 +155,7 @@ private:
         button.shadowColour = {0.05f, 0.25f, 0.1f, 0.35f};
         list.addImage(assets, button);
         text("PLAY", kPlayButton, 96, {1, 1, 1, 1}, TextAlignH::Centre, 7, hex(0x1E6B3A), {0, -6});
-        text("Tap the bigger slice!", {40, 1300, 1000, 90}, 60, {1, 1, 1, 1}, TextAlignH::Centre, 6, hex(kInk),
-             {0, -5});
+        text("Tap the bigger slice!", {40, 1300, 1000, 90}, 60, {1, 1, 1, 1}, TextAlignH::Centre, 6, hex(kInk), {0, -5});
     }
 
     const UiDrawAssets& assets;

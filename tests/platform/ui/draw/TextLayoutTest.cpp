@@ -258,9 +258,11 @@ TEST(TextLayout, Utf8DecodesToCodePointsAndBadBytesBecomeQuestionMarks) {
     } cases[] = {
         {"caf\xC3\xA9", {'c', 'a', 'f', 0xE9}},
         {"5 \xE2\x82\xAC", {'5', 0x20AC}},
-        {"a\xFF" "b", {'a', '?', 'b'}},
-        {"a\xC3", {'a', '?'}},            // cut off
-        {"\xC3(", {'?', '('}},            // not a continuation byte
+        {"a\xFF"
+         "b",
+         {'a', '?', 'b'}},
+        {"a\xC3", {'a', '?'}},  // cut off
+        {"\xC3(", {'?', '('}},  // not a continuation byte
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
