@@ -64,10 +64,17 @@ void BlendFollow::update() {
 }
 
 void BlendFollow::ride(const Entity& body, float weight) {
+    // A part is nearly always the body's sibling: the parent's world transform is then worked
+    // out once here, not once for the body and again for each of the part's own setters. The
+    // sums are the same as Entity's world functions do, so the results are too.
+    const Entity* parent = entity().parent();
+    const bool sibling = parent && body.parent() == parent;
+    const glm::mat4 parentMatrix = sibling ? parent->worldMatrix() : glm::mat4(1.0f);
+    const glm::quat parentRotation = sibling ? parent->worldRotation() : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
     // The renderer moves each vertex of the body straight from its place towards the opened
     // one by this factor; the anchor does the same, so it stays on the body's surface.
     const float f = blendFactor(Deformation::Split, weight);
-    const glm::mat4 toWorld = body.worldMatrix();
+    const glm::mat4 toWorld = sibling ? parentMatrix * body.localMatrix() : body.worldMatrix();
     const glm::vec3 at = glm::vec3(toWorld * glm::vec4(glm::mix(anchor, anchorOpen, f), 1.0f));
     const glm::vec3 up = glm::vec3(toWorld * glm::vec4(glm::mix(above, aboveOpen, f), 1.0f)) - at;
     const glm::vec3 restUp = glm::vec3(toWorld * glm::vec4(above - anchor, 0.0f));
@@ -75,8 +82,13 @@ void BlendFollow::ride(const Entity& body, float weight) {
     const glm::vec3 axis = glm::cross(restUp, up);
     if (glm::length(axis) > 1e-9f)
         tilt = glm::angleAxis(std::atan2(glm::length(axis), glm::dot(restUp, up)), glm::normalize(axis));
-    entity().setWorldPosition(at);
-    entity().setWorldRotation(tilt * body.worldRotation() * restRotation);
+    if (!sibling) {
+        entity().setWorldPosition(at);
+        entity().setWorldRotation(tilt * body.worldRotation() * restRotation);
+        return;
+    }
+    entity().localPosition = glm::vec3(glm::inverse(parentMatrix) * glm::vec4(at, 1.0f));
+    entity().localRotation = glm::inverse(parentRotation) * (tilt * (parentRotation * body.localRotation) * restRotation);
 }
 
 const BehaviourType& BlendFollow::Type() {

@@ -30,6 +30,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/Fields.h"
@@ -67,6 +68,10 @@ public:
         t.object = [](Behaviour& b) -> void* { return static_cast<C*>(&b); };
         t.fields = std::move(fields);
         t.operations = std::move(operations);
+        // A class that does not declare its own update names Behaviour's, which does nothing;
+        // the frame loop then leaves it out of that hook's walk.
+        t.hasUpdate = !std::is_same_v<decltype(&C::update), void (Behaviour::*)()>;
+        t.hasFixedUpdate = !std::is_same_v<decltype(&C::fixedUpdate), void (Behaviour::*)()>;
         return t;
     }
 
@@ -78,6 +83,8 @@ public:
     std::function<void*(Behaviour&)> object;  // the behaviour as its own class, for field access
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
+    bool hasUpdate = true;       // overrides update (or may: a type not made by make)
+    bool hasFixedUpdate = true;  // overrides fixedUpdate
 };
 
 // Behaviour types by name, filled by the program before any scene loads.

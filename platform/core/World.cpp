@@ -253,8 +253,13 @@ void World::awakePending() {
 
 void World::collectLive(const Entity& e, LiveLists& out) const {
     if (e.destroyed_ || !e.activeSelf_) return;  // and so all below it
-    for (auto& b : e.behaviours_)
-        if (b->enabled_ && !b->destroyed_) out.behaviours.emplace_back(e.id_, b->serial_);
+    for (auto& b : e.behaviours_) {
+        if (!b->enabled_ || b->destroyed_) continue;
+        out.behaviours.emplace_back(e.id_, b->serial_);
+        const BehaviourType& type = b->type();
+        if (type.hasUpdate) out.withUpdate.emplace_back(e.id_, b->serial_);
+        if (type.hasFixedUpdate) out.withFixedUpdate.emplace_back(e.id_, b->serial_);
+    }
     for (size_t k = 0; k < e.components_.size(); ++k)
         if (e.components_[k]) out.withComponent[k].push_back(e.id_);
     for (EntityId c : e.children_)
@@ -264,6 +269,8 @@ void World::collectLive(const Entity& e, LiveLists& out) const {
 const World::LiveLists& World::liveLists() const {
     if (live_.version == structureVersion_) return live_;
     live_.behaviours.clear();
+    live_.withUpdate.clear();
+    live_.withFixedUpdate.clear();
     for (auto& list : live_.withComponent) list.clear();
     for (EntityId r : roots_)
         if (const Entity* e = get(r)) collectLive(*e, live_);
@@ -271,12 +278,19 @@ const World::LiveLists& World::liveLists() const {
     return live_;
 }
 
-void World::forEachLiveBehaviour(const std::function<void(Behaviour&)>& fn) {
+void World::forEachLiveBehaviour(const std::function<void(Behaviour&)>& fn) { walkBehaviours(liveLists().behaviours, fn); }
+
+void World::forEachLiveBehaviour(Hook hook, const std::function<void(Behaviour&)>& fn) {
+    const LiveLists& lists = liveLists();
+    walkBehaviours(hook == Hook::Update ? lists.withUpdate : lists.withFixedUpdate, fn);
+}
+
+void World::walkBehaviours(const std::vector<Ref<Behaviour>>& list, const std::function<void(Behaviour&)>& fn) {
     // A hook that walks the behaviours again gets a list of its own.
     std::vector<Ref<Behaviour>> nested;
     std::vector<Ref<Behaviour>>& live = walkingHooks_ ? nested : hookList_;
     const bool outermost = !walkingHooks_;
-    live = liveLists().behaviours;
+    live = list;
     walkingHooks_ = true;
     for (auto& r : live) {
         Behaviour* b = r.get();

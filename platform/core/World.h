@@ -148,6 +148,10 @@ public:
     // Calls fn on every enabled behaviour of a live entity, in scene order. The list is taken
     // first: what a call adds waits for the next walk, what it ends is skipped.
     void forEachLiveBehaviour(const std::function<void(Behaviour&)>& fn);
+    // The same walk over only the behaviours whose class has its own update (or fixedUpdate):
+    // the others' hook does nothing, so they are not visited at all.
+    enum class Hook { Update, FixedUpdate };
+    void forEachLiveBehaviour(Hook hook, const std::function<void(Behaviour&)>& fn);
     void flushDestroyed();
 
     // Called when an entity's activity or a behaviour's enabled flag changes.
@@ -204,11 +208,14 @@ private:
     void forEachInTree(Entity& e, const std::function<void(Entity&)>& fn) const;
 
     struct LiveLists {
-        uint64_t version = ~uint64_t(0);         // the structure version they were made at
-        std::vector<Ref<Behaviour>> behaviours;  // enabled, on live entities
+        uint64_t version = ~uint64_t(0);              // the structure version they were made at
+        std::vector<Ref<Behaviour>> behaviours;       // enabled, on live entities
+        std::vector<Ref<Behaviour>> withUpdate;       // those of them with their own update
+        std::vector<Ref<Behaviour>> withFixedUpdate;  // and with their own fixedUpdate
         std::array<std::vector<EntityId>, size_t(ComponentKind::Count)> withComponent;
     };
     const LiveLists& liveLists() const;
+    void walkBehaviours(const std::vector<Ref<Behaviour>>& list, const std::function<void(Behaviour&)>& fn);
     void collectLive(const Entity& e, LiveLists& out) const;
 
     std::vector<Slot> slots_;

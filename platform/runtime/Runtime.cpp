@@ -378,7 +378,7 @@ void Runtime::playInput(float dt, bool intoWorld) {
     else if (autoplay_) autoplay_->update(dt, hooks, pointer_);
     ++inputFrames_;
     if (inputObserver_) inputObserver_(inputFrames_, pointer_);
-    layout_ = layoutUi(*world_);
+    layoutUi(*world_, layout_);
     // What every hook of this frame reads, edges included; the collider hooks called by
     // dispatchPointer already see this frame's movement.
     framePointer_ = pointer_;
@@ -420,12 +420,12 @@ void Runtime::frame(float dt) {
     fixedAccumulator_ += dt;
     while (fixedAccumulator_ + 1e-9 >= kFixedStep) {
         fixedAccumulator_ -= kFixedStep;
-        w.forEachLiveBehaviour([](Behaviour& b) { b.fixedUpdate(); });
+        w.forEachLiveBehaviour(World::Hook::FixedUpdate, [](Behaviour& b) { b.fixedUpdate(); });
         physics_->step(kFixedStep);
     }
 
     // 5. Frame hooks.
-    w.forEachLiveBehaviour([](Behaviour& b) { b.update(); });
+    w.forEachLiveBehaviour(World::Hook::Update, [](Behaviour& b) { b.update(); });
 
     // 6. Timed calls and routines that are due.
     w.scheduler().runDue();

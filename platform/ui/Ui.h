@@ -63,6 +63,8 @@ struct UiLayout {
 };
 
 UiLayout layoutUi(const World& world);
+// The same into `layout`, reusing its storage (the frame loop lays out every frame).
+void layoutUi(const World& world, UiLayout& layout);
 
 // Button behaviour for one pointer: press on a button fires its press bindings, release fires
 // its release bindings, and a release over the button it went down on is a click.

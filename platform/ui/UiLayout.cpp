@@ -74,12 +74,19 @@ void layoutTree(const World& world, const Entity& e, const UiRectResult& parent,
         glm::vec2 pivotPoint = lo + (hi - lo) * r->pivot + r->anchoredPosition + glm::vec2(e.localPosition);
         // Seen flat on the screen: a turn about x or y narrows the element (a spinning coin),
         // a turn about z rotates it. Turned past a quarter it shows its back, drawn upright.
-        const glm::vec3 xAxis = e.localRotation * glm::vec3(1.0f, 0.0f, 0.0f);
-        const glm::vec3 yAxis = e.localRotation * glm::vec3(0.0f, 1.0f, 0.0f);
-        const float facing = xAxis.x * yAxis.y - xAxis.y * yAxis.x < 0.0f ? -1.0f : 1.0f;
-        glm::vec2 ownScale = glm::vec2(e.localScale) * glm::vec2(glm::length(glm::vec2(xAxis)), glm::length(glm::vec2(yAxis)));
-        float ownRotation =
-            glm::length(glm::vec2(xAxis)) > 1e-4f ? glm::degrees(std::atan2(facing * xAxis.y, facing * xAxis.x)) : 0.0f;
+        // Most elements are not turned at all: the sums below then come to exactly these
+        // values (unit axes, no angle, cos 0 and sin 0), so they are skipped.
+        const bool upright = e.localRotation == glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+        glm::vec2 ownScale = glm::vec2(e.localScale);
+        float ownRotation = 0.0f;
+        if (!upright) {
+            const glm::vec3 xAxis = e.localRotation * glm::vec3(1.0f, 0.0f, 0.0f);
+            const glm::vec3 yAxis = e.localRotation * glm::vec3(0.0f, 1.0f, 0.0f);
+            const float facing = xAxis.x * yAxis.y - xAxis.y * yAxis.x < 0.0f ? -1.0f : 1.0f;
+            ownScale *= glm::vec2(glm::length(glm::vec2(xAxis)), glm::length(glm::vec2(yAxis)));
+            ownRotation =
+                glm::length(glm::vec2(xAxis)) > 1e-4f ? glm::degrees(std::atan2(facing * xAxis.y, facing * xAxis.x)) : 0.0f;
+        }
         inner.scale = frame.scale * ownScale;
         inner.rotation = frame.rotation + ownRotation;
         glm::vec2 pivotOnCanvas = frame.apply(pivotPoint);
@@ -97,7 +104,8 @@ void layoutTree(const World& world, const Entity& e, const UiRectResult& parent,
         // Children lay out in the unscaled rectangle; this element's scale and rotation about
         // its pivot then carry them to the canvas.
         float a = glm::radians(ownRotation);
-        glm::mat2 turn(std::cos(a), std::sin(a), -std::sin(a), std::cos(a));  // columns
+        const glm::mat2 turn = upright ? glm::mat2(1.0f, 0.0f, -0.0f, 1.0f)
+                                       : glm::mat2(std::cos(a), std::sin(a), -std::sin(a), std::cos(a));  // columns
         inner.linear = frame.linear * turn * glm::mat2(ownScale.x, 0.0f, 0.0f, ownScale.y);
         inner.offset = pivotOnCanvas - inner.linear * pivotPoint;
         rect.min = pivotPoint - r->pivot * size;
@@ -111,13 +119,19 @@ void layoutTree(const World& world, const Entity& e, const UiRectResult& parent,
 }  // namespace
 
 UiLayout layoutUi(const World& world) {
+    UiLayout layout;
+    layoutUi(world, layout);
+    return layout;
+}
+
+void layoutUi(const World& world, UiLayout& layout) {
+    layout.nodes.clear();
     std::vector<const Entity*> canvases;
     for (EntityId id : world.liveWith(ComponentKind::Canvas))
         if (const Entity* e = world.get(id)) canvases.push_back(e);
     // Higher orders draw later, so on top; equal orders keep scene order.
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Entity* a, const Entity* b) { return a->get<Canvas>()->order < b->get<Canvas>()->order; });
-    UiLayout layout;
     UiRectResult screen{{0.0f, 0.0f}, {kReferenceWidth, kReferenceHeight}};
     for (const Entity* c : canvases) {
         int order = c->get<Canvas>()->order;
@@ -125,7 +139,6 @@ UiLayout layoutUi(const World& world) {
             if (const Entity* e = world.get(child); e && !e->isDestroyed())
                 layoutTree(world, *e, screen, Frame{}, order, layout.nodes);
     }
-    return layout;
 }
 
 }  // namespace engine

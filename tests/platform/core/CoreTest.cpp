@@ -44,6 +44,29 @@ public:
     const BehaviourType& type() const override { return Type(); }
 };
 
+// A Probe with its own fixedUpdate (its update is Probe's), and a behaviour with neither: the
+// hook walks must visit a behaviour exactly when its class, or a base between, declares the hook.
+class Stepper : public Probe {
+public:
+    void fixedUpdate() override {}
+    static const BehaviourType& Type() {
+        static const auto type = BehaviourType::make<Stepper>("Stepper", {field("label", &Stepper::label)}, {});
+        return type;
+    }
+    const BehaviourType& type() const override { return Type(); }
+};
+
+class Quiet : public Behaviour {
+public:
+    std::string label = "q";
+    void start() override {}
+    static const BehaviourType& Type() {
+        static const auto type = BehaviourType::make<Quiet>("Quiet", {field("label", &Quiet::label)}, {});
+        return type;
+    }
+    const BehaviourType& type() const override { return Type(); }
+};
+
 // The frame loop's order, without input, physics or drawing.
 void frame(World& w, float dt = 0.1f) {
     w.time += dt;
@@ -235,22 +258,33 @@ TEST_F(CoreTest, LiveListsMatchAFreshWalkAfterEveryChangeOfTheTree) {
         e->add<MeshRenderer>();
         w.addBehaviour<Probe>(*e).label = e->name;
     }
-    auto label = [](Behaviour& beh) { return static_cast<Probe&>(beh).label; };
+    w.addBehaviour<Quiet>(b).label = "q";
+    w.addBehaviour<Stepper>(d).label = "s";
+    auto label = [](Behaviour& beh) {
+        if (auto* quiet = dynamic_cast<Quiet*>(&beh)) return quiet->label;
+        return static_cast<Probe&>(beh).label;
+    };
     auto walked = [&] {
-        std::string meshes, hooks;
+        std::string meshes, hooks, updates, steps;
         w.forEachEntity([&](Entity& e) {
             if (e.isDestroyed() || !e.activeInHierarchy()) return;
             if (e.get<MeshRenderer>()) meshes += e.name;
-            for (auto& beh : e.behaviours())
-                if (beh->enabled() && Ref<Behaviour>::to(*beh)) hooks += label(*beh);
+            for (auto& beh : e.behaviours()) {
+                if (!beh->enabled() || !Ref<Behaviour>::to(*beh)) continue;
+                hooks += label(*beh);
+                if (dynamic_cast<Probe*>(beh.get())) updates += label(*beh);
+                if (dynamic_cast<Stepper*>(beh.get())) steps += label(*beh);
+            }
         });
-        return meshes + "|" + hooks;
+        return meshes + "|" + hooks + "|" + updates + "|" + steps;
     };
     auto listed = [&] {
-        std::string meshes, hooks;
+        std::string meshes, hooks, updates, steps;
         for (EntityId id : w.liveWith(ComponentKind::MeshRenderer)) meshes += w.get(id)->name;
         w.forEachLiveBehaviour([&](Behaviour& beh) { hooks += label(beh); });
-        return meshes + "|" + hooks;
+        w.forEachLiveBehaviour(World::Hook::Update, [&](Behaviour& beh) { updates += label(beh); });
+        w.forEachLiveBehaviour(World::Hook::FixedUpdate, [&](Behaviour& beh) { steps += label(beh); });
+        return meshes + "|" + hooks + "|" + updates + "|" + steps;
     };
     Probe* extra = nullptr;
     const std::pair<const char*, std::function<void()>> steps[] = {
@@ -286,5 +320,5 @@ TEST_F(CoreTest, LiveListsMatchAFreshWalkAfterEveryChangeOfTheTree) {
         change();
         EXPECT_EQ(listed(), walked()) << "after: " << what;
     }
-    EXPECT_EQ(listed(), "CD|CD") << "the lists were not all empty by chance";
+    EXPECT_EQ(listed(), "CD|CDs|CDs|s") << "the lists were not all empty by chance";
 }
