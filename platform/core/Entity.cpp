@@ -3,6 +3,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
 
+#include <cstring>
+
 #include "platform/core/Behaviour.h"
 #include "platform/core/World.h"
 
@@ -55,22 +57,71 @@ glm::vec3 Entity::localEuler() const { return glm::degrees(glm::eulerAngles(loca
 
 void Entity::setLocalEuler(glm::vec3 degrees) { localRotation = glm::quat(glm::radians(degrees)); }
 
-glm::mat4 Entity::localMatrix() const {
-    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition);
-    m *= glm::mat4_cast(localRotation);
-    return glm::scale(m, localScale);
+namespace {
+
+// Bit for bit, so that -0 and 0 (or two NaNs) are told apart as the sums would tell them.
+template <class T>
+bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
+
+}  // namespace
+
+const glm::mat4& Entity::memoLocal() const {
+    TransformMemo& m = memo_;
+    if (m.localKnown && sameBits(m.position, localPosition) && sameBits(m.rotation, localRotation) &&
+        sameBits(m.scale, localScale))
+        return m.local;
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition);
+    local *= glm::mat4_cast(localRotation);
+    m.local = glm::scale(local, localScale);
+    m.position = localPosition;
+    m.rotation = localRotation;
+    m.scale = localScale;
+    m.localKnown = true;
+    m.worldKnown = false;  // it was made from the old local matrix
+    return m.local;
+}
+
+glm::mat4 Entity::localMatrix() const { return memoLocal(); }
 
 glm::mat4 Entity::worldMatrix() const {
     const Entity* p = parent();
-    return p ? p->worldMatrix() * localMatrix() : localMatrix();
+    if (!p) return memoLocal();
+    const glm::mat4 parentWorld = p->worldMatrix();
+    const glm::mat4& local = memoLocal();
+    TransformMemo& m = memo_;
+    if (m.worldKnown && sameBits(m.parentWorld, parentWorld)) return m.world;
+    m.world = parentWorld * local;
+    m.parentWorld = parentWorld;
+    m.worldKnown = true;
+    return m.world;
+}
+
+const glm::mat4& Entity::worldInverse() const {
+    const glm::mat4 world = worldMatrix();
+    TransformMemo& m = memo_;
+    if (m.inverseKnown && sameBits(m.inverseOf, world)) return m.inverse;
+    m.inverse = glm::inverse(world);
+    m.inverseOf = world;
+    m.inverseKnown = true;
+    return m.inverse;
 }
 
 glm::vec3 Entity::worldPosition() const { return glm::vec3(worldMatrix()[3]); }
 
 glm::quat Entity::worldRotation() const {
     const Entity* p = parent();
-    return p ? p->worldRotation() * localRotation : localRotation;
+    if (!p) return localRotation;
+    const glm::quat parentRotation = p->worldRotation();
+    TransformMemo& m = memo_;
+    if (m.rotationKnown && sameBits(m.parentRotation, parentRotation) && sameBits(m.rotationLocal, localRotation))
+        return m.worldRotation;
+    m.worldRotation = parentRotation * localRotation;
+    m.parentRotation = parentRotation;
+    m.rotationLocal = localRotation;
+    m.rotationKnown = true;
+    return m.worldRotation;
 }
 
 glm::vec3 Entity::lossyScale() const {
@@ -80,7 +131,7 @@ glm::vec3 Entity::lossyScale() const {
 
 void Entity::setWorldPosition(glm::vec3 pos) {
     const Entity* p = parent();
-    localPosition = p ? glm::vec3(glm::inverse(p->worldMatrix()) * glm::vec4(pos, 1.0f)) : pos;
+    localPosition = p ? glm::vec3(p->worldInverse() * glm::vec4(pos, 1.0f)) : pos;
 }
 
 void Entity::setWorldRotation(glm::quat q) {

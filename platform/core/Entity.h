@@ -108,6 +108,31 @@ private:
     };
     using ComponentPtr = std::unique_ptr<void, ComponentDeleter>;
     void componentsChanged();  // tells the world, whose live lists follow components
+    const glm::mat4& memoLocal() const;
+    const glm::mat4& worldInverse() const;
+
+    // The transform sums are asked for many times a frame (physics, followers, drawing) with
+    // the same inputs; each result is kept with the exact inputs it came from and given again
+    // while they are the same bit for bit, which gives the very bits the sum would. The local
+    // fields stay plain members any code may write: they are compared, never trusted.
+    struct TransformMemo {
+        glm::vec3 position{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 scale{1.0f};
+        glm::mat4 local{1.0f};
+        glm::mat4 parentWorld{1.0f};
+        glm::mat4 world{1.0f};
+        glm::mat4 inverseOf{1.0f};
+        glm::mat4 inverse{1.0f};
+        glm::quat parentRotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::quat rotationLocal{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::quat worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
+        bool localKnown = false;
+        bool worldKnown = false;  // world = parentWorld * local, for the local above
+        bool inverseKnown = false;
+        bool rotationKnown = false;
+    };
+    mutable TransformMemo memo_;
 
     World* world_;
     EntityId id_;
