@@ -185,7 +185,11 @@ Attempt openInspector(const std::string& path) {
     return openReader(path, "mode=ro&immutable=1");
 }
 
-Attempt openWriter(const std::string& path) {
+// `fresh`: there is no database yet (no file, or an empty one). Making it (the switch to WAL
+// and the table) then runs unsynced, since a crash part way leaves nothing a player saved,
+// only a file the next start finds empty or damaged and starts afresh from; every set after
+// that is committed under synchronous=NORMAL as on any other start.
+Attempt openWriter(const std::string& path, bool fresh) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
         return failFromCode(db, "opening");
@@ -193,12 +197,16 @@ Attempt openWriter(const std::string& path) {
     // SQLite quietly opens a write-protected file for reading only.
     if (sqlite3_db_readonly(db, "main") == 1) return fail(db, Problem::readOnly, "it is write-protected");
     sqlite3_busy_timeout(db, busyTimeoutMs);
+    if (fresh && sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return failFromCode(db, "setting synchronous");
     std::string mode;
     if (!queryText(db, "PRAGMA journal_mode=WAL", mode)) return failFromCode(db, "setting the journal");
-    if (sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (!fresh && sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK)
         return failFromCode(db, "setting synchronous");
     if (sqlite3_exec(db, createTableSql, nullptr, nullptr, nullptr) != SQLITE_OK)
         return failFromCode(db, "creating the settings table");
+    if (fresh && sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return failFromCode(db, "setting synchronous");
     return Attempt{db, Problem::none, "", true};
 }
 
@@ -211,13 +219,13 @@ Attempt tryOpen(const std::string& path) {
         case Shape::unreadable: return Attempt{nullptr, Problem::unusable, look.reason};
         case Shape::special: return Attempt{nullptr, Problem::unusable, "not a regular file"};
         case Shape::missing:
-        case Shape::empty: return openWriter(path);
+        case Shape::empty: return openWriter(path, true);
         case Shape::sqlite: break;
     }
     Attempt inspected = openInspector(path);
     if (inspected.problem == Problem::readOnly) inspected.problem = Problem::unusable;  // not even readable
     if (inspected.problem != Problem::none) return inspected;
-    Attempt written = openWriter(path);
+    Attempt written = openWriter(path, false);
     if (written.problem != Problem::readOnly) {
         sqlite3_close(inspected.db);
         return written;
