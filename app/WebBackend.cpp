@@ -93,10 +93,13 @@ glm::vec2 toReference(const WebGame& g, double x, double y) {
 // The Web Audio context starts suspended until a gesture; emscripten resumes it on a press, and
 // a release resumes it too, which is the gesture some phone browsers insist on.
 void resumeSound() {
+    // EM_JS and EM_ASM hold JavaScript: kept from the formatter, which would make !== into != =
+    // clang-format off
     EM_ASM({
-        if (typeof AL != = 'undefined' && AL.currentCtx&& AL.currentCtx.audioCtx.state == = 'suspended')
+        if (typeof AL !== 'undefined' && AL.currentCtx && AL.currentCtx.audioCtx.state === 'suspended')
             AL.currentCtx.audioCtx.resume();
     });
+    // clang-format on
 }
 
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
@@ -186,7 +189,11 @@ std::vector<std::string> browserLanguages() {
     return tags;
 }
 
-EM_JS(void, showLanguage, (const char* code), { document.documentElement.lang = UTF8ToString(code); });
+// clang-format off
+EM_JS(void, showLanguage, (const char* code), {
+    document.documentElement.lang = UTF8ToString(code);
+});
+// clang-format on
 
 // The page says which language the game speaks (<html lang>), for screen readers and the
 // browser's own translate offer, and follows a change in the settings panel.
@@ -200,8 +207,11 @@ void publishLanguage(WebGame& g) {
 // ---------------------------------------------------------------------------------------------
 // The frame
 
-EM_JS(void, publishFrameStats, (double averageMs, double longestMs, const char* scene),
-      { Module.frameStats = {averageMs : averageMs, longestMs : longestMs, scene : UTF8ToString(scene)}; });
+// clang-format off
+EM_JS(void, publishFrameStats, (double averageMs, double longestMs, const char* scene), {
+    Module.frameStats = {averageMs: averageMs, longestMs: longestMs, scene: UTF8ToString(scene)};
+});
+// clang-format on
 
 void reportFrameCost(WebGame& g, double ms) {
     g.costSum += ms;
@@ -217,9 +227,9 @@ EM_BOOL onAnimationFrame(double now, void*) {
     engine::Runtime& runtime = *g.runtime;
     if (runtime.quitRequested()) {
         runtime.finish();
-        EM_ASM({
-            if (Module.onQuit) Module.onQuit();
-        });
+        // clang-format off
+        EM_ASM({ if (Module.onQuit) Module.onQuit(); });
+        // clang-format on
         return EM_FALSE;
     }
     if (runtime.pausedFor(engine::PauseReason::focus)) return EM_TRUE;
@@ -245,9 +255,9 @@ EM_BOOL onAnimationFrame(double now, void*) {
     publishLanguage(g);
     if (!g.drewFirstFrame) {
         g.drewFirstFrame = true;
-        EM_ASM({
-            if (Module.onFirstFrame) Module.onFirstFrame();
-        });
+        // clang-format off
+        EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame(); });
+        // clang-format on
     }
     reportFrameCost(g, emscripten_get_now() - started);
     return EM_TRUE;
@@ -293,15 +303,17 @@ int runWeb(CommandLine& cl) {
     game->gl = emscripten_webgl_create_context(kCanvas, &attributes);
     if (game->gl <= 0 || emscripten_webgl_make_context_current(game->gl) != EMSCRIPTEN_RESULT_SUCCESS) {
         std::fprintf(stderr, "morsela: this browser gives the page no WebGL 2\n");
-        EM_ASM({
-            if (Module.onNoWebGL) Module.onNoWebGL();
-        });
+        // clang-format off
+        EM_ASM({ if (Module.onNoWebGL) Module.onNoWebGL(); });
+        // clang-format on
         return 1;
     }
     fitCanvas(*game);
     // Marks on the page's performance timeline (the first-frame bench reads them): the GL
     // context, the presenter's shaders and textures, and the runtime's start.
+    // clang-format off
     EM_ASM({ performance.mark('morsela-context'); });
+    // clang-format on
     if (!game->presenter.create()) {
         std::fprintf(stderr, "morsela: drawing cannot start: %s\n", game->presenter.error().c_str());
         return 1;
@@ -316,9 +328,13 @@ int runWeb(CommandLine& cl) {
     options.openLinks = true;
     if (!cl.adsChosen) options.ads = "interactive";  // ads wait for the player to close them
     game->runtime = std::make_unique<engine::Runtime>(options);
+    // clang-format off
     EM_ASM({ performance.mark('morsela-presenter'); });
+    // clang-format on
     if (!game->runtime->start()) return 1;
+    // clang-format off
     EM_ASM({ performance.mark('morsela-started'); });
+    // clang-format on
 
     listen();
     emscripten_request_animation_frame_loop(onAnimationFrame, nullptr);

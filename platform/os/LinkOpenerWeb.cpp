@@ -21,12 +21,15 @@ std::string printable(const std::string& text) {
 }
 
 // 1 when a tab opened, 0 when the browser blocked it. The new tab gets no handle on the game.
+// EM_JS and EM_ASM hold JavaScript: kept from the formatter, which would make !== into != =
+// clang-format off
 EM_JS(int, openInNewTab, (const char* url), {
     const tab = window.open(UTF8ToString(url), '_blank');
     if (!tab) return 0;
     tab.opener = null;
     return 1;
 });
+// clang-format on
 
 }  // namespace
 

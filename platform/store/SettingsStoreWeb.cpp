@@ -33,45 +33,58 @@ namespace {
 const char* const kPrefix = "morsela/settings/";
 
 // Each returns a malloc'd string the caller frees: "" or the browser's reason.
+// EM_JS and EM_ASM hold JavaScript: kept from the formatter, which would make !== into != =
+// clang-format off
 EM_JS(char*, storageProblem, (), {
     let reason = '';
     try {
         const probe = 'morsela/probe';
         window.localStorage.setItem(probe, '1');
         window.localStorage.removeItem(probe);
-    } catch (e) { reason = (e && e.name ? e.name : 'Error') + ': ' + (e && e.message ? e.message : String(e)); }
+    } catch (e) {
+        reason = (e && e.name ? e.name : 'Error') + ': ' + (e && e.message ? e.message : String(e));
+    }
     return allocateUTF8(reason);
 });
+// clang-format on
 
 // Every entry under the prefix, as a JSON object of key (prefix removed) to raw text.
+// clang-format off
 EM_JS(char*, storageReadAll, (const char* prefix), {
     const start = UTF8ToString(prefix);
     const entries = {};
     const storage = window.localStorage;
     for (let i = 0; i < storage.length; i++) {
         const name = storage.key(i);
-        if (name != = null && name.startsWith(start)) entries[name.substring(start.length)] = storage.getItem(name);
+        if (name !== null && name.startsWith(start)) entries[name.substring(start.length)] = storage.getItem(name);
     }
     return allocateUTF8(JSON.stringify(entries));
 });
+// clang-format on
 
+// clang-format off
 EM_JS(char*, storageWrite, (const char* name, const char* text), {
     try {
         window.localStorage.setItem(UTF8ToString(name), UTF8ToString(text));
         return allocateUTF8('');
-    } catch (e) { return allocateUTF8((e && e.name ? e.name : 'Error') + ': ' + (e && e.message ? e.message : String(e))); }
+    } catch (e) {
+        return allocateUTF8((e && e.name ? e.name : 'Error') + ': ' + (e && e.message ? e.message : String(e)));
+    }
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, storageMove, (const char* from, const char* to), {
     const storage = window.localStorage;
     const text = storage.getItem(UTF8ToString(from));
     try {
-        if (text != = null) storage.setItem(UTF8ToString(to), text);
+        if (text !== null) storage.setItem(UTF8ToString(to), text);
     } catch (e) {
         // No room for the aside copy: the bad entry goes all the same, so the next start is clean.
     }
     storage.removeItem(UTF8ToString(from));
 });
+// clang-format on
 
 std::string takeString(char* text) {
     std::string value(text ? text : "");
