@@ -234,9 +234,9 @@ int runWindow(CommandLine& cl) {
     if (!startGame(runtime, cl, report)) return 1;
     Recording recording;
     if (!cl.recordPath.empty()) {
-        const std::string problem = recording.open(cl.recordPath, cl, options, runtime);
-        if (!problem.empty()) {
-            std::fprintf(stderr, "morsela: --record: %s\n", problem.c_str());
+        const std::string refused = recording.open(cl.recordPath, cl, options, runtime);
+        if (!refused.empty()) {
+            std::fprintf(stderr, "morsela: --record: %s\n", refused.c_str());
             return 1;
         }
         std::fprintf(stderr, "morsela: recording the input into %s (save data %s)\n", cl.recordPath.c_str(),

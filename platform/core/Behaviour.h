@@ -111,10 +111,10 @@ public:
     virtual void onPointerDrag() {}
     virtual void onPointerUp() {}
     // Contacts reported after a physics step; `other` is the other collider's entity.
-    virtual void onTriggerEnter(Entity& other) {}
-    virtual void onTriggerStay(Entity& other) {}
-    virtual void onTriggerExit(Entity& other) {}
-    virtual void onCollisionEnter(Entity& other) {}
+    virtual void onTriggerEnter(Entity& /*other*/) {}
+    virtual void onTriggerStay(Entity& /*other*/) {}
+    virtual void onTriggerExit(Entity& /*other*/) {}
+    virtual void onCollisionEnter(Entity& /*other*/) {}
 
     Entity& entity() const;
     EntityId entityId() const { return entity_; }

@@ -99,7 +99,7 @@ struct Renderer::State {
     void uploadQuads(QuadBatch& batch, const void* data, std::size_t bytes);
     void drawMesh(const MeshDraw& draw, const GpuMesh& gpu);
     void drawShadows(const RenderFrame& frame, const glm::mat4& viewProjection);
-    void drawSprites(std::vector<ParticleSprite>& sprites, const glm::mat4& viewProjection, const glm::mat4& view,
+    void drawSprites(std::vector<ParticleSprite>& list, const glm::mat4& viewProjection, const glm::mat4& view,
                      bool screenSpace);
 };
 
@@ -287,7 +287,8 @@ void Renderer::State::drawShadows(const RenderFrame& frame, const glm::mat4& vie
         if (!quad) continue;
         const glm::vec2 local[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
         const glm::vec3 params(quad->opacity, quad->roundness, quad->softness);
-        for (int i = 0; i < 4; ++i) shadowVertices.push_back({quad->corners[i], local[i] * kShadowQuadExtent, params});
+        for (int corner = 0; corner < 4; ++corner)
+            shadowVertices.push_back({quad->corners[corner], local[corner] * kShadowQuadExtent, params});
     }
     if (shadowVertices.empty()) return;
     const std::size_t quads = shadowVertices.size() / 4;
@@ -307,28 +308,28 @@ void Renderer::State::drawShadows(const RenderFrame& frame, const glm::mat4& vie
     stats.shadowDraws = int(quads);
 }
 
-void Renderer::State::drawSprites(std::vector<ParticleSprite>& sprites, const glm::mat4& viewProjection,
-                                  const glm::mat4& view, bool screenSpace) {
-    if (sprites.empty()) return;
+void Renderer::State::drawSprites(std::vector<ParticleSprite>& list, const glm::mat4& viewProjection, const glm::mat4& view,
+                                  bool screenSpace) {
+    if (list.empty()) return;
     glm::vec3 right(1, 0, 0), up(0, 1, 0);
     if (!screenSpace) {
         right = glm::vec3(view[0][0], view[1][0], view[2][0]);
         up = glm::vec3(view[0][1], view[1][1], view[2][1]);
         // Back to front along the view axis; blending needs it, additive glows do not mind.
         const glm::vec3 forward(view[0][2], view[1][2], view[2][2]);
-        std::stable_sort(sprites.begin(), sprites.end(), [&](const ParticleSprite& a, const ParticleSprite& b) {
+        std::stable_sort(list.begin(), list.end(), [&](const ParticleSprite& a, const ParticleSprite& b) {
             return glm::dot(a.position, forward) < glm::dot(b.position, forward);
         });
     }
     spriteVertices.clear();
-    for (const ParticleSprite& sprite : sprites) appendSpriteQuad(sprite, right, up, &spriteVertices);
-    reserveQuads(sprites.size());
-    uploadQuads(this->sprites, spriteVertices.data(), spriteVertices.size() * sizeof(SpriteVertex));
+    for (const ParticleSprite& sprite : list) appendSpriteQuad(sprite, right, up, &spriteVertices);
+    reserveQuads(list.size());
+    uploadQuads(sprites, spriteVertices.data(), spriteVertices.size() * sizeof(SpriteVertex));
     glUseProgram(spriteProgram);
     glUniformMatrix4fv(spriteViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glBindVertexArray(this->sprites.vao);
-    glDrawElements(GL_TRIANGLES, GLsizei(sprites.size() * 6), GL_UNSIGNED_INT, nullptr);
-    stats.particleSprites += int(sprites.size());
+    glBindVertexArray(sprites.vao);
+    glDrawElements(GL_TRIANGLES, GLsizei(list.size() * 6), GL_UNSIGNED_INT, nullptr);
+    stats.particleSprites += int(list.size());
 }
 
 void Renderer::drawFrame(const RenderFrame& frame) {

@@ -142,7 +142,7 @@ struct SettingsStore::Impl {
     }
 };
 
-SettingsStore::SettingsStore(std::unique_ptr<Impl> impl) : impl(std::move(impl)) {}
+SettingsStore::SettingsStore(std::unique_ptr<Impl> opened) : impl(std::move(opened)) {}
 SettingsStore::SettingsStore(SettingsStore&&) noexcept = default;
 SettingsStore& SettingsStore::operator=(SettingsStore&&) noexcept = default;
 SettingsStore::~SettingsStore() = default;

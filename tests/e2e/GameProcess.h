@@ -52,9 +52,9 @@ inline std::string readAll(const std::string& path) {
 struct GameLaunch {
     std::vector<std::string> args;
     int expectedExit = 0;
-    std::function<void(const std::string& dataDir)> prepare;
+    std::function<void(const std::string& dataDir)> prepare{};
     bool window = false;
-    std::vector<std::string> environment;  // "NAME=value", added to this process's own
+    std::vector<std::string> environment{};  // "NAME=value", added to this process's own
 };
 
 // Starts the program (no shell), its output going to a log in its data folder, and waits for it.

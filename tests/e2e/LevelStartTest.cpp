@@ -78,7 +78,7 @@ TEST(LevelStart, AVariantReadsOnlyUntilTheLevelWritesItsKeyAndNothingElseOfTheSa
     const std::vector<nlohmann::json> events = parse(played.trace);
     EXPECT_EQ(firstWrite(events, "PopIt"), 0) << "variant 3 is the last of four";
     ASSERT_TRUE(verdictIn(events));
-    if (firstWrite(events, "Win") >= 0) EXPECT_EQ(firstWrite(events, "Win"), 8) << "the saved score goes on";
+    if (firstWrite(events, "Win") >= 0) { EXPECT_EQ(firstWrite(events, "Win"), 8) << "the saved score goes on"; }
 }
 
 TEST(LevelStart, AnUnknownLevelOrVariantIsRefusedWithWhatExists) {

@@ -204,7 +204,7 @@ TEST(WindowPlacement, OnALaptopScreenTheWholeWindowShowsAndOpensAgainWhereThePla
         launch.args.insert(launch.args.end(), {"--quit-after", "3"});
         const Seen seen = openWindow(x, launch);
         EXPECT_EQ(seen.geometry, c.geometry) << seen.output;
-        if (!c.args.empty()) EXPECT_EQ(seen.keptText, c.file) << "--size changed the kept place";
+        if (!c.args.empty()) { EXPECT_EQ(seen.keptText, c.file) << "--size changed the kept place"; }
     }
 }
 

@@ -96,7 +96,7 @@ TEST_P(AutoplayEveryVariant, EachVariantIsPlayedToItsHandOff) {
             ASSERT_TRUE(p.handedOff) << (p.stall.empty() ? "no hand-off and no word from the watch" : p.stall);
             EXPECT_TRUE(p.stall.empty()) << p.stall;
             EXPECT_NE(p.sceneAfter, "0") << "the first hand-off of a run goes straight on";
-            if (start.scene != 14) EXPECT_TRUE(p.verdict) << "handed off without a verdict";
+            if (start.scene != 14) { EXPECT_TRUE(p.verdict) << "handed off without a verdict"; }
             if (!start.key[0]) break;
             const auto played =
                 std::find(p.playedFrom.begin(), p.playedFrom.end(), std::make_pair(std::string(start.key), value));

@@ -82,9 +82,10 @@ TEST(ContentTexts, ScenesAndPrefabsNameEveryWordByIdFromTheTables) {
                 EXPECT_TRUE(!hasLetter || kNames.count(t))
                     << where << ": the words \"" << t << "\" belong in content/lang as a textId";
             }
-            if (auto id = label.find("textId"); id != label.end())
+            if (auto id = label.find("textId"); id != label.end()) {
                 EXPECT_TRUE(id->is_string() && strings.table("en")->texts.count(id->get<std::string>()))
                     << where << ": " << *id;
+            }
         });
     }
     EXPECT_GT(labels, 100);

@@ -193,8 +193,8 @@ TEST_P(LabelFitIn, TheResultLineAndTheColourNamesFitAsDesigned) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLanguage, LabelFitIn, ::testing::ValuesIn(kLanguages),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param;
+                         [](const ::testing::TestParamInfo<std::string>& test) {
+                             std::string name = test.param;
                              for (char& c : name)
                                  if (c == '-') c = '_';
                              return name;

@@ -251,7 +251,7 @@ std::string playVisit(const Level& l, const std::string& script, uint64_t seed) 
         for (const SoundSource* s : p.sources(run.world()))
             if (s) names.insert(s->sound);
         applies.push_back(!p.applies || p.applies(run.world()));
-        if (applies.back()) EXPECT_FALSE(names.empty()) << p.what << ": the level has no such sound source";
+        if (applies.back()) { EXPECT_FALSE(names.empty()) << p.what << ": the level has no such sound source"; }
         listened.push_back(names);
     }
     if (!run.until([&] { return run.scene() != name; }, 40.0)) {
@@ -289,10 +289,10 @@ std::string playVisit(const Level& l, const std::string& script, uint64_t seed) 
         switch (p.when) {
             case When::Played: EXPECT_TRUE(startedWhen(inVisit)) << what << " never started"; break;
             case When::IfWon:
-                if (won) EXPECT_TRUE(startedWhen(inVisit)) << what << " never started in a win";
+                if (won) { EXPECT_TRUE(startedWhen(inVisit)) << what << " never started in a win"; }
                 break;
             case When::IfLost:
-                if (lost) EXPECT_TRUE(startedWhen(inVisit)) << what << " never started in a loss";
+                if (lost) { EXPECT_TRUE(startedWhen(inVisit)) << what << " never started in a loss"; }
                 break;
             case When::AtWin:
             case When::AtLoss:
@@ -328,8 +328,8 @@ TEST_P(LevelSounds, EverySoundTheLevelPlaysOnAnEventStarts) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelSounds, ::testing::Range<size_t>(0, allLevels().size()), [](const auto& info) {
-    const Level& l = allLevels()[info.param];
+INSTANTIATE_TEST_SUITE_P(Levels, LevelSounds, ::testing::Range<size_t>(0, allLevels().size()), [](const auto& test) {
+    const Level& l = allLevels()[test.param];
     return "Scene" + std::to_string(l.scene) + (l.settings.count("New") ? "New" + std::to_string(l.settings.at("New")) : "");
 });
 

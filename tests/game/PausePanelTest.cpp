@@ -137,7 +137,7 @@ TEST(PausePanel, EachChoiceIsKeptAtOnceAndHoldsInTheNextRun) {
             EXPECT_FALSE(run.runtime().paused()) << "Resume did not let the game go on";
             EXPECT_TRUE(c.inEffect(run.world())) << "not in effect in the run that chose it";
             const Trace trace = run.finish();
-            if (c.storedAfter >= 0) EXPECT_EQ(eventsOf(trace, "set", "key", c.key).size(), 1u);
+            if (c.storedAfter >= 0) { EXPECT_EQ(eventsOf(trace, "set", "key", c.key).size(), 1u); }
         }
         if (c.storedAfter >= 0) EXPECT_EQ(std::get<int>(storedValue(data, c.key)), c.storedAfter);
         else EXPECT_EQ(std::get<std::string>(storedValue(data, c.key, true)), c.storedText);
@@ -149,7 +149,7 @@ TEST(PausePanel, EachChoiceIsKeptAtOnceAndHoldsInTheNextRun) {
         next.seconds(2.0);
         EXPECT_FALSE(c.inEffect(next.world())) << "the second press did not take it back";
         next.finish();
-        if (c.storedAfter >= 0) EXPECT_EQ(std::get<int>(storedValue(data, c.key)), 0);
+        if (c.storedAfter >= 0) { EXPECT_EQ(std::get<int>(storedValue(data, c.key)), 0); }
     }
 }
 

@@ -52,7 +52,7 @@ struct PrivateX {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             std::ifstream in(numberFile);
             const std::string n((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (!n.empty() && n.back() == '\n') display = ":" + n.substr(0, n.size() - 1);
+            if (!n.empty() && n.back() == '\n') display = std::string(":").append(n, 0, n.size() - 1);
         }
     }
     ~PrivateX() {

@@ -68,7 +68,7 @@ TEST_P(ClayPick, FiftyHeldFramesSquashTheClayThenTheVerdictAndTheHandOff) {
     while (h->blendCounter != 101 && weights.size() < 60) {
         r->frame();
         weights.push_back(weight(*h));
-        if (h->blendCounter != 101) EXPECT_TRUE(h->claySfx->isPlaying());
+        if (h->blendCounter != 101) { EXPECT_TRUE(h->claySfx->isPlaying()); }
     }
     ASSERT_EQ(weights.size(), 50u) << "the verdict comes in the fiftieth held frame";
     for (size_t i = 0; i < weights.size(); ++i) EXPECT_EQ(weights[i], float(2 * i)) << "held frame " << i + 1;
@@ -104,7 +104,7 @@ TEST_P(ClayPick, FiftyHeldFramesSquashTheClayThenTheVerdictAndTheHandOff) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Picks, ClayPick, ::testing::Bool(),
-                         [](const auto& info) { return std::string(info.param ? "Right" : "Wrong"); });
+                         [](const auto& test) { return std::string(test.param ? "Right" : "Wrong"); });
 
 // ---- let go, press again -----------------------------------------------------------------------
 
@@ -144,7 +144,7 @@ TEST(Clay, LettingGoPausesAndASecondPressOnThePadCarriesOnFromTheSameWeight) {
     int last = h->blendCounter;
     while (h->blendCounter != 101) {
         r->frame();
-        if (h->blendCounter != 101) EXPECT_EQ(h->blendCounter, last + 2) << "never back, never faster";
+        if (h->blendCounter != 101) { EXPECT_EQ(h->blendCounter, last + 2) << "never back, never faster"; }
         last = h->blendCounter;
         ASSERT_LT(r->time(), 20.0);
     }

@@ -153,8 +153,8 @@ TEST_P(Pick, MarksEffectsCountsAndTheHandOffThreeSecondsAfterTheVerdict) {
 INSTANTIATE_TEST_SUITE_P(Levels, Pick,
                          ::testing::Values(PickCase{&guess(), true}, PickCase{&guess(), false}, PickCase{&sponge(), true},
                                            PickCase{&sponge(), false}),
-                         [](const auto& info) {
-                             return std::string(info.param.level->name) + (info.param.right ? "Right" : "Wrong");
+                         [](const auto& test) {
+                             return std::string(test.param.level->name) + (test.param.right ? "Right" : "Wrong");
                          });
 
 // ---- the layout over many draws ----------------------------------------------------------------
@@ -189,7 +189,7 @@ TEST_P(Layout, BothSidesComeUpAndTheWrongAnswerIsNeverTheRightColour) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, Layout, ::testing::Values(&guess(), &sponge()),
-                         [](const auto& info) { return std::string(info.param->name); });
+                         [](const auto& test) { return std::string(test.param->name); });
 
 TEST(ColourRound, RightOptionsNotInPlayAreHiddenWhateverTheSceneSaysAndAnEmptyWrongListLeavesItsSlotEmpty) {
     // Every `correct` option starts shown, and the only wrong answer offered is the right colour.
@@ -278,4 +278,4 @@ TEST_P(ThirdHandOff, HidesThePanelAndLoadsTheNextLevelAfterTheLoadingScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ThirdHandOff, ::testing::Values(&guess(), &sponge()),
-                         [](const auto& info) { return std::string(info.param->name); });
+                         [](const auto& test) { return std::string(test.param->name); });

@@ -90,8 +90,8 @@ TEST_P(HoneyPick, EveryBallTakenOnceDrivesItsMarkAndBlobAndTheLastOneJudges) {
     for (int frame = 0; frame < 55; ++frame) {
         r->frame();
         weights.push_back(blob.get<engine::DeformableMesh>()->blendWeight);
-        if (frame == 15) EXPECT_EQ(ball.localScale, glm::vec3(0.0f)) << "shrunk away in 0.25 s";
-        if (frame == 31) EXPECT_EQ(blob.localScale, glm::vec3(1.0f)) << "grown in 0.5 s";
+        if (frame == 15) { EXPECT_EQ(ball.localScale, glm::vec3(0.0f)) << "shrunk away in 0.25 s"; }
+        if (frame == 31) { EXPECT_EQ(blob.localScale, glm::vec3(1.0f)) << "grown in 0.5 s"; }
     }
     std::vector<float> expected;
     for (int j = 0; j <= 100; j += 2) expected.push_back(float(j));
@@ -125,7 +125,7 @@ TEST_P(HoneyPick, EveryBallTakenOnceDrivesItsMarkAndBlobAndTheLastOneJudges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pick, HoneyPick, ::testing::Bool(),
-                         [](const auto& info) { return std::string(info.param ? "Right" : "Wrong"); });
+                         [](const auto& test) { return std::string(test.param ? "Right" : "Wrong"); });
 
 TEST(HoneyBall, NothingIsTakenBeforeThePickAndABallHeldStillIsTakenOnce) {
     ColourRun r({11}, {{"Scene", 11}});

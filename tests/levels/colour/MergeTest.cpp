@@ -163,7 +163,7 @@ TEST_P(MergePick, TheMergeTimelineFromTheFirstContactToTheHandOff) {
 INSTANTIATE_TEST_SUITE_P(Picks, MergePick,
                          ::testing::Values(MergeCase{"RightDraggingTheLeftBall", true, true},
                                            MergeCase{"WrongDraggingTheRightBall", false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // ---- dragging: nothing before the pick, the bounds, the spring back --------------------------
 

@@ -83,7 +83,7 @@ TEST_P(OrbeezPick, PopsFiveAFrameFreesTheBallsAndJudgesOneSecondLater) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pick, OrbeezPick, ::testing::Bool(),
-                         [](const auto& info) { return std::string(info.param ? "Right" : "Wrong"); });
+                         [](const auto& test) { return std::string(test.param ? "Right" : "Wrong"); });
 
 TEST(Orbeez, TheVerdictShowsItsMarkConfettiAndSound) {
     ColourRun r({10}, {{"Scene", 10}}, pickThenPop("click " + kColours[0] + "\n"));
@@ -132,7 +132,7 @@ TEST_P(BallSound, OnlyContactsWithABallSound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, BallSound, ::testing::Bool(),
-                         [](const auto& info) { return std::string(info.param ? "Ball" : "Bead"); });
+                         [](const auto& test) { return std::string(test.param ? "Ball" : "Bead"); });
 
 class OrbeezVariant : public ::testing::TestWithParam<VariantCase> {};
 

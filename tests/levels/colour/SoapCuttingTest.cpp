@@ -77,7 +77,7 @@ TEST_P(SoapPick, TheWireCutsTheTopAwayAndTheVerdictComesSixSecondsAfterThePress)
         EXPECT_EQ(piece->tag, top ? "Changed" : "Idle");
         EXPECT_EQ(piece->layer, top ? KnifeCutter::kChangedLayer : 0);
         EXPECT_EQ(piece->get<engine::RigidBody>()->isKinematic, !top);
-        if (top) EXPECT_GT(piece->get<engine::RigidBody>()->velocity.y, 0.1f) << "pushed up";
+        if (top) { EXPECT_GT(piece->get<engine::RigidBody>()->velocity.y, 0.1f) << "pushed up"; }
     }
     r->seconds(1.0 - kFrame);
     EXPECT_NEAR(h->Knife->localPosition.z, -2.6f, 0.02f);
@@ -98,7 +98,7 @@ TEST_P(SoapPick, TheWireCutsTheTopAwayAndTheVerdictComesSixSecondsAfterThePress)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pick, SoapPick, ::testing::Bool(),
-                         [](const auto& info) { return std::string(info.param ? "Right" : "Wrong"); });
+                         [](const auto& test) { return std::string(test.param ? "Right" : "Wrong"); });
 
 TEST(SoapCutting, TheVerdictShowsItsMarkConfettiAndSound) {
     ColourRun r({12}, {{"Scene", 12}});
@@ -157,8 +157,8 @@ TEST_P(SoapBar, ShowsTheStoredBarWithItsColourSlotAndStoresTheNext) {
 INSTANTIATE_TEST_SUITE_P(Cycle, SoapBar,
                          ::testing::Values(BarCase{0, "Soap1", 0, false, 1}, BarCase{1, "Soap2", 1, true, 2},
                                            BarCase{2, "Soap3", 1, false, 0}, BarCase{5, "Soap1", 0, false, 1}),
-                         [](const auto& info) {
-                             return std::string(info.param.bar) + "From" + std::to_string(info.param.stored);
+                         [](const auto& test) {
+                             return std::string(test.param.bar) + "From" + std::to_string(test.param.stored);
                          });
 
 TEST(SoapCutting, TheColourIsDrawnAfreshOnEveryVisit) {

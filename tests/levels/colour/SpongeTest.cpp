@@ -117,7 +117,7 @@ TEST_P(Squeeze, SprayAtFiftyColumnPastSixtyAndTheVerdictAtAHundred) {
 INSTANTIATE_TEST_SUITE_P(Column, Squeeze,
                          ::testing::Values(ColumnCase{"Empty", 0.01f, true}, ColumnCase{"AlreadyFull", 0.3f, false},
                                            ColumnCase{"Overfull", 0.45f, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Sponge, TheSqueezeRunsOnePhysicsStepAtATime) {
     ColourRun r({3, 4}, {{"Scene", 4}}, kPickThenPress);

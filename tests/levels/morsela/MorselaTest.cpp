@@ -156,7 +156,7 @@ TEST_P(Verdict, JudgedByTheRevealedTagFillsOneMarkDestroysTheOtherAndHandsOff) {
 INSTANTIATE_TEST_SUITE_P(Scene1, Verdict,
                          ::testing::Values(VerdictCase{"HoldRight", 0, true}, VerdictCase{"HoldWrong", 0, false},
                                            VerdictCase{"KnifeRight", 1, true}, VerdictCase{"KnifeWrong", 1, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // ---- press and hold ------------------------------------------------------------------------
 
@@ -363,4 +363,4 @@ INSTANTIATE_TEST_SUITE_P(
     Scene1, StoredValues,
     ::testing::Values(StoredCase{"NewAndHoldKey", {{"New", 7}, {"morselaNew", 42}}, "/Morsela/HoldRound/Objects/Cake"},
                       StoredCase{"KnifeKey", {{"New", 1}, {"morsela", -3}}, "/Morsela/KnifeRound/Objects/Lays"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });

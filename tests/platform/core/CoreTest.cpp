@@ -305,10 +305,11 @@ TEST_F(CoreTest, LiveListsMatchAFreshWalkAfterEveryChangeOfTheTree) {
         {"a component removed", [&] { c.remove<MeshRenderer>(); }},
         {"a component added", [&] { c.add<MeshRenderer>(); }},
         {"a behaviour disabled", [&] { b.behaviour<Probe>()->setEnabled(false); }},
+        // label = std::string, not = "X": g++ 12 takes the literal's copy for an overlapping one
         {"a behaviour added",
          [&] {
              extra = &w.addBehaviour<Probe>(d);
-             extra->label = "X";
+             extra->label = std::string("X");
          }},
         {"a behaviour destroyed", [&] { w.destroyBehaviour(*extra); }},
         {"the destroyed behaviour removed", [&] { w.flushDestroyed(); }},

@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, DropTest,
                          ::testing::Values(DropCase{"Sphere", ShapeKind::Sphere, 0.5f}, DropCase{"Box", ShapeKind::Box, 0.5f},
                                            DropCase{"Capsule", ShapeKind::Capsule, 0.75f},
                                            DropCase{"Cylinder", ShapeKind::Cylinder, 0.75f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Contacts, BallLandsAgainAfterABounce) {
     PhysicsWorld world;

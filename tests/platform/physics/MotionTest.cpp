@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PushCase{"Acceleration", ForceKind::Acceleration, true, {0.0f, 3.0f, 0.0f}, {0.0f, 3.0f, 0.0f}},
                       PushCase{"Impulse", ForceKind::Impulse, false, {6.0f, 0.0f, 0.0f}, {3.0f, 0.0f, 0.0f}},
                       PushCase{"VelocityChange", ForceKind::VelocityChange, false, {0.0f, 0.0f, 1.5f}, {0.0f, 0.0f, 1.5f}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Motion, ForceLastsOneStepOnly) {
     PhysicsWorld world;

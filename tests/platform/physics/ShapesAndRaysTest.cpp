@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaceCase{"CylinderSide", shape(ShapeKind::Cylinder, {}, 0.8f, 2.0f, {}), {0, 0.9f, 0}, 4.2f},
         FaceCase{
             "CenteredBox", shape(ShapeKind::Box, {1.0f, 1.0f, 1.0f}, 0.5f, 1.0f, {-2.0f, 3.0f, 0.0f}), {0, 3.0f, 0}, 2.5f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Above a cylinder's top (y = 1) there is nothing; a centred box is not where its body is.
 TEST(Rays, MissAboveCylinderAndBesideCentredBox) {

@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadOnlyCase{"Both", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
                                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                        fs::perms::others_read | fs::perms::others_exec}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& test) { return std::string(test.param.label); });
 
 // --- A database another connection holds locked ---------------------------------------------
 
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsNotAFileTest,
                                            NotAFileCase{"FifoAsShm", "settings.db-shm", NotAFileCase::fifo, false},
                                            NotAFileCase{"DeviceLink", "settings.db", NotAFileCase::deviceLink, false},
                                            NotAFileCase{"Directory", "settings.db", NotAFileCase::directory, true}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 // --- A database of another program ----------------------------------------------------------
 
@@ -202,6 +202,6 @@ INSTANTIATE_TEST_SUITE_P(
         ForeignCase{"OtherTables", "CREATE TABLE scores(player TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1)"},
         ForeignCase{"OtherShape", "CREATE TABLE settings(name TEXT, amount REAL)"},
         ForeignCase{"OtherTablesInWalMode", "PRAGMA journal_mode=WAL; CREATE TABLE scores(player TEXT, points INTEGER)"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& test) { return std::string(test.param.label); });
 
 }  // namespace

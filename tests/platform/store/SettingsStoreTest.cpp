@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"OtherColumns", "CREATE TABLE settings(name TEXT, amount REAL, extra BLOB)", nullptr, "another shape"},
         BadFileCase{"KeyNotPrimary", "CREATE TABLE settings(key TEXT NOT NULL, value NOT NULL)", nullptr, "another shape"},
         BadFileCase{"OtherProgram", "CREATE TABLE scores(player TEXT, points INTEGER)", nullptr, "other tables"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& test) { return std::string(test.param.label); });
 
 // A file of ours whose pages are overwritten with noise, or cut short, from a byte offset on.
 struct DamageCase {
@@ -218,7 +218,7 @@ TEST_P(SettingsDamageTest, IsMovedAsideAsItWas) {
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsDamageTest,
                          ::testing::Values(DamageCase{"NoisePages", false, 4096}, DamageCase{"CutInTheMiddle", true, 6000},
                                            DamageCase{"CutInTheHeader", true, 50}, DamageCase{"HeaderOnly", true, 100}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 TEST_F(SettingsStoreTest, UnusableFolderFallsBackToMemoryWithMessage) {
     auto opened = SettingsStore::open(folder + "/no/such/folder");

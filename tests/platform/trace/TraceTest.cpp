@@ -51,38 +51,39 @@ TEST_P(TraceEventTest, WritesExactLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Events, TraceEventTest,
-    ::testing::Values(EventCase{"Seed", [](TraceWriter& t) { t.writeSeed(18446744073709551615ull); },
+    ::testing::Values(EventCase{"Seed", [](TraceWriter& writer) { writer.writeSeed(18446744073709551615ull); },
                                 R"({"t":5.500,"frame":330,"ev":"seed","seed":18446744073709551615})"},
-                      EventCase{"Scene", [](TraceWriter& t) { t.writeScene("3"); },
+                      EventCase{"Scene", [](TraceWriter& writer) { writer.writeScene("3"); },
                                 R"({"t":5.500,"frame":330,"ev":"scene","name":"3"})"},
-                      EventCase{"Log", [](TraceWriter& t) { t.writeLog("LoadingComplete"); },
+                      EventCase{"Log", [](TraceWriter& writer) { writer.writeLog("LoadingComplete"); },
                                 R"({"t":5.500,"frame":330,"ev":"log","text":"LoadingComplete"})"},
-                      EventCase{"SetInt", [](TraceWriter& t) { t.writeSet("Win", 4); },
+                      EventCase{"SetInt", [](TraceWriter& writer) { writer.writeSet("Win", 4); },
                                 R"({"t":5.500,"frame":330,"ev":"set","key":"Win","value":4})"},
-                      EventCase{"SetNegative", [](TraceWriter& t) { t.writeSet("Delta", -12); },
+                      EventCase{"SetNegative", [](TraceWriter& writer) { writer.writeSet("Delta", -12); },
                                 R"({"t":5.500,"frame":330,"ev":"set","key":"Delta","value":-12})"},
-                      EventCase{"SetString", [](TraceWriter& t) { t.writeSet("Name", "Ada"); },
+                      EventCase{"SetString", [](TraceWriter& writer) { writer.writeSet("Name", "Ada"); },
                                 R"({"t":5.500,"frame":330,"ev":"set","key":"Name","value":"Ada"})"},
-                      EventCase{"Ad", [](TraceWriter& t) { t.writeAd("rewarded", "any"); },
+                      EventCase{"Ad", [](TraceWriter& writer) { writer.writeAd("rewarded", "any"); },
                                 R"({"t":5.500,"frame":330,"ev":"ad","op":"rewarded","network":"any"})"},
-                      EventCase{"AdWatched", [](TraceWriter& t) { t.writeAdResult(true); },
+                      EventCase{"AdWatched", [](TraceWriter& writer) { writer.writeAdResult(true); },
                                 R"({"t":5.500,"frame":330,"ev":"ad_result","watched":true})"},
-                      EventCase{"AdSkipped", [](TraceWriter& t) { t.writeAdResult(false); },
+                      EventCase{"AdSkipped", [](TraceWriter& writer) { writer.writeAdResult(false); },
                                 R"({"t":5.500,"frame":330,"ev":"ad_result","watched":false})"},
-                      EventCase{"Url", [](TraceWriter& t) { t.writeUrl("https://example.org/privacy?a=1&b=2"); },
+                      EventCase{"Url", [](TraceWriter& writer) { writer.writeUrl("https://example.org/privacy?a=1&b=2"); },
                                 R"({"t":5.500,"frame":330,"ev":"url","url":"https://example.org/privacy?a=1&b=2"})"},
-                      EventCase{"Quit", [](TraceWriter& t) { t.writeQuit(); }, R"({"t":5.500,"frame":330,"ev":"quit"})"},
-                      EventCase{"Escaped", [](TraceWriter& t) { t.writeLog("say \"hi\"\\\n\ttab\x01 é"); },
+                      EventCase{"Quit", [](TraceWriter& writer) { writer.writeQuit(); },
+                                R"({"t":5.500,"frame":330,"ev":"quit"})"},
+                      EventCase{"Escaped", [](TraceWriter& writer) { writer.writeLog("say \"hi\"\\\n\ttab\x01 é"); },
                                 R"({"t":5.500,"frame":330,"ev":"log","text":"say \"hi\"\\\n\ttab\u0001 é"})"},
                       EventCase{"BadUtf8",
-                                [](TraceWriter& t) {
-                                    t.writeLog(
+                                [](TraceWriter& writer) {
+                                    writer.writeLog(
                                         "a\xff"
                                         "b");
                                 },
                                 "{\"t\":5.500,\"frame\":330,\"ev\":\"log\",\"text\":\"a\xEF\xBF\xBD"
                                 "b\"}"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& test) { return std::string(test.param.label); });
 
 TEST(TraceSeconds, HasExactlyThreeDecimals) {
     const std::pair<double, const char*> cases[] = {

@@ -16,7 +16,7 @@ namespace engine::test {
 class OffscreenGl {
 public:
     // Empty when the context exists; otherwise why it could not be made.
-    std::string open(int width, int height) {
+    std::string open(int startWidth, int startHeight) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::string("SDL video: ") + SDL_GetError();
         videoStarted = true;
@@ -27,7 +27,7 @@ public:
         if (!window) return std::string("window: ") + SDL_GetError();
         context = SDL_GL_CreateContext(window);
         if (!context) return std::string("GL 3.3 core context: ") + SDL_GetError();
-        resize(width, height);
+        resize(startWidth, startHeight);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return "framebuffer incomplete";
         return {};
     }

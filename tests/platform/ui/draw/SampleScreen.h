@@ -18,7 +18,7 @@ public:
     static constexpr UiRect kLeftSwatch{130, 460, 380, 380};
     static constexpr unsigned kGreen = 0x3BD16F, kRed = 0xF0504A, kGold = 0xFFC83D, kInk = 0x27304D;
 
-    SampleScreen(const UiDrawAssets& assets, UiDrawList& list) : assets(assets), list(list) {}
+    SampleScreen(const UiDrawAssets& drawAssets, UiDrawList& into) : assets(drawAssets), list(into) {}
 
     void add() {
         UiImage sky = image("white", {0, 0, kWidth, kHeight}, hex(0x8FD3FF));
