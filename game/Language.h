@@ -11,12 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "game/SaveKeys.h"
 #include "platform/core/World.h"
 
 namespace morsela {
 
-// A key of the game's own: the dot keeps it apart from every level's progress key.
-inline constexpr const char* kLanguageKey = "settings.language";
+// Where the choice is kept (listed with every other saved key in game/SaveKeys.h).
+inline constexpr const char* kLanguageKey = keys::Language.name;
 
 struct LanguageChoice {
     std::string code;  // "pt-BR"

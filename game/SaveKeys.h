@@ -22,7 +22,7 @@ enum class Owner { GameFlow, Ads, Level };
 struct Key {
     const char* name;  // "" for a family of keys named by scene data (see RewardUnlock)
     Type type;
-    int min;  // the values the game writes; an absent key reads as 0 (or "")
+    int min;  // the values the game writes (0 and 0 for a String); an absent key reads as 0 (or "")
     int max;
     Owner owner;
     int scene;  // the scene whose behaviour writes it, or -1 for the persistent GameManager and AdsHandler
@@ -51,6 +51,14 @@ inline constexpr Key ColourNames{"settings.colour_names",
                                  Owner::GameFlow,
                                  -1,
                                  "1 when colour swatches and answers show their colour's name"};
+// Absent: --lang, else the system's language, else English (game/Language.h).
+inline constexpr Key Language{"settings.language",
+                              Type::String,
+                              0,
+                              0,
+                              Owner::GameFlow,
+                              -1,
+                              "the code of the language the player chose: \"de\", \"pt-BR\""};
 // First-time hints (game/GestureHint.h): 1 once the player has done the gesture the level's hand
 // shows; absent until then, and the hand shows on every visit.
 inline constexpr Key HintHoldCut{"settings.hint_hold_cut",

@@ -5,10 +5,10 @@
 #include <dirent.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/os/Os.h"
 
 namespace engine {
 
@@ -103,14 +103,12 @@ std::vector<std::string> Strings::load(const std::string& contentRoot) {
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         const std::string path = folder + "/" + name;
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        if (!in) {
-            faults.push_back(path + ": cannot be read");
+        const FileRead file = readWholeFile(path);
+        if (!file.ok()) {
+            faults.push_back(file.error);
             continue;
         }
-        std::vector<std::string> more = loadTable(name.substr(0, name.size() - 5), text.str(), path);
+        std::vector<std::string> more = loadTable(name.substr(0, name.size() - 5), file.text, path);
         faults.insert(faults.end(), more.begin(), more.end());
     }
     if (!tables_.count(language_)) language_ = std::string(kBase);

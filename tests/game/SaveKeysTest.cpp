@@ -49,6 +49,7 @@ TEST(SaveKeys, AnAutoplayCycleWritesOnlyListedKeysInTheirRangesAndEveryLevelsKey
             continue;
         }
         ASSERT_EQ(key->type == keys::Type::Int, e["value"].is_number_integer()) << name;
+        if (key->type == keys::Type::String) continue;  // a text has no range
         const int value = e["value"];
         EXPECT_TRUE(value >= key->min && value <= key->max) << name << " = " << value;
     }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "platform/lang/Lang.h"
@@ -128,6 +131,19 @@ TEST(Strings, BadTablesSayFileAndKey) {
         ASSERT_EQ(faults.size(), 1u) << c.json;
         EXPECT_EQ(faults[0], c.fault);
     }
+}
+
+TEST(Strings, ATableThatCannotBeReadIsOneFaultAndTheOthersLoad) {
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/morsela-lang-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path lang = fs::path(pattern) / "lang";
+    fs::create_directories(lang / "de.json");  // a folder where a table belongs
+    std::ofstream(lang / "en.json") << kEnglish;
+    Strings s;
+    EXPECT_EQ(s.load(pattern), std::vector<std::string>{(lang / "de.json").string() + ": cannot be read (Is a directory)"});
+    EXPECT_EQ(s.text("title"), "Cake or fake?");
+    fs::remove_all(pattern);
 }
 
 TEST(Locale, NamesBecomeTagsAndTheFirstSetVariableDecides) {
