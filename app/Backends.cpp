@@ -9,6 +9,7 @@
 #include "game/GameManager.h"
 #include "game/LevelCycle.h"
 #include "game/Levels.h"
+#include "platform/admediation/AdMediation.h"
 #include "platform/runtime/FrameClock.h"
 #include "platform/runtime/Runtime.h"
 
@@ -23,6 +24,13 @@ void runGameFrames(engine::Runtime& runtime, int due, const std::function<void()
 
 void AutoplayGuard::afterFrame(engine::Runtime& runtime) {
     if (!on_ || stalled_) return;
+    // An interactive fullscreen ad waits for the player's X, and game time stands still under
+    // it: the built-in player taps the X once the ad has played through, as a player would.
+    const std::optional<engine::AdOverlay> ad = runtime.ads().overlay();
+    if (ad && ad->secondsLeft <= 0 && runtime.options().ads == "interactive") {
+        const engine::AdRect& x = ad->closeButton;
+        runtime.ads().pointerPressed(x.x + x.width / 2, x.y + x.height / 2);
+    }
     const std::string stall = watch_.check(runtime.world());
     if (stall.empty()) return;
     std::fprintf(stderr, "morsela: %s\n", stall.c_str());

@@ -51,7 +51,8 @@ TEST_P(AutoplayCycles, ThreeWholeCyclesFromAFreshInstallEndTheRunByThemselves) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SeedsAndAdModes, AutoplayCycles,
-                         ::testing::Values(CycleCase{1, "watch"}, CycleCase{2, "skip"}, CycleCase{3, "nofill"}),
+                         ::testing::Values(CycleCase{1, "watch"}, CycleCase{2, "skip"}, CycleCase{3, "nofill"},
+                                           CycleCase{7, "interactive"}),
                          [](const auto& test) { return "Seed" + std::to_string(test.param.seed) + "_" + test.param.ads; });
 
 // The real content with no built-in player for the levels: scene 9 waits for its bubbles for ever.
