@@ -18,6 +18,7 @@ target_link_options(morsela PRIVATE
   "SHELL:-s INITIAL_MEMORY=67108864"
   "SHELL:-s ALLOW_MEMORY_GROWTH=1"
   "SHELL:-s EXIT_RUNTIME=0"
+  "-lidbfs.js"
   "SHELL:-s MINIFY_HTML=0"
   "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS','ccall']")
 # The page is rebuilt when its shell or the content changes, not only the code.

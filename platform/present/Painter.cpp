@@ -92,8 +92,11 @@ bool Painter::create(std::string* error) {
         *error = "the 3D renderer does not start: " + s->renderer.error();
         return false;
     }
-#ifndef __EMSCRIPTEN__
-    // A browser's files last as long as its page, so there the atlases are baked every time.
+#ifdef __EMSCRIPTEN__
+    // The page fills this folder from the browser's storage before the game starts and keeps
+    // what is written there (web/shell.html).
+    s->cacheFolder = "/cache";
+#else
     s->cacheFolder = usualCacheFolder(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
 #endif
     s->assets = loadUiDrawAssets("dejavu", {}, s->cacheFolder);

@@ -8,7 +8,8 @@
 // the service worker. Then the same page is reloaded once in that profile (a second visit).
 // Printed per run: when the script, the wasm and the data file had arrived, when the runtime
 // was up (wasm compiled, data unpacked), the GL context made, the presenter's shaders and
-// textures ready, the game started, and the first frame drawn, all in ms from navigation.
+// textures ready, the game started, and the first frame drawn, all in ms from navigation; then
+// the presenter's own time (the atlases read back or baked are most of it).
 // Then each level is started (?level=N) and played by its autoplay script for a few game
 // seconds, reading the page's frame cost (Module.frameStats: the work of one animation-frame
 // callback, averaged over 60) as it goes. The last lines are the heaviest level's frame and the
@@ -46,11 +47,13 @@ async function timeline(page) {
     }
     for (const m of performance.getEntriesByType('mark'))
       if (m.name.startsWith('morsela-')) at[m.name.slice(8)] = m.startTime;
+    // The presenter's own time (its shaders, and the atlases read or baked), not from navigation.
+    if (at.presenter !== undefined && at.context !== undefined) at['presenter-own'] = at.presenter - at.context;
     return at;
   });
 }
 
-const columns = ['js', 'wasm', 'data', 'runtime', 'context', 'presenter', 'started', 'first-frame'];
+const columns = ['js', 'wasm', 'data', 'runtime', 'context', 'presenter', 'started', 'first-frame', 'presenter-own'];
 const row = (label, at) => label.padEnd(8) + columns.map((c) => String(at[c] === undefined ? '-' : Math.round(at[c])).padStart(12)).join('');
 
 async function main() {
@@ -60,7 +63,7 @@ async function main() {
   });
   console.log(`load before: ${os.loadavg().map((l) => l.toFixed(2)).join(' ')} (${os.cpus().length} cores)`);
   console.log(''.padEnd(8) + columns.map((c) => c.padStart(12)).join(''));
-  const first = [], second = [];
+  const first = [], second = [], firstOwn = [], secondOwn = [];
   try {
     for (let i = 0; i < runs; i++) {
       const { browser, close } = await b.launch();
@@ -69,11 +72,16 @@ async function main() {
         await page.goto(`${server.origin}/?seed=1&ads=watch`);
         const cold = await timeline(page);
         first.push(cold['first-frame']);
+        firstOwn.push(cold['presenter-own']);
         console.log(row(`first ${i + 1}`, cold));
         await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+        // The atlases the first visit baked are in the browser's storage before the reload.
+        await page.waitForFunction(() => !window.morselaCache || morselaCache.stored === morselaCache.written.length,
+                                   { timeout: 60000, polling: 20 });
         await page.reload();
         const warm = await timeline(page);
         second.push(warm['first-frame']);
+        secondOwn.push(warm['presenter-own']);
         console.log(row(`again ${i + 1}`, warm));
       } finally {
         await close();
@@ -119,7 +127,8 @@ async function main() {
   }
   const load = os.loadavg().map((l) => l.toFixed(2)).join(' ');
   console.log(`load after: ${load}`);
-  console.log(`median second visit ${Math.round(median(second))} ms`);
+  console.log(`median first visit ${Math.round(median(first))} ms (presenter ${Math.round(median(firstOwn))} ms), ` +
+              `second visit ${Math.round(median(second))} ms (presenter ${Math.round(median(secondOwn))} ms)`);
   const ours = median(first);
   console.log(`GOAL web_first_frame ours=${Math.round(ours)}ms goal=<=${goalMs}ms runs=${runs} load=${load} ${ours <= goalMs ? 'ok' : 'short'}`);
 }

@@ -132,6 +132,61 @@ test('a phone plays the first visit by touch; a reload keeps the progress; offli
   }
 });
 
+test('the baked atlases are kept in the browser: a reload bakes nothing, a damaged one is baked again', async (t) => {
+  // Each visit reloads the page in one profile; `writes` are the files the game wrote (baked) on it.
+  const visits = [
+    { query: '', writes: ['sprites', 'latin glyphs'], why: 'a first visit bakes the sprites and the glyphs' },
+    { query: '', writes: [], why: 'a reload reads every atlas back' },
+    { query: '&lang=ja', writes: ['japanese glyphs'], why: 'Japanese bakes its own font\'s glyphs, once' },
+    { query: '&lang=ja', writes: [], why: 'a reload in Japanese reads both fonts\' glyphs back' },
+    { query: '', damage: ['sprites', 'a byte flipped'], writes: ['sprites'], why: 'a damaged sprite atlas is baked again' },
+    { query: '', damage: ['latin glyphs', 'cut short'], writes: ['latin glyphs'], why: 'a cut glyph atlas is baked again' },
+    { query: '', writes: [], why: 'and then kept' },
+  ];
+  const { browser, close } = await b.launch();
+  try {
+    const page = await b.openPage(browser, phone);
+    const files = {};  // what each kind of atlas is called, learnt from the visit that first writes it
+    for (const [i, v] of visits.entries()) {
+      if (v.damage) {
+        const [kind, how] = v.damage;
+        const stored = await page.evaluate((file, how) => {
+          const bytes = FS.readFile('/cache/' + file);
+          if (how === 'a byte flipped') bytes[bytes.length >> 1] ^= 0x5a;
+          FS.writeFile('/cache/' + file, how === 'cut short' ? bytes.subarray(0, bytes.length >> 1) : bytes);
+          return new Promise((resolve) => FS.syncfs(false, (error) => resolve(error ? String(error) : 'stored')));
+        }, files[kind], how);
+        assert.strictEqual(stored, 'stored', `${how} ${files[kind]}`);
+      }
+      await page.goto(`${origin}/?seed=4&ads=watch${v.query}`);
+      await b.waitForEvent(page, { ev: 'scene', name: '0' });
+      await b.waitForCanvasShown(page);
+      // Every written file stored before the next visit, as a player's would be long before.
+      await page.waitForFunction(() => morselaCache.stored === morselaCache.written.length, { timeout: 60000, polling: 50 });
+      const written = await page.evaluate(() => morselaCache.written.slice());
+      const presenterMs = await page.evaluate(() => {
+        const at = (name) => performance.getEntriesByName(name)[0].startTime;
+        return at('morsela-presenter') - at('morsela-context');
+      });
+      t.diagnostic(`visit ${i + 1}${v.query}: wrote ${JSON.stringify(written)}; presenter ${Math.round(presenterMs)} ms`);
+      const kinds = written.map((file) => {
+        const known = Object.keys(files).find((kind) => files[kind] === file);
+        if (known) return known;
+        const fresh = v.writes.find((kind) => !files[kind] && (kind === 'sprites') === (file === 'sprites.atlas'));
+        if (fresh) files[fresh] = file;
+        return fresh || file;
+      });
+      assert.deepStrictEqual(kinds.sort(), v.writes.slice().sort(), `visit ${i + 1}: ${v.why}${b.lastLog(page)}`);
+      if (v.damage) await b.checkedScreenshot(page, shots, `cache-rebaked-${i + 1}`);
+    }
+  } catch (error) {
+    await b.keepFailureShots(browser, shots, 'atlas-cache');
+    throw error;
+  } finally {
+    await close();
+  }
+});
+
 test('a browser that refuses site storage shows the one-line notice and the game plays on', async () => {
   // The profile blocks every site's cookies and storage, as a private mode or a strict setting does.
   const { browser, close } = await b.launch({ profile: { default_content_setting_values: { cookies: 2 } } });

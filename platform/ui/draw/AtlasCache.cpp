@@ -5,6 +5,10 @@
 
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
@@ -103,8 +107,18 @@ bool write(const std::string& folder, const std::string& name, std::uint64_t key
         }
     }
     fs::rename(temporary, path, error);
-    if (error) fs::remove(temporary, error);
-    return !error;
+    if (error) {
+        fs::remove(temporary, error);
+        return false;
+    }
+#ifdef __EMSCRIPTEN__
+    // The page's files are memory: it keeps the folder in the browser's storage once told
+    // (web/shell.html), so the next visit reads this instead of baking it again.
+    // clang-format off
+    EM_ASM({ if (Module.onCacheWritten) Module.onCacheWritten(UTF8ToString($0)); }, name.c_str());
+    // clang-format on
+#endif
+    return true;
 }
 
 // ---- payloads ---------------------------------------------------------------------------------
