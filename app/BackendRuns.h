@@ -22,6 +22,10 @@ bool startGame(engine::Runtime& runtime, const CommandLine& cl, QaReport& report
 // `afterEach` follows every one (a presenter's update).
 void runGameFrames(engine::Runtime& runtime, int due, const std::function<void()>& afterEach = nullptr);
 
+// What the autoplay watch is told after a frame: the run's seconds and what holds the game
+// still (a fullscreen ad by its kind and network, the pause panel), "" while it runs.
+AutoplayWatch::Moment watchMoment(engine::Runtime& runtime);
+
 // Under --autoplay, the watch on the built-in player, told after every game frame: once a level
 // has stalled its line is on stderr, the run is asked to end, and exitStatus() is
 // AutoplayWatch::kExitStatus.

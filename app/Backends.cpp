@@ -22,6 +22,16 @@ void runGameFrames(engine::Runtime& runtime, int due, const std::function<void()
     }
 }
 
+AutoplayWatch::Moment watchMoment(engine::Runtime& runtime) {
+    AutoplayWatch::Moment now{runtime.runSeconds(), ""};
+    if (const std::optional<engine::AdOverlay> ad = runtime.ads().overlay();
+        ad && runtime.pausedFor(engine::PauseReason::fullscreenAd))
+        now.heldBy = std::string(ad->kind == engine::AdKind::rewarded ? "a rewarded video" : "an interstitial") + " from " +
+                     (ad->network.empty() ? "an ad network" : ad->network);
+    else if (runtime.pausedFor(engine::PauseReason::panel)) now.heldBy = "the pause panel";
+    return now;
+}
+
 void AutoplayGuard::afterFrame(engine::Runtime& runtime) {
     if (!on_ || stalled_) return;
     // An interactive fullscreen ad waits for the player's X, and game time stands still under
@@ -31,7 +41,7 @@ void AutoplayGuard::afterFrame(engine::Runtime& runtime) {
         const engine::AdRect& x = ad->closeButton;
         runtime.ads().pointerPressed(x.x + x.width / 2, x.y + x.height / 2);
     }
-    const std::string stall = watch_.check(runtime.world());
+    const std::string stall = watch_.check(runtime.world(), watchMoment(runtime));
     if (stall.empty()) return;
     std::fprintf(stderr, "morsela: %s\n", stall.c_str());
     if (report_) report_->stalled(stall);

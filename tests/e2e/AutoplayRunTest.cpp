@@ -75,8 +75,8 @@ TEST(AutoplayWatch, ALevelThatNeitherJudgesNorHandsOffEndsTheRunWithStatusThreeA
                                              seedSettings(data, {{"Scene", 9}, {"PopIt", 2}});
                                          }});
     EXPECT_EQ(linesWith(run.output, "autoplay:"),
-              std::vector<std::string>{"morsela: autoplay: scene 9 reached neither a verdict nor a hand-off in 60 s of "
-                                       "game time (stored PopIt 2)"})
+              std::vector<std::string>{
+                  "morsela: autoplay: scene 9 reached neither a verdict nor a hand-off in 60 s (stored PopIt 2)"})
         << run.output;
     const std::vector<nlohmann::json> events = parse(run.trace);
     ASSERT_FALSE(events.empty());
@@ -88,5 +88,45 @@ TEST(AutoplayWatch, ALevelThatNeitherJudgesNorHandsOffEndsTheRunWithStatusThreeA
     EXPECT_NEAR(events.back()["t"].get<double>() - loaded, morsela::AutoplayWatch::kLimit, 0.05);
     std::filesystem::remove_all(content);
 }
+
+// The watch counts the run's time, paused time too: a pause that nobody ends is reported,
+// naming what holds the game, while one that a script ends lets the level go on as ever.
+struct HeldCase {
+    const char* name;
+    const char* script;  // played instead of the built-in player's, which the watch still watches
+    int exit;
+    const char* line;  // the watch's line, or "" for none
+};
+
+void PrintTo(const HeldCase& c, std::ostream* out) { *out << c.name; }
+
+class AutoplayWatchHeld : public ::testing::TestWithParam<HeldCase> {};
+
+TEST_P(AutoplayWatchHeld, RunTimeCountsSoAPauseNobodyEndsIsReportedWithWhatHeldTheGame) {
+    const HeldCase& c = GetParam();
+    GameProcess run = runGame(GameLaunch{
+        .args = {"--level", "3", "--autoplay", "--script", "{data}/held.script", "--seed", "4", "--quit-after", "300"},
+        .expectedExit = c.exit,
+        .prepare = [&c](const std::string& data) { std::ofstream(data + "/held.script") << c.script; }});
+    const std::vector<std::string> said = linesWith(run.output, "autoplay:");
+    EXPECT_EQ(said, c.line[0] ? std::vector<std::string>{c.line} : std::vector<std::string>{}) << run.output;
+    const std::vector<nlohmann::json> events = parse(run.trace);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back()["ev"], "quit");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pauses, AutoplayWatchHeld,
+    ::testing::Values(
+        HeldCase{"PausedForGood", "wait 1\nclick PauseButton\n", morsela::AutoplayWatch::kExitStatus,
+                 "morsela: autoplay: scene 3 reached neither a verdict nor a hand-off in 60 s: the game has stood still "
+                 "for 59 s under the pause panel, which nobody closed (stored GuessTheColor 0)"},
+        // Resumed after 40 s and answered: the answer comes within the minute, paused time and all.
+        HeldCase{"PausedThenResumed",
+                 "wait 1\nclick PauseButton\nwait 40\nclick ResumeButton\nwait 1.2\n"
+                 "click-any Red Blue Green Yellow Purple Orange Pink\nwait 0.8\nclick PressButton\nwait-scene 4\n",
+                 morsela::AutoplayWatch::kExitStatus,
+                 "morsela: autoplay: scene 4 reached neither a verdict nor a hand-off in 60 s (stored SpongeColor 0)"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <set>
 
+#include "app/BackendRuns.h"
 #include "game/AutoplayWatch.h"
 #include "game/GameManager.h"
 #include "game/LevelFlow.h"
@@ -65,7 +66,7 @@ Played playOnce(const LevelStart& start, int value, uint64_t seed) {
         AutoplayWatch watch;
         run.until(
             [&] {
-                p.stall = watch.check(run.world());
+                p.stall = watch.check(run.world(), watchMoment(run.runtime()));
                 p.handedOff = GameManager::i->levelCounter > levels;
                 return p.handedOff || !p.stall.empty();
             },
