@@ -249,7 +249,10 @@ int runWindow(CommandLine& cl) {
     engine::FrameClock clock;
     AutoplayGuard guard(cl, report);
     const double ticksPerSecond = double(SDL_GetPerformanceFrequency());
-    Uint64 last = SDL_GetPerformanceCounter();
+    // The clock starts one game frame in, so the first display frame runs the game's first
+    // frame and the first picture shown is of the game, not of a scene that has not run yet
+    // (and a run that ends after one frame draws once).
+    Uint64 last = SDL_GetPerformanceCounter() - Uint64(double(engine::FrameClock::kGameFrame) * ticksPerSecond);
     while (!runtime.quitRequested()) {
         SDL_Event event;
         // Out of focus: sleep until something happens rather than spin. (Paused by the pause
