@@ -62,8 +62,14 @@ struct PairState {
 
 }  // namespace physics
 
+// Bullet's pools are made whole and written through at start: 4096 contact manifolds and as
+// many pair algorithms (4 MiB) by default, where our busiest level (the sphere pile) holds some
+// 330 pairs at most. Past its pool Bullet takes each one from the heap, so the size changes no
+// result, only where the memory comes from.
+btDefaultCollisionConstructionInfo smallPools();
+
 struct PhysicsWorld::Impl {
-    btDefaultCollisionConfiguration configuration;
+    btDefaultCollisionConfiguration configuration{smallPools()};
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

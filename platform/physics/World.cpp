@@ -12,6 +12,13 @@ constexpr glm::vec3 kEarthGravity{0.0f, -9.81f, 0.0f};
 
 }  // namespace
 
+btDefaultCollisionConstructionInfo smallPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    return info;
+}
+
 PhysicsWorld::Impl::Impl() { world.setGravity(toBullet(kEarthGravity)); }
 
 PhysicsWorld::Impl::~Impl() {

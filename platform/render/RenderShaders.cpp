@@ -263,6 +263,10 @@ GLuint buildProgram(const char* name, const char* vertexBody, const char* fragme
     glAttachShader(program, vertex);
     glAttachShader(program, fragment);
     glLinkProgram(program);
+    // Detached, the shaders really go: an attached one keeps its source and compiled form alive
+    // as long as the program does (when the driver had to compile them: an empty shader cache).
+    glDetachShader(program, vertex);
+    glDetachShader(program, fragment);
     glDeleteShader(vertex);
     glDeleteShader(fragment);
     GLint ok = 0;

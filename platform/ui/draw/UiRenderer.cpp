@@ -126,6 +126,9 @@ unsigned linkProgram(int kind) {
             glDeleteProgram(program);
             program = 0;
         }
+        // Deleted while attached, a shader and its compiled form would live as long as the program.
+        if (program) glDetachShader(program, vertex);
+        if (program) glDetachShader(program, fragment);
     }
     if (vertex) glDeleteShader(vertex);
     if (fragment) glDeleteShader(fragment);
