@@ -143,8 +143,18 @@ unsigned uploadTexture(GLenum internalFormat, GLenum format, int width, int heig
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // The levels and the filter are known before the first image goes in, so that the driver
+    // makes the texture's storage once for them: told later, a software rasterizer keeps a
+    // level-0-only copy beside the whole chain until the first draw.
+    const bool givenLevels = mipmaps && levels && !levels->empty();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (givenLevels) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels->size()));
+    if (!mipmaps) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GLint(internalFormat), width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
-    if (mipmaps && levels && !levels->empty()) {
+    if (givenLevels) {
         int w = width, h = height;
         for (size_t i = 0; i < levels->size(); ++i) {
             w = std::max(1, w / 2);
@@ -152,14 +162,9 @@ unsigned uploadTexture(GLenum internalFormat, GLenum format, int width, int heig
             glTexImage2D(GL_TEXTURE_2D, GLint(i + 1), GLint(internalFormat), w, h, 0, format, GL_UNSIGNED_BYTE,
                          (*levels)[i].data());
         }
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels->size()));
     } else if (mipmaps) {
         glGenerateMipmap(GL_TEXTURE_2D);
     }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     return texture;
 }
 
