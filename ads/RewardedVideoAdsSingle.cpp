@@ -33,8 +33,9 @@ void RewardedVideoAdsSingle::CompleteMethod(bool result) {
     if (!result) return;
     // The reward is earned: the player hears it as the video closes.
     if (SoundService* sound = world().services.sound) sound->play(0, "reward", 1.0f, 1.0f, false);
+    // Whoever waits for the reward hears of it (the panel's greeting, a coin counter).
+    if (Receiver) world().sendMessage(Receiver.entityId(), message);
     if (isRewardCoinGiven) {
-        if (Receiver) world().sendMessage(Receiver.entityId(), message);
         entity().setActive(false);
         return;
     }

@@ -1,8 +1,9 @@
 // RewardedVideoAdsSingle: a button that unlocks one thing for a rewarded video watched to the
 // end. In unlock mode the unlock is remembered under `rewardUniqID` ("Watched") and the button
-// stays hidden on every later visit, optionally opening a scene; in message mode the watched
-// video sends `message` to `Receiver` and hides the button for this visit only. An unlock just
-// won shows `unlockedBadge` (optional), which says what the player got, in the button's place.
+// stays hidden on every later visit, optionally opening a scene; in message mode the button
+// hides for this visit only. Either way a watched video sends `message` to `Receiver` when one
+// is set (the ads panel's greeting hears of the unlock). An unlock just won shows
+// `unlockedBadge` (optional), which says what the player got, in the button's place.
 #pragma once
 
 #include <string>

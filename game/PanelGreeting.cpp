@@ -7,17 +7,28 @@ namespace morsela {
 
 using namespace engine;
 
-void PanelGreeting::onEnable() {
-    TextLabel* label = entity().get<TextLabel>();
+namespace {
+void show(Behaviour& greeting, const std::string& textId) {
+    TextLabel* label = greeting.entity().get<TextLabel>();
     if (!label) return;
-    const bool won = !GameManager::i || GameManager::i->lastVerdictWon;
-    label->textId = won ? winText : loseText;
-    if (world().services.strings) label->text = world().services.strings->text(label->textId);
+    label->textId = textId;
+    if (const Strings* strings = greeting.world().services.strings) label->text = strings->text(textId);
 }
+}  // namespace
+
+void PanelGreeting::onEnable() {
+    const bool won = !GameManager::i || GameManager::i->lastVerdictWon;
+    show(*this, won ? winText : loseText);
+}
+
+void PanelGreeting::RewardEarned() { show(*this, rewardText); }
 
 const BehaviourType& PanelGreeting::Type() {
     static const auto type = BehaviourType::make<PanelGreeting>(
-        "PanelGreeting", {field("winText", &PanelGreeting::winText), field("loseText", &PanelGreeting::loseText)}, {});
+        "PanelGreeting",
+        {field("winText", &PanelGreeting::winText), field("loseText", &PanelGreeting::loseText),
+         field("rewardText", &PanelGreeting::rewardText)},
+        {operation("RewardEarned", &PanelGreeting::RewardEarned)});
     return type;
 }
 

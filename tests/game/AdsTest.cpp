@@ -146,20 +146,34 @@ TEST(Ads, ARewardedUnlockIsRememberedAcrossRunsAndASkippedVideoChangesNothing) {
               glm::vec3(1.0f, 200.0f / 255.0f, 61.0f / 255.0f));
 }
 
-// The panel's heading greets by the last verdict before it: the third hand-off comes after
-// scene 9, which wins or loses.
-TEST(Ads, ThePanelSaysGreatJobAfterAWinAndSomethingKindAfterALoss) {
-    for (bool lose : {false, true}) {
-        SCOPED_TRACE(lose ? "after a loss" : "after a win");
+// The panel's heading greets by the last verdict before it (the third hand-off comes after
+// scene 9, which wins or loses), and once the golden knife is won on the panel, by the win.
+TEST(Ads, ThePanelSaysGreatJobAfterAWinSomethingKindAfterALossAndWhatWasWonAfterAnUnlock) {
+    struct Case {
+        bool lose;
+        bool unlock;  // the knife's video watched on the panel
+        const char* heading;
+    };
+    for (const Case& c : {Case{false, false, "Great job!"}, Case{true, false, "Nice try!"}, Case{true, true, "It's yours!"},
+                          Case{false, true, "It's yours!"}}) {
+        SCOPED_TRACE(std::string(c.lose ? "after a loss" : "after a win") + (c.unlock ? " and an unlock" : ""));
         const std::string data = tempDir("ads");
         seedSettings(data, {{"Scene", 7}});
-        GameRun run({.content = makeFlowContent({.delay = 0.3f, .losingScene = lose ? 9 : 0}), .dataDir = data});
+        GameRun run({.content = makeFlowContent({.delay = 0.3f, .losingScene = c.lose ? 9 : 0}),
+                     .dataDir = data,
+                     .script = c.unlock ? "wait-scene 9\nwait-scene 0\nwait 0.5\nclick GoldenKnifeButton\n" : ""});
         ASSERT_TRUE(run.untilScene("9", 20.0));
         ASSERT_TRUE(run.untilScene("0", 5.0));
         run.frame();
         Entity* heading = run.find("/Canvas/AdsPanel/Heading");
         ASSERT_TRUE(heading && heading->activeInHierarchy());
-        EXPECT_EQ(heading->get<engine::TextLabel>()->text, lose ? "Nice try!" : "Great job!");
+        EXPECT_EQ(heading->get<engine::TextLabel>()->text, c.lose ? "Nice try!" : "Great job!");
+        if (!c.unlock) continue;
+        ASSERT_TRUE(run.until([&] { return !run.find("GoldenKnifeButton")->activeSelf(); }, 8.0));
+        run.frame();
+        EXPECT_TRUE(heading->activeInHierarchy());
+        EXPECT_EQ(heading->get<engine::TextLabel>()->text, c.heading);
+        EXPECT_EQ(heading->get<engine::TextLabel>()->textId, "panel.greeting_unlocked") << "it follows a language switch";
     }
 }
 
