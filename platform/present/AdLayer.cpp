@@ -78,26 +78,31 @@ void appendOverlay(UiPen& pen, const AdsItem& ads) {
         pen.add(panel);
     }
     const float cx = card.x + cardSize.x * 0.5f;
-    pen.text(ads.texts.title, {card.x, card.y + cardSize.y - 150.0f}, {cardSize.x, 100.0f}, 52.0f, {1.0f, 1.0f, 1.0f, 0.9f},
-             false, false);
+    // The card's texts keep a margin of a tenth of its width on each side, however long a
+    // network's name or a language's word: they shrink rather than run to the edges.
+    const float margin = 90.0f, inner = cardSize.x - 2.0f * margin;
+    pen.text(ads.texts.title, {card.x + margin, card.y + cardSize.y - 150.0f}, {inner, 100.0f}, 52.0f,
+             {1.0f, 1.0f, 1.0f, 0.9f}, false, false);
     // A big play button in a soft halo, as a video ad shows before it starts.
     const float halo = 420.0f, disc = 300.0f;
     const float cy = card.y + 860.0f;
     pen.image("soft_circle", {cx - halo * 0.5f, cy - halo * 0.5f}, {halo, halo}, {1.0f, 1.0f, 1.0f, 0.35f});
     pen.image("circle", {cx - disc * 0.5f, cy - disc * 0.5f}, {disc, disc}, kWhite);
     pen.image("play", {cx - disc * 0.26f, cy - disc * 0.3f}, {disc * 0.6f, disc * 0.6f}, brand);
-    pen.text(ads.overlayNetwork.empty() ? ads.texts.sponsored : ads.overlayNetwork, {card.x + 40.0f, card.y + 440.0f},
-             {cardSize.x - 80.0f, 150.0f}, 110.0f, kWhite, true, true);
-    // The countdown: how long the ad has left, or what the player gets for watching.
+    pen.text(ads.overlayNetwork.empty() ? ads.texts.sponsored : ads.overlayNetwork, {card.x + margin, card.y + 440.0f},
+             {inner, 150.0f}, 86.0f, kWhite, true, true);
+    // The countdown: how long the ad has left, or what the player gets for watching. Its words
+    // keep clear of the pill's round ends (and of the gift beside them).
     const std::string& line = ads.texts.countdown;
-    const glm::vec2 pill{cx - 340.0f, card.y + 110.0f}, pillSize{680.0f, 140.0f};
+    const glm::vec2 pill{cx - 370.0f, card.y + 110.0f}, pillSize{740.0f, 140.0f};
+    const float pillPad = 56.0f, gift = 136.0f;
     pen.image("rounded_rect", pill, pillSize, {0.0f, 0.0f, 0.0f, 0.3f}, 70.0f);
     if (rewarded) {
         pen.image(seconds > 0 ? "gift" : "tick", {pill.x + 36.0f, pill.y + 25.0f}, {90.0f, 90.0f},
                   seconds > 0 ? kGold : kGreen);
-        pen.text(line, {pill.x + 130.0f, pill.y}, {pillSize.x - 160.0f, pillSize.y}, 56.0f, kWhite, true, false);
+        pen.text(line, {pill.x + gift, pill.y}, {pillSize.x - gift - pillPad, pillSize.y}, 56.0f, kWhite, true, false);
     } else {
-        pen.text(line, pill, pillSize, 56.0f, kWhite, true, false);
+        pen.text(line, {pill.x + pillPad, pill.y}, {pillSize.x - 2.0f * pillPad, pillSize.y}, 56.0f, kWhite, true, false);
     }
     // The close button where the ad package takes its presses; dim while a reward is still owed.
     const float alpha = rewarded && seconds > 0 ? 0.55f : 1.0f;

@@ -137,18 +137,47 @@ TEST_P(LabelFitIn, TheAdLayerTextsFitAsDesignedThroughTheirCountdowns) {
             run.frame();
             check(std::string("a banner of ") + network);
         }
-    for (bool rewarded : {true, false}) {
-        if (rewarded) ads.showRewardedVideo([](bool) {});
-        else ads.showInterstitial();
-        run.frame();
-        ASSERT_TRUE(ads.overlay().has_value());
-        for (int step = 0; step < 60 && ads.overlay(); ++step) {  // every quarter second, 15 s at most
-            check(std::string(rewarded ? "the rewarded video" : "the interstitial") + " at " + std::to_string(step * 0.25) +
-                  " s");
-            run.seconds(0.25);
-            if (step == 56) ads.closePressed();
+    // A fullscreen ad's texts keep clear of its card's edges, and its countdown of the pill's
+    // round ends (and of the rewarded video's gift): the card and the pill as the layer draws
+    // them, in reference units.
+    const glm::vec4 card{90.0f, 250.0f, 900.0f, 1400.0f}, pill{170.0f, 360.0f, 740.0f, 140.0f};
+    constexpr float kCardMargin = 80.0f, kPillMargin = 50.0f, kGift = 130.0f;
+    auto checkMargins = [&](bool rewarded, const std::string& what) {
+        if (::testing::Test::HasFailure()) return;  // one fault told, not one a quarter second
+        SCOPED_TRACE(what);
+        for (float width : kViewWidths) {
+            const float scale = width / 1080.0f;
+            int inCard = 0;
+            for (const LaidOutText& t : engine::layOutTexts(run.runtime(), width)) {
+                const glm::vec2 centre = (t.min + 0.5f * t.size) / scale;
+                if (t.entity || centre.y < card.y || centre.y > card.y + card.w) continue;  // the game's, or the banner
+                ++inCard;
+                const bool inPill = centre.y < pill.y + pill.w;
+                const float left = inPill ? pill.x + (rewarded ? kGift : kPillMargin) : card.x + kCardMargin;
+                const float right = inPill ? pill.x + pill.z - kPillMargin : card.x + card.z - kCardMargin;
+                EXPECT_GE(t.inkMin.x / scale, left - 0.5f) << "\"" << t.text << "\" at a view " << width << " wide";
+                EXPECT_LE((t.inkMin.x + t.inkSize.x) / scale, right + 0.5f)
+                    << "\"" << t.text << "\" at a view " << width << " wide";
+            }
+            EXPECT_EQ(inCard, 3) << "the title, the network and the countdown";
         }
-    }
+    };
+    for (bool rewarded : {true, false})
+        for (const char* network : {"", "AdMob", "Chartboost", "VideoNetwork"}) {  // "": the first that serves
+            if (rewarded) ads.showRewardedVideo([](bool) {}, network);
+            else ads.showInterstitial(network);
+            run.frame();
+            ASSERT_TRUE(ads.overlay().has_value()) << network;
+            const std::string what =
+                std::string(rewarded ? "the rewarded video" : "the interstitial") + " of " + ads.overlay()->network;
+            for (int step = 0; step < 60 && ads.overlay(); ++step) {  // every quarter second, 15 s at most
+                check(what + " at " + std::to_string(step * 0.25) + " s");
+                checkMargins(rewarded, what + " at " + std::to_string(step * 0.25) + " s");
+                run.seconds(0.25);
+                if (step == 56) ads.closePressed();
+            }
+            run.frame();  // its close delivered
+        }
 }
 
 // The texts put on screen by code: the result line with every result text (its colour the
