@@ -135,12 +135,15 @@ test('a phone plays the first visit by touch; a reload keeps the progress; offli
 test('the baked atlases are kept in the browser: a reload bakes nothing, a damaged one is baked again', async (t) => {
   // Each visit reloads the page in one profile; `writes` are the files the game wrote (baked) on it.
   const visits = [
-    { query: '', writes: ['sprites', 'latin glyphs'], why: 'a first visit bakes the sprites and the glyphs' },
+    { query: '', writes: ['sprites', 'dejavu glyphs'], why: 'a first visit bakes the sprites and the glyphs' },
     { query: '', writes: [], why: 'a reload reads every atlas back' },
     { query: '&lang=ja', writes: ['japanese glyphs'], why: 'Japanese bakes its own font\'s glyphs, once' },
     { query: '&lang=ja', writes: [], why: 'a reload in Japanese reads both fonts\' glyphs back' },
+    { query: '&lang=ru', writes: ['dejavu glyphs'], why: 'Russian adds its letters to the DejaVu glyphs, once' },
+    { query: '&lang=ru', writes: [], why: 'a reload in Russian reads them back' },
+    { query: '', writes: [], why: 'English draws with the glyphs that hold the Russian letters too' },
     { query: '', damage: ['sprites', 'a byte flipped'], writes: ['sprites'], why: 'a damaged sprite atlas is baked again' },
-    { query: '', damage: ['latin glyphs', 'cut short'], writes: ['latin glyphs'], why: 'a cut glyph atlas is baked again' },
+    { query: '', damage: ['dejavu glyphs', 'cut short'], writes: ['dejavu glyphs'], why: 'a cut glyph atlas is baked again' },
     { query: '', writes: [], why: 'and then kept' },
   ];
   const { browser, close } = await b.launch();

@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kMagic[8] = {'M', 'R', 'S', 'L', 'A', 'T', 'L', 'S'};
-constexpr std::uint64_t kFormat = 1;  // raise when a payload's layout changes
+constexpr std::uint64_t kFormat = 2;  // raise when a payload's layout changes
 constexpr std::size_t kHeaderSize = sizeof kMagic + 4 * sizeof(std::uint64_t);
 
 std::uint64_t mix(std::uint64_t h) {
@@ -229,8 +229,10 @@ std::optional<SpriteAtlas> loadSprites(std::string_view payload) {
     return atlas;
 }
 
-std::string saveFonts(const FontAtlas& atlas) {
+std::string saveFonts(const FontAtlas& atlas, std::vector<std::uint32_t> codePoints) {
     Writer w;
+    std::sort(codePoints.begin(), codePoints.end());
+    w.bytes(codePoints.data(), codePoints.size() * sizeof(std::uint32_t));
     w.put(atlas.width);
     w.put(atlas.height);
     w.bytes(atlas.pixels.data(), atlas.pixels.size());
@@ -256,8 +258,17 @@ std::string saveFonts(const FontAtlas& atlas) {
     return std::move(w.out);
 }
 
-std::optional<FontAtlas> loadFonts(std::string_view payload) {
+std::optional<FontAtlas> loadFonts(std::string_view payload, std::vector<std::uint32_t> wanted) {
     Reader r{payload};
+    const std::string_view listed = r.bytes();
+    if (!r.ok || listed.size() % sizeof(std::uint32_t) != 0) return std::nullopt;
+    std::vector<std::uint32_t> baked(listed.size() / sizeof(std::uint32_t));
+    std::memcpy(baked.data(), listed.data(), listed.size());
+    std::sort(wanted.begin(), wanted.end());
+    // Checked before the pixels are copied: an ask the file does not cover is a bake anyway.
+    if (!std::is_sorted(baked.begin(), baked.end()) ||
+        !std::includes(baked.begin(), baked.end(), wanted.begin(), wanted.end()))
+        return std::nullopt;
     FontAtlas atlas;
     atlas.width = r.get<int>();
     atlas.height = r.get<int>();
@@ -322,11 +333,9 @@ std::vector<std::vector<std::uint8_t>> mipChain(const std::vector<std::uint8_t>&
 
 std::uint64_t spriteKey() { return hashBytes(MORSELA_ATLAS_CODE, 0x5350524954455321ull); }
 
-std::uint64_t fontKey(std::string_view bold, std::string_view regular, const std::vector<std::uint32_t>& codePoints) {
-    std::uint64_t key = hashBytes(MORSELA_ATLAS_CODE, 0x474C595048534721ull);
-    key = hashBytes(bold, key);
-    key = hashBytes(regular, key);
-    return hashBytes({reinterpret_cast<const char*>(codePoints.data()), codePoints.size() * sizeof(std::uint32_t)}, key);
+std::uint64_t fontKey(std::string_view bold, std::string_view regular) {
+    const std::uint64_t key = hashBytes(MORSELA_ATLAS_CODE, 0x474C595048534721ull);
+    return hashBytes(regular, hashBytes(bold, key));
 }
 
 }  // namespace engine::atlas_cache

@@ -4,7 +4,8 @@
 //
 // A cache file is a header (magic, format, key, payload size, payload hash) and the payload.
 // The key is a hash of everything the bake depends on: the baking code (hashed at configure
-// time), the font files' bytes and the code points baked. A file whose size, key or payload
+// time) and the font files' bytes; a glyph file also lists the code points it was baked for and
+// serves every ask they cover. A file whose size, key or payload
 // hash does not match is baked again and written anew, without a word: a cache is never
 // trusted blindly and never worth a message. Writes go to a temporary file renamed into place,
 // so a reader never sees half a file, and two starts writing at once both leave a whole one.
@@ -27,15 +28,16 @@ bool write(const std::string& folder, const std::string& name, std::uint64_t key
 
 std::string saveSprites(const SpriteAtlas& atlas);
 std::optional<SpriteAtlas> loadSprites(std::string_view payload);
-std::string saveFonts(const FontAtlas& atlas);
-std::optional<FontAtlas> loadFonts(std::string_view payload);
+// `codePoints`: what the atlas was baked for. A payload loads only for an ask they all cover.
+std::string saveFonts(const FontAtlas& atlas, std::vector<std::uint32_t> codePoints);
+std::optional<FontAtlas> loadFonts(std::string_view payload, std::vector<std::uint32_t> wanted);
 
 // Levels 1.. of the mip chain of premultiplied RGBA8 pixels, each a 2x2 box of the last.
 std::vector<std::vector<std::uint8_t>> mipChain(const std::vector<std::uint8_t>& pixels, int width, int height);
 
 // The key of the sprite atlas: the baking code's hash.
 std::uint64_t spriteKey();
-// The key of a font atlas baked from these font files' bytes for these code points.
-std::uint64_t fontKey(std::string_view bold, std::string_view regular, const std::vector<std::uint32_t>& codePoints);
+// The key of a font atlas baked from these font files' bytes.
+std::uint64_t fontKey(std::string_view bold, std::string_view regular);
 
 }  // namespace engine::atlas_cache

@@ -222,14 +222,17 @@ FontAtlas cachedFontAtlas(const FontFiles& fonts, std::string_view characters, c
     const std::vector<uint32_t> wanted = bakedCodePoints(characters);
     // A face that cannot be read is told by the bake, every time, and nothing is kept.
     if (cacheFolder.empty() || !files[0].ok() || !files[1].ok()) return bakeFontAtlas(files, paths, wanted);
-    const std::uint64_t key = atlas_cache::fontKey(files[0].text, files[1].text, wanted);
-    // One file per pair of faces: another language's letters replace it, the other family's stays.
+    const std::uint64_t key = atlas_cache::fontKey(files[0].text, files[1].text);
+    // One file per pair of faces, serving every ask its letters cover: a start asks for the
+    // common letters before it knows the language, then for the language's, and both are read
+    // from the one file the language's letters were last baked into. Letters it lacks replace
+    // it; the other family's file stays.
     const std::string name = hexName("glyphs", atlas_cache::hashBytes(fonts.bold + '\n' + fonts.regular, 0));
     if (std::optional<std::string> payload = atlas_cache::read(cacheFolder, name, key)) {
-        if (std::optional<FontAtlas> atlas = atlas_cache::loadFonts(*payload)) return std::move(*atlas);
+        if (std::optional<FontAtlas> atlas = atlas_cache::loadFonts(*payload, wanted)) return std::move(*atlas);
     }
     FontAtlas atlas = bakeFontAtlas(files, paths, wanted);
-    atlas_cache::write(cacheFolder, name, key, atlas_cache::saveFonts(atlas));
+    atlas_cache::write(cacheFolder, name, key, atlas_cache::saveFonts(atlas, wanted));
     return atlas;
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 
+#include "platform/ui/draw/Utf8.h"
 #include "tests/platform/ui/draw/TestAssets.h"
 
 using namespace engine;
@@ -154,6 +155,28 @@ TEST_F(AtlasCacheTest, OtherFontBytesOrOtherLettersAreBakedAnew) {
     EXPECT_EQ(cyrillic.faces[0].glyphs.count(0x416), 1u);
     expectSameFonts(cachedFontAtlas({bold, regular}, "Ж", folder), cyrillic);
     EXPECT_EQ(first.faces[0].glyphs.count(0x416), 0u);
+}
+
+// A language with letters of its own widens the one glyph file of its font; the next start asks
+// for the common letters first, then the language's: both are served by the wider file, so a
+// start reads it once and bakes nothing.
+TEST_F(AtlasCacheTest, AGlyphFileServesEveryAskItsLettersCover) {
+    const FontFiles fonts{defaultFontPath(FontFace::Bold), defaultFontPath(FontFace::Regular)};
+    const FontAtlas wide = cachedFontAtlas(fonts, "Жж", folder);
+    const std::string name = fs::directory_iterator(folder)->path().filename().string();
+    struct Case {
+        const char* asked;
+        bool fromFile;  // served by the file as it is, or baked and written in its place
+    };
+    const Case cases[] = {{"", true}, {"ж", true}, {"Жж", true}, {"Жя", false}, {"я", true}, {"ş", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        const std::string before = bytesOf(folder + "/" + name);
+        const FontAtlas atlas = cachedFontAtlas(fonts, c.asked, folder);
+        EXPECT_EQ(bytesOf(folder + "/" + name) == before, c.fromFile);
+        for (std::uint32_t code : decodeUtf8(c.asked)) EXPECT_EQ(atlas.faces[0].glyphs.count(code), 1u) << code;
+        if (c.fromFile && std::string(c.asked) == "") expectSameFonts(atlas, wide);
+    }
 }
 
 TEST(AtlasMipChain, EachLevelIsTheRoundedMeanOfTheBlockAbove) {
