@@ -8,6 +8,9 @@
 //   drawFrames     the same cycle offscreen at 540x960: every third frame is drawn
 //                  (Presenter::update and draw, glFinish) and timed, filed by scene:
 //                  p99_ms_<scene> and median_ms_<scene>.
+//   logicLevel/N   level N alone (started as --level N starts it) until it hands off, five
+//                  times over, every Runtime::frame timed: p99_ms and median_ms. For working
+//                  on one scene's logic; the goal script leaves it out.
 //   drawLevel/N    level N alone (started as --level N starts it), its first 300 frames all
 //                  drawn: p99_ms and median_ms. For working on one scene's drawing; the
 //                  goal script leaves it out.
@@ -121,6 +124,31 @@ void logicFrames(benchmark::State& state) {
     state.counters["logic_p99_ms"] = reportByScene(state, frames, false);
 }
 BENCHMARK(logicFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void logicLevel(benchmark::State& state) {
+    morsela::registerGameBehaviours();
+    const std::string level = std::to_string(state.range(0));
+    std::vector<double> times;
+    for (auto _ : state) {
+        engine::RuntimeOptions options = cycleOptions("logic-level");
+        options.thenScene = level;
+        engine::Runtime runtime(options);
+        runtime.setCycleRule(morsela::cycleRule());
+        if (!runtime.start()) {
+            state.SkipWithError("the level does not start");
+            return;
+        }
+        while (!runtime.quitRequested() && runtime.world().currentScene() == level) {
+            const auto begin = Clock::now();
+            runtime.frame(kFrame);
+            times.push_back(ms(Clock::now() - begin));
+        }
+        runtime.finish();
+    }
+    state.counters["p99_ms"] = bench::quantile(times, 0.99);
+    state.counters["median_ms"] = bench::median(times);
+}
+BENCHMARK(logicLevel)->DenseRange(1, 15)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void drawFrames(benchmark::State& state) {
     morsela::registerGameBehaviours();

@@ -44,7 +44,7 @@ run_bench() {  # NAME FILTER [ARGS...]
   grep -E '^[A-Za-z]+(/|[[:space:]]).*(ms|us|ns)[[:space:]]' "$out/$name.txt" || true
 }
 run_bench start 'firstPresent' "$@"
-run_bench rest '-firstPresent|drawLevel' "$@"
+run_bench rest '-firstPresent|drawLevel|logicLevel' "$@"
 echo "load after: $(uptime)"
 echo "(consoles and results: $out/start.txt, $out/rest.txt, $out/start.json, $out/rest.json)"
 # The browser page's first frame and its frame work in every level, when there is a browser

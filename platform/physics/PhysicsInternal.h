@@ -70,6 +70,7 @@ btDefaultCollisionConstructionInfo smallPools();
 
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration configuration{smallPools()};
+    std::unique_ptr<btCollisionAlgorithmCreateFunc> sphereBox;  // outlives the dispatcher that uses it
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -119,6 +120,11 @@ void reportBadData(uint64_t userId, const char* message);
 // Motion.cpp
 void applyDrag(btRigidBody& rigid, const BodyDesc& desc, float dt);
 void updateDragForStep(PhysicsWorld::Impl& impl, float dt);
+
+// Narrowphase.cpp: gives the dispatcher the sphere-box algorithm that skips pairs clearly
+// apart; null (and nothing changed) when Bullet would not use its convex algorithm for them.
+std::unique_ptr<btCollisionAlgorithmCreateFunc> useSphereBoxShortcut(btDefaultCollisionConfiguration& configuration,
+                                                                     btCollisionDispatcher& dispatcher);
 
 // Contacts.cpp: the first before each step, the second after it.
 void forgetTriggerPoints(PhysicsWorld::Impl& impl);

@@ -19,7 +19,10 @@ btDefaultCollisionConstructionInfo smallPools() {
     return info;
 }
 
-PhysicsWorld::Impl::Impl() { world.setGravity(toBullet(kEarthGravity)); }
+PhysicsWorld::Impl::Impl() {
+    sphereBox = useSphereBoxShortcut(configuration, dispatcher);
+    world.setGravity(toBullet(kEarthGravity));
+}
 
 PhysicsWorld::Impl::~Impl() {
     // Bullet's world must let go of every object before the objects themselves go.
