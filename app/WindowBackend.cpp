@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <thread>
 
 #include "app/BackendRuns.h"
 #include "app/QaReport.h"
@@ -203,8 +205,40 @@ int runWindow(CommandLine& cl) {
     engine::Presenter presenter;
     std::string problem;
     if (!screen.open(desc)) problem = screen.error();
-    else if (!presenter.create()) problem = presenter.error();
+
+    engine::RuntimeOptions options = cl.runtime;
+    options.silentAudio = false;  // a sound device if there is one; the audio engine says when not
+    options.openLinks = true;
+    if (!cl.adsChosen) options.ads = "interactive";  // ads wait for the player to close them
+    if (problem.empty() && !cl.recordPath.empty() && options.dataDir.empty()) {
+        options.dataDir = Recording::freshDataFolder();  // a start anyone can replay
+        if (options.dataDir.empty()) {
+            std::fprintf(stderr, "morsela: --record: no fresh save data folder can be made under /tmp\n");
+            return 1;
+        }
+    }
+    // The game starts (settings, texts, the sound device, the first scene) on a thread of its
+    // own while this one makes the presenter (shaders, atlases): neither needs the other, and
+    // the start is over by the time the shaders are. SDL has done its locale switching by now
+    // (it does so only while its video starts), so the two never race on it. The inspector
+    // must be there before the start, so that run starts after it, here.
+    InspectorSlot inspector;  // made before the start, so its trace tail begins with the run
+    std::unique_ptr<engine::Runtime> made;
+    QaReport report;
+    bool started = false;
+    auto start = [&] {
+        made = std::make_unique<engine::Runtime>(options);
+        started = startGame(*made, cl, report);
+    };
+    std::thread starter;
+    if (problem.empty() && !cl.inspect) starter = std::thread(start);
+    if (problem.empty() && !presenter.create()) problem = presenter.error();
+    if (starter.joinable()) starter.join();
     if (!problem.empty()) {
+        // A game started beside a presenter that failed is dropped; the demo starts its own
+        // (and writes its trace and report afresh).
+        report.close();
+        made.reset();
         presenter.destroy();
         screen.close();
         if (!cl.recordPath.empty()) {
@@ -215,23 +249,10 @@ int runWindow(CommandLine& cl) {
                      problem.c_str());
         return runDemo(cl);
     }
-
-    engine::RuntimeOptions options = cl.runtime;
-    options.silentAudio = false;  // a sound device if there is one; the audio engine says when not
-    options.openLinks = true;
-    if (!cl.adsChosen) options.ads = "interactive";  // ads wait for the player to close them
-    if (!cl.recordPath.empty() && options.dataDir.empty()) {
-        options.dataDir = Recording::freshDataFolder();  // a start anyone can replay
-        if (options.dataDir.empty()) {
-            std::fprintf(stderr, "morsela: --record: no fresh save data folder can be made under /tmp\n");
-            return 1;
-        }
-    }
-    InspectorSlot inspector;  // made before the start, so its trace tail begins with the run
     if (cl.inspect && !inspector.open(screen.window())) return 1;
-    engine::Runtime runtime(options);
-    QaReport report;
-    if (!startGame(runtime, cl, report)) return 1;
+    if (!made) start();
+    if (!started) return 1;
+    engine::Runtime& runtime = *made;
     Recording recording;
     if (!cl.recordPath.empty()) {
         const std::string refused = recording.open(cl.recordPath, cl, options, runtime);
