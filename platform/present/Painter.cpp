@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/os/Os.h"
@@ -88,18 +89,25 @@ Painter::~Painter() = default;
 
 bool Painter::create(std::string* error) {
     auto s = std::make_unique<State>();
-    if (!s->renderer.create()) {
-        *error = "the 3D renderer does not start: " + s->renderer.error();
-        return false;
-    }
 #ifdef __EMSCRIPTEN__
     // The page fills this folder from the browser's storage before the game starts and keeps
     // what is written there (web/shell.html).
     s->cacheFolder = "/cache";
+    const bool rendererMade = s->renderer.create();
+    if (rendererMade) s->assets = loadUiDrawAssets("dejavu", {}, s->cacheFolder);
 #else
     s->cacheFolder = usualCacheFolder(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
+    // The atlases are read from their cache (or baked) on a thread of their own while the
+    // renderer's shaders compile here: file reads and CPU work beside the driver's, and
+    // neither touches the other's state.
+    std::thread atlases([&s] { s->assets = loadUiDrawAssets("dejavu", {}, s->cacheFolder); });
+    const bool rendererMade = s->renderer.create();
+    atlases.join();
 #endif
-    s->assets = loadUiDrawAssets("dejavu", {}, s->cacheFolder);
+    if (!rendererMade) {
+        *error = "the 3D renderer does not start: " + s->renderer.error();
+        return false;
+    }
     const bool loaded = s->ui.load(s->assets);
     // The pixels live on the GPU now; the layout needs only the atlases' tables.
     releasePixels(s->assets);
