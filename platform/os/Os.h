@@ -25,7 +25,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
@@ -47,6 +49,15 @@ std::string usualDataFolder(const char* xdgDataHome, const char* home);
 // ~/.cache/morsela when that variable is unset, empty or not absolute; "" when neither gives one.
 // Nothing is created here: a cache's writer makes the folder when it first writes.
 std::string usualCacheFolder(const char* xdgCacheHome, const char* home);
+
+// Cache files (a header of magic, format, key, payload size and payload hash, then the payload):
+// a file whose size, key or hash does not match reads as nothing, so its maker makes it again,
+// without a word: a cache is never trusted blindly and never worth a message. Writes go to a
+// temporary file renamed into place, so a reader never sees half a file.
+std::uint64_t cacheHash(std::string_view bytes, std::uint64_t seed);  // 64 bits, chained through seed
+std::optional<std::string> readCacheFile(const std::string& folder, const std::string& name, std::uint64_t key);
+// Writes the payload under `key` (making the folder); false when it could not.
+bool writeCacheFile(const std::string& folder, const std::string& name, std::uint64_t key, std::string_view payload);
 
 // "" when the link may be opened, else why not ("only http and https links are opened").
 std::string checkLink(const std::string& url);

@@ -10,6 +10,7 @@
 #include "platform/os/Os.h"
 #include "platform/present/PresentScene.h"
 #include "platform/present/UiPaint.h"
+#include "platform/render/RenderShaders.h"
 #include "platform/ui/draw/Utf8.h"
 
 namespace engine::present {
@@ -93,12 +94,14 @@ bool Painter::create(std::string* error) {
     // The page fills this folder from the browser's storage before the game starts and keeps
     // what is written there (web/shell.html).
     s->cacheFolder = "/cache";
+    setProgramCacheFolder(s->cacheFolder);  // (a browser hands back no programs: nothing is kept)
     const bool rendererMade = s->renderer.create();
     if (rendererMade) s->assets = loadUiDrawAssets("dejavu", {}, s->cacheFolder);
 #else
     s->cacheFolder = usualCacheFolder(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
+    setProgramCacheFolder(s->cacheFolder);  // the programs' binaries go beside the atlases
     // The atlases are read from their cache (or baked) on a thread of their own while the
-    // renderer's shaders compile here: file reads and CPU work beside the driver's, and
+    // renderer's programs are made here: file reads and CPU work beside the driver's, and
     // neither touches the other's state.
     std::thread atlases([&s] { s->assets = loadUiDrawAssets("dejavu", {}, s->cacheFolder); });
     const bool rendererMade = s->renderer.create();

@@ -251,7 +251,9 @@ GLuint compile(GLenum type, const char* name, const char* body, bool gles, std::
 
 }  // namespace
 
-GLuint buildProgram(const char* name, const char* vertexBody, const char* fragmentBody, bool gles, std::string* error) {
+namespace {
+
+GLuint compileAndLink(const char* name, const char* vertexBody, const char* fragmentBody, bool gles, std::string* error) {
     const GLuint vertex = compile(GL_VERTEX_SHADER, name, vertexBody, gles, error);
     if (!vertex) return 0;
     const GLuint fragment = compile(GL_FRAGMENT_SHADER, name, fragmentBody, gles, error);
@@ -279,6 +281,13 @@ GLuint buildProgram(const char* name, const char* vertexBody, const char* fragme
     *error = std::string(name) + " program does not link: " + log.data();
     glDeleteProgram(program);
     return 0;
+}
+
+}  // namespace
+
+GLuint buildProgram(const char* name, const char* vertexBody, const char* fragmentBody, bool gles, std::string* error) {
+    const std::string sources = std::string(gles ? "es\n" : "core\n") + vertexBody + '\0' + fragmentBody;
+    return cachedProgram(sources, [&] { return compileAndLink(name, vertexBody, fragmentBody, gles, error); });
 }
 
 }  // namespace engine

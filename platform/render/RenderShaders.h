@@ -4,6 +4,7 @@
 
 #include "platform/render/Gl.h"
 
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -19,5 +20,13 @@ extern const char* const kSpriteFragmentShader;
 
 // Compiles and links; 0 with `error` naming the program and the driver's log on failure.
 GLuint buildProgram(const char* name, const char* vertexBody, const char* fragmentBody, bool gles, std::string* error);
+
+// Where linked programs are kept between runs as the driver's binaries ("" = nowhere, the
+// default): the presenter sets the game's cache folder before it builds its programs.
+void setProgramCacheFolder(const std::string& folder);
+// The program `build` makes from `sources` (every text that goes into it, so that the key
+// changes with any of them): loaded from the binary kept for these sources and this driver
+// when there is one the driver takes, else built (and its binary kept). `fromCache` tells which.
+GLuint cachedProgram(const std::string& sources, const std::function<GLuint()>& build, bool* fromCache = nullptr);
 
 }  // namespace engine

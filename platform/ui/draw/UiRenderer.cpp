@@ -5,6 +5,7 @@
 #include "platform/ui/draw/UiDraw.h"
 
 #include "platform/render/Gl.h"
+#include "platform/render/RenderShaders.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -108,7 +109,7 @@ unsigned compileShader(GLenum type, const char* body, int kind) {
     return shader;
 }
 
-unsigned linkProgram(int kind) {
+unsigned compileAndLink(int kind) {
     unsigned vertex = compileShader(GL_VERTEX_SHADER, kVertexBody, kind);
     unsigned fragment = compileShader(GL_FRAGMENT_SHADER, kFragmentBody, kind);
     unsigned program = 0;
@@ -133,6 +134,12 @@ unsigned linkProgram(int kind) {
     if (vertex) glDeleteShader(vertex);
     if (fragment) glDeleteShader(fragment);
     return program;
+}
+
+unsigned linkProgram(int kind) {
+    const std::string sources = std::string(glIsDesktop() ? kDesktopPrefix : kEmbeddedPrefix) + kKindDefines[kind] +
+                                kVertexBody + '\0' + kFragmentBody;
+    return cachedProgram(sources, [kind] { return compileAndLink(kind); });
 }
 
 // `levels`: the mip chain below level 0 when the caller has it (a software rasterizer spends
