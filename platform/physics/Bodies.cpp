@@ -132,6 +132,7 @@ BodyDesc physics::sanitizeDesc(const BodyDesc& desc) {
 
 void physics::removeFromWorld(PhysicsWorld::Impl& impl, Body& body) {
     if (!body.inWorld) return;
+    wakeTouchingPlacedStatics(impl);  // while the body's manifolds are still there
     if (auto* rigid = btRigidBody::upcast(body.object.get())) {
         impl.world.removeRigidBody(rigid);
     } else {
@@ -156,6 +157,7 @@ void physics::rebuildBody(PhysicsWorld::Impl& impl, BodyId id, Body& body) {
     }
     removeFromWorld(impl, body);
     body.object.reset();  // before the shape it points at
+    body.staticPoseKnown = false;
     body.shape = makeShape(body.desc.shape);
     body.object = makeObject(impl, id, body, transform);
     if (auto* rigid = btRigidBody::upcast(body.object.get())) {

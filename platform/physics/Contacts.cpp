@@ -31,14 +31,22 @@ const btManifoldPoint* deepestPoint(const btPersistentManifold& manifold, btScal
     return deepest;
 }
 
+const KeyedPair* findPair(const PairList& pairs, const PairKey& key) {
+    auto it = std::lower_bound(pairs.begin(), pairs.end(), key,
+                               [](const KeyedPair& pair, const PairKey& k) { return pair.key < k; });
+    return it != pairs.end() && it->key == key ? &*it : nullptr;
+}
+
 // Pairs are keyed with the smaller user id first, as their events report them.
 PairKey orderedKey(BodyId a, BodyId b, uint64_t userA, uint64_t userB) {
     bool swap = userA > userB || (userA == userB && a.index > b.index);
     return swap ? PairKey{packId(b), packId(a)} : PairKey{packId(a), packId(b)};
 }
 
-// The pair a manifold touches, ordered by user id; false when it does not count.
-bool makePair(const PhysicsWorld::Impl& impl, const btPersistentManifold& manifold, PairState& pair) {
+// The pair a manifold touches, ordered by user id, and the same pair after the last step (or
+// null); false when it does not count.
+bool makePair(const PhysicsWorld::Impl& impl, const btPersistentManifold& manifold, PairState& pair, const KeyedPair*& before) {
+    if (manifold.getNumContacts() == 0) return false;  // most pairs of a crowd: bounds that overlap
     BodyId a = impl.idOf(manifold.getBody0());
     BodyId b = impl.idOf(manifold.getBody1());
     if (a.isNull() || b.isNull()) return false;
@@ -47,11 +55,8 @@ bool makePair(const PhysicsWorld::Impl& impl, const btPersistentManifold& manifo
     pair.trigger = descA.trigger || descB.trigger;
     bool anyDynamic = descA.motion == MotionKind::Dynamic || descB.motion == MotionKind::Dynamic;
     if (!pair.trigger && !anyDynamic) return false;
-    bool resting = false;
-    if (!pair.trigger) {
-        auto before = impl.contacts.find(orderedKey(a, b, descA.userId, descB.userId));
-        resting = before != impl.contacts.end() && !before->second.trigger;
-    }
+    before = findPair(impl.contacts, orderedKey(a, b, descA.userId, descB.userId));
+    bool resting = !pair.trigger && before && !before->state.trigger;
     const btManifoldPoint* point = deepestPoint(manifold, resting ? kRestingSlop : 0.0f);
     if (!point) return false;
     pair.a = a;
@@ -73,16 +78,31 @@ ContactEvent makeEvent(ContactKind kind, const PairState& pair) {
     return {kind, pair.a, pair.b, pair.userA, pair.userB, pair.point, pair.normal};
 }
 
-std::map<PairKey, PairState> touchingPairs(PhysicsWorld::Impl& impl) {
-    std::map<PairKey, PairState> touching;
+// Fills impl.touching with this step's pairs in key order.
+void gatherTouching(PhysicsWorld::Impl& impl) {
+    PairList& touching = impl.touching;
+    touching.clear();
     for (int i = 0; i < impl.dispatcher.getNumManifolds(); ++i) {
         PairState pair;
-        if (!makePair(impl, *impl.dispatcher.getManifoldByIndexInternal(i), pair)) continue;
-        // A shape with an offset centre is a compound, with a manifold per child: keep the deepest.
-        auto [it, added] = touching.emplace(PairKey{packId(pair.a), packId(pair.b)}, pair);
-        if (!added && pair.distance < it->second.distance) it->second = pair;
+        const KeyedPair* before = nullptr;
+        if (!makePair(impl, *impl.dispatcher.getManifoldByIndexInternal(i), pair, before)) continue;
+        touching.push_back({PairKey{packId(pair.a), packId(pair.b)}, pair, i, before});
     }
-    return touching;
+    // A shape with an offset centre is a compound, with a manifold per child: keep the deepest,
+    // the first of equals in manifold order.
+    std::sort(touching.begin(), touching.end(), [](const KeyedPair& x, const KeyedPair& y) {
+        return x.key < y.key || (x.key == y.key && x.manifold < y.manifold);
+    });
+    size_t kept = 0;
+    for (size_t i = 0; i < touching.size(); ++i) {
+        KeyedPair& last = touching[kept > 0 ? kept - 1 : 0];
+        if (kept > 0 && last.key == touching[i].key) {
+            if (touching[i].state.distance < last.state.distance) last.state = touching[i].state;
+        } else {
+            touching[kept++] = touching[i];
+        }
+    }
+    touching.resize(kept);
 }
 
 bool comesBefore(const ContactEvent& x, const ContactEvent& y) {
@@ -101,12 +121,14 @@ void physics::forgetTriggerPoints(PhysicsWorld::Impl& impl) {
 }
 
 void physics::collectContacts(PhysicsWorld::Impl& impl) {
-    std::map<PairKey, PairState> touching = touchingPairs(impl);
+    gatherTouching(impl);
+    const PairList& touching = impl.touching;
     impl.events.clear();
-    for (const auto& [key, pair] : touching) {
-        auto before = impl.contacts.find(key);
+    for (const KeyedPair& now : touching) {
+        const PairState& pair = now.state;
+        const KeyedPair* before = now.before;
         // A pair whose trigger flag changed while touching ends one contact and starts another.
-        bool continuing = before != impl.contacts.end() && before->second.trigger == pair.trigger;
+        bool continuing = before && before->state.trigger == pair.trigger;
         if (pair.trigger) {
             impl.events.push_back(makeEvent(continuing ? ContactKind::TriggerStay : ContactKind::TriggerEnter, pair));
         } else if (!continuing) {
@@ -114,15 +136,13 @@ void physics::collectContacts(PhysicsWorld::Impl& impl) {
         }
     }
     // Pairs gone since the last step, including those whose body was destroyed or disabled.
-    for (const auto& [key, pair] : impl.contacts) {
-        if (!pair.trigger) continue;
-        auto now = touching.find(key);
-        if (now == touching.end() || !now->second.trigger) {
-            impl.events.push_back(makeEvent(ContactKind::TriggerExit, pair));
-        }
+    for (const KeyedPair& before : impl.contacts) {
+        if (!before.state.trigger) continue;
+        const KeyedPair* now = findPair(touching, before.key);
+        if (!now || !now->state.trigger) impl.events.push_back(makeEvent(ContactKind::TriggerExit, before.state));
     }
     std::sort(impl.events.begin(), impl.events.end(), comesBefore);
-    impl.contacts = std::move(touching);
+    std::swap(impl.contacts, impl.touching);
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include "platform/physics/PhysicsInternal.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -17,16 +18,16 @@ btRigidBody* dynamicRigid(PhysicsWorld::Impl& impl, BodyId id) {
     return btRigidBody::upcast(body->object.get());
 }
 
-// Bullet wakes what a moving kinematic body touches, but not what a teleported static one left
-// behind: a ball asleep on a floor that is moved away would hang in the air.
-void wakeTouching(PhysicsWorld::Impl& impl, const btCollisionObject& object) {
-    for (int i = 0; i < impl.dispatcher.getNumManifolds(); ++i) {
-        btPersistentManifold* manifold = impl.dispatcher.getManifoldByIndexInternal(i);
-        const btCollisionObject* a = manifold->getBody0();
-        const btCollisionObject* b = manifold->getBody1();
-        if (a == &object) b->activate(true);
-        if (b == &object) a->activate(true);
-    }
+bool sameBits(const Pose& a, const Pose& b) {
+    return std::memcmp(&a.position, &b.position, sizeof a.position) == 0 &&
+           std::memcmp(&a.rotation, &b.rotation, sizeof a.rotation) == 0;
+}
+
+// The static body behind a manifold's object whose touching bodies are to be woken, or null.
+const Body* placedStatic(const PhysicsWorld::Impl& impl, const btCollisionObject* object) {
+    if (!object->isStaticObject()) return nullptr;  // Bullet's flag, on static and kinematic bodies
+    const Body* body = impl.lookup(impl.idOf(object));
+    return body && body->wakePending ? body : nullptr;
 }
 
 // Bullet multiplies velocity by (1 - damping)^dt each step; our drag divides it by (1 + drag*dt).
@@ -46,6 +47,26 @@ void physics::applyDrag(btRigidBody& rigid, const BodyDesc& desc, float dt) {
     rigid.setDamping(bulletDamping(desc.linearDrag, dt), bulletDamping(desc.angularDrag, dt));
 }
 
+// Bullet wakes what a moving kinematic body touches, but not what a teleported static one left
+// behind: a ball asleep on a floor that is moved away would hang in the air. Every placing of a
+// static body wakes what it touches (its touching bodies never fall asleep while it is placed
+// each step); the waking is gathered into one pass over the manifolds, done before anything
+// could see the difference: a step, or a body leaving the world with its manifolds. Waking is
+// the same whenever it happens in between, since nothing else sets those bodies' state but to
+// awake.
+void physics::wakeTouchingPlacedStatics(PhysicsWorld::Impl& impl) {
+    if (impl.pendingWakes.empty()) return;
+    for (int i = 0; i < impl.dispatcher.getNumManifolds(); ++i) {
+        btPersistentManifold* manifold = impl.dispatcher.getManifoldByIndexInternal(i);
+        const btCollisionObject* a = manifold->getBody0();
+        const btCollisionObject* b = manifold->getBody1();
+        if (placedStatic(impl, a)) b->activate(true);
+        if (placedStatic(impl, b)) a->activate(true);
+    }
+    for (uint32_t slot : impl.pendingWakes) impl.bodies[slot].wakePending = false;
+    impl.pendingWakes.clear();
+}
+
 void physics::updateDragForStep(PhysicsWorld::Impl& impl, float dt) {
     if (dt == impl.dampingStep) return;
     impl.dampingStep = dt;
@@ -63,6 +84,18 @@ Pose PhysicsWorld::getPose(BodyId id) const {
 void PhysicsWorld::setPose(BodyId id, const Pose& pose) {
     Body* body = impl->find(id);
     if (!body) return;
+    const bool isStatic = body->desc.motion == MotionKind::Static;
+    auto wakeTouching = [&] {
+        if (body->wakePending) return;
+        body->wakePending = true;
+        impl->pendingWakes.push_back(id.index);
+    };
+    // Placed where it stands: the same transform and bounds again, which each step's own bounds
+    // pass gives Bullet's broadphase anyway.
+    if (isStatic && body->inWorld && body->staticPoseKnown && sameBits(pose, body->staticPose)) {
+        wakeTouching();
+        return;
+    }
     body->desc.pose = sanitizePose(pose, body->desc.userId);
     btTransform transform = toBullet(body->desc.pose);
     btCollisionObject& object = *body->object;
@@ -71,9 +104,13 @@ void PhysicsWorld::setPose(BodyId id, const Pose& pose) {
     // it pushes with from the difference. Anything else is teleported.
     if (body->desc.motion != MotionKind::Kinematic) object.setInterpolationWorldTransform(transform);
     if (body->desc.motion == MotionKind::Dynamic) object.activate(true);
+    body->staticPoseKnown = false;
     if (!body->inWorld) return;
     impl->world.updateSingleAabb(&object);
-    if (body->desc.motion == MotionKind::Static) wakeTouching(*impl, object);
+    if (!isStatic) return;
+    body->staticPose = pose;
+    body->staticPoseKnown = true;
+    wakeTouching();
 }
 
 glm::vec3 PhysicsWorld::getVelocity(BodyId id) const {

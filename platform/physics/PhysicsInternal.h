@@ -8,7 +8,6 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <cassert>
-#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -44,6 +43,11 @@ struct Body {
     OwnedShape shape;
     std::unique_ptr<btCollisionObject> object;  // a btRigidBody unless static
     bool inWorld = false;
+    // A static body placed again where it already stands changes nothing in Bullet; only the
+    // bodies touching it are woken (see Motion.cpp). The pose it was last given, as given:
+    bool staticPoseKnown = false;
+    Pose staticPose;
+    bool wakePending = false;  // its touching bodies are to be woken before the next step
 };
 
 // A pair of bodies in contact after a step, keyed by both ids so a reused slot never matches.
@@ -59,6 +63,18 @@ struct PairState {
     glm::vec3 normal{0.0f};
     float distance = 0.0f;  // of the deepest point, metres, negative when overlapping
 };
+
+struct KeyedPair {
+    PairKey key;
+    PairState state;
+    // While a step's list is gathered: its manifold's place in the step's list (an order among
+    // equal keys), and the same pair in the last step's list, or null.
+    int manifold = 0;
+    const KeyedPair* before = nullptr;
+};
+// Pairs by key, in key order: a sorted vector, kept from step to step so that a step allocates
+// nothing once it has seen its largest count of pairs.
+using PairList = std::vector<KeyedPair>;
 
 }  // namespace physics
 
@@ -78,9 +94,11 @@ struct PhysicsWorld::Impl {
 
     std::vector<physics::Body> bodies{1};  // slot zero stays empty so that index zero means null
     std::vector<uint32_t> freeSlots;
-    std::map<physics::PairKey, physics::PairState> contacts;  // pairs touching after the last step
+    physics::PairList contacts;  // pairs touching after the last step
+    physics::PairList touching;  // the step's own list while it is gathered
     std::vector<ContactEvent> events;
-    float dampingStep = 0.0f;  // the dt the Bullet damping factors were last computed for
+    std::vector<uint32_t> pendingWakes;  // slots of static bodies with wakePending set
+    float dampingStep = 0.0f;            // the dt the Bullet damping factors were last computed for
 
     Impl();
     ~Impl();
@@ -120,6 +138,9 @@ void reportBadData(uint64_t userId, const char* message);
 // Motion.cpp
 void applyDrag(btRigidBody& rigid, const BodyDesc& desc, float dt);
 void updateDragForStep(PhysicsWorld::Impl& impl, float dt);
+// Wakes what the static bodies placed since the last call touch: before a step, and before any
+// body leaves the world (which takes its manifolds along).
+void wakeTouchingPlacedStatics(PhysicsWorld::Impl& impl);
 
 // Narrowphase.cpp: gives the dispatcher the sphere-box algorithm that skips pairs clearly
 // apart; null (and nothing changed) when Bullet would not use its convex algorithm for them.

@@ -92,6 +92,7 @@ void PhysicsWorld::step(float dt) {
     PHYSICS_ASSERT(dt > 0.0f, "A physics step needs a positive dt.");
     if (!(dt > 0.0f)) return;
     updateDragForStep(*impl, dt);
+    wakeTouchingPlacedStatics(*impl);
     forgetTriggerPoints(*impl);
     // No substeps: the loop already feeds fixed steps, and one call must be exactly one step.
     impl->world.stepSimulation(dt, 0);

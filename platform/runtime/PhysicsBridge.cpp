@@ -73,6 +73,8 @@ void PhysicsBridge::syncBody(Entity& e, Collider& c) {
     }
     Body& b = it->second;
     b.seen = true;
+    const bool wasStepped = b.steppedKnown;
+    b.steppedKnown = false;  // unless nothing below places it
     if (!sameShape(shape, b.shape)) {
         physics_.setShape(b.id, shape);
         b.shape = shape;
@@ -107,8 +109,13 @@ void PhysicsBridge::syncBody(Entity& e, Collider& c) {
     }
     if (motion == MotionKind::Dynamic) {
         // Game code may have placed the body by hand; the entity is the truth between steps.
-        Pose now = physics_.getPose(b.id);
-        if (now.position != pose.position || now.rotation != pose.rotation) physics_.setPose(b.id, pose);
+        // (Shape, flags and motion above rebuild the body, which keeps its pose to the bit.)
+        Pose now = wasStepped ? b.stepped : physics_.getPose(b.id);
+        if (now.position != pose.position || now.rotation != pose.rotation) {
+            physics_.setPose(b.id, pose);
+        } else if (wasStepped) {
+            b.steppedKnown = true;
+        }
         if (rb->velocityDirty) {
             physics_.setVelocity(b.id, rb->velocity);
             physics_.setAngularVelocity(b.id, rb->angularVelocity);
@@ -129,6 +136,8 @@ void PhysicsBridge::sync() {
         if (Entity* e = world_.get(id)) syncBody(*e, *e->get<Collider>());
     // Bodies whose entity is gone, hidden or lost its collider leave the world.
     std::vector<uint64_t> gone;
+    gone.swap(gone_);
+    gone.clear();
     for (auto& [key, b] : bodies_)
         if (!b.seen) gone.push_back(key);
     std::sort(gone.begin(), gone.end());
@@ -136,6 +145,7 @@ void PhysicsBridge::sync() {
         physics_.destroy(bodies_[key].id);
         bodies_.erase(key);
     }
+    gone.swap(gone_);
 }
 
 void PhysicsBridge::step(float dt) {
@@ -146,6 +156,8 @@ void PhysicsBridge::step(float dt) {
         Entity* e = world_.get(b.entity);
         if (!e || e->isDestroyed()) continue;
         Pose p = physics_.getPose(b.id);
+        b.stepped = p;
+        b.steppedKnown = true;
         e->setWorldPosition(p.position);
         e->setWorldRotation(p.rotation);
         if (RigidBody* rb = e->get<RigidBody>()) {
@@ -154,8 +166,11 @@ void PhysicsBridge::step(float dt) {
         }
     }
     // Copied: behaviours may create or destroy bodies while they handle the events.
-    std::vector<ContactEvent> events = physics_.events();
+    std::vector<ContactEvent> events;
+    events.swap(events_);
+    events.assign(physics_.events().begin(), physics_.events().end());
     for (const ContactEvent& ev : events) dispatch(ev);
+    events.swap(events_);
 }
 
 void PhysicsBridge::dispatch(const ContactEvent& ev) {

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/core/World.h"
 #include "platform/physics/Physics.h"
@@ -37,6 +38,10 @@ private:
         float drag = 0.0f;
         float angularDrag = 0.05f;
         bool seen = false;
+        // A dynamic body's pose as its last step left it, while the bridge has not placed it
+        // since: the same bits PhysicsWorld::getPose would give.
+        Pose stepped;
+        bool steppedKnown = false;
     };
     void syncBody(Entity& e, Collider& c);
     void dispatch(const ContactEvent& event);
@@ -44,6 +49,10 @@ private:
     World& world_;
     PhysicsWorld physics_;
     std::unordered_map<uint64_t, Body> bodies_;  // by EntityId::key()
+    // Kept from step to step so that a step allocates nothing; a step's handlers may start
+    // another sync, which then finds them empty and uses its own.
+    std::vector<uint64_t> gone_;
+    std::vector<ContactEvent> events_;
 };
 
 }  // namespace engine

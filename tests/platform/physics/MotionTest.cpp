@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <optional>
+#include <string>
 
 using namespace physics_test;
 using engine::BodyDesc;
@@ -158,6 +161,58 @@ TEST(Motion, MovingStaticFloorAwayWakesWhatLayOnIt) {
     world.setPose(floor, Pose{{0.0f, -0.5f, 20.0f}, {1.0f, 0.0f, 0.0f, 0.0f}});
     for (int i = 0; i < 20; ++i) world.step(kStep);
     EXPECT_LT(world.getPose(ball).position.y, 0.0f);
+}
+
+// How a ball resting on a static floor is kept awake before each step, if at all.
+enum class Keep { Nothing, PlaceFloorWhereItStands, SetBallVelocityToItself };
+
+std::string restingBallBits(Keep keep) {
+    PhysicsWorld world;
+    BodyId floor = world.create(floorDesc(1));
+    BodyId ball = world.create(ballDesc(2, {0.1f, 0.52f, -0.2f}));
+    const Pose floorPose = floorDesc(1).pose;
+    std::string bits;
+    for (int i = 0; i < 250; ++i) {  // past the two seconds after which Bullet lets a body sleep
+        if (keep == Keep::PlaceFloorWhereItStands) world.setPose(floor, floorPose);
+        if (keep == Keep::SetBallVelocityToItself) world.setVelocity(ball, world.getVelocity(ball));
+        world.step(kStep);
+        const Pose pose = world.getPose(ball);
+        const glm::vec3 velocity = world.getVelocity(ball);
+        bits.append(reinterpret_cast<const char*>(&pose), sizeof pose);
+        bits.append(reinterpret_cast<const char*>(&velocity), sizeof velocity);
+    }
+    return bits;
+}
+
+// Placing a static body wakes what touches it, every time, also where it already stands: the
+// ball on it plays exactly as one woken by hand before each step, and not as one left to sleep.
+TEST(Motion, PlacingAStaticFloorInPlaceKeepsWhatLiesOnItAwake) {
+    const std::string woken = restingBallBits(Keep::SetBallVelocityToItself);
+    EXPECT_NE(restingBallBits(Keep::Nothing), woken) << "the ball should fall asleep when nothing wakes it";
+    EXPECT_EQ(restingBallBits(Keep::PlaceFloorWhereItStands), woken);
+}
+
+// A static floor placed again and again, in place or elsewhere (back where it stood before, or
+// only turned): a ray straight down always meets its top where it was last placed.
+TEST(Motion, StaticFloorIsWhereItWasLastPlaced) {
+    struct Placement {
+        float y;
+        float turn;  // about the vertical axis, radians: the top stays at the same height
+    };
+    const Placement placements[] = {{-0.5f, 0.0f}, {-0.5f, 0.0f}, {-2.0f, 0.0f}, {-2.0f, 0.0f}, {-0.5f, 0.0f},
+                                    {-0.5f, 0.3f}, {-0.5f, 0.3f}, {-1.0f, 0.3f}, {-0.5f, 0.0f}};
+    PhysicsWorld world;
+    BodyId floor = world.create(floorDesc(1));
+    for (size_t i = 0; i < std::size(placements); ++i) {
+        const Placement& p = placements[i];
+        world.setPose(floor, Pose{{0.0f, p.y, 0.0f}, glm::angleAxis(p.turn, glm::vec3(0.0f, 1.0f, 0.0f))});
+        world.step(kStep);
+        // Off the centre, so that a turn the floor did not take would show at the box's corner.
+        std::optional<engine::RayHit> hit = world.raycast({4.9f, 10.0f, 4.9f}, {0.0f, -1.0f, 0.0f}, 50.0f);
+        const bool corner = p.turn == 0.0f;  // turned, the corner under the ray has swung away
+        ASSERT_EQ(hit.has_value(), corner) << "placement " << i;
+        if (hit) { EXPECT_NEAR(hit->point.y, p.y + 0.5f, 1e-4f) << "placement " << i; }
+    }
 }
 
 TEST(Motion, MassChangesWhatAnImpulseDoes) {
