@@ -283,6 +283,7 @@ struct RenderStats {
     int meshDraws = 0;
     int shadowDraws = 0;
     int particleSprites = 0;
+    bool filtered = false;  // the 3D pass went through the edge filter
 };
 
 // Draws a RenderFrame into the bound framebuffer. After drawFrame the viewport is the frame's,

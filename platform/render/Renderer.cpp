@@ -351,7 +351,20 @@ void Renderer::drawFrame(const RenderFrame& frame) {
     GLint target = 0, samples = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
     glGetIntegerv(GL_SAMPLES, &samples);
-    const bool filtered = samples == 0 && s.filter.isCreated();
+    // Particles' sprites are gathered first: whether the frame goes through the edge filter
+    // depends on them.
+    s.worldSprites.clear();
+    s.screenSprites.clear();
+    for (const ParticleSystem* system : frame.particles) {
+        if (!system) continue;
+        system->appendSprites(system->settings().screenSpace ? &s.screenSprites : &s.worldSprites);
+    }
+    // The filter changes only the stairs along the edges of meshes and sprites; the background's
+    // gradient stays as drawn. A frame with nothing but the background (the loading screen) is
+    // therefore drawn straight into place: the same pixels, without the filter's target and pass.
+    const bool onlyBackground = frame.meshes.empty() && s.worldSprites.empty() && s.screenSprites.empty();
+    const bool filtered = samples == 0 && s.filter.isCreated() && !onlyBackground;
+    s.stats.filtered = filtered;
     Viewport scene = vp;
     if (filtered) {
         s.filter.begin(vp.width, vp.height);
@@ -433,12 +446,6 @@ void Renderer::drawFrame(const RenderFrame& frame) {
     glFrontFace(GL_CCW);
 
     // Particles.
-    s.worldSprites.clear();
-    s.screenSprites.clear();
-    for (const ParticleSystem* system : frame.particles) {
-        if (!system) continue;
-        system->appendSprites(system->settings().screenSpace ? &s.screenSprites : &s.worldSprites);
-    }
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     s.drawSprites(s.worldSprites, viewProjection, frame.camera.view, false);

@@ -124,6 +124,22 @@ TEST_F(RenderTest, BackgroundIsAVerticalGradientFromBottomToTop) {
     EXPECT_RGB_NEAR(at(0, 80), middle, 2);  // the same across a row
 }
 
+// A frame of nothing but the background skips the edge filter (a software rasterizer's
+// smoothing), which must then have changed nothing: the same gradient with a mesh behind the
+// camera, which goes through the filter and covers no pixel, is the same to the byte.
+TEST_F(RenderTest, ABackgroundAloneLooksTheSameWithoutTheEdgeFilter) {
+    RenderFrame frame = frameFor(gpu->drawableSize());
+    frame.background = {{0.78f, 0.72f, 1.0f, 1}, {0.98f, 0.84f, 0.78f, 1}};  // the loading screen's
+    draw(frame);
+    EXPECT_FALSE(renderer->stats().filtered);
+    const std::vector<std::uint8_t> alone = pixels;
+    frame.meshes.push_back(object(MeshShape::Sphere, {0, 0, 12}, {0.9f, 0.3f, 0.3f, 1}));
+    draw(frame);
+    EXPECT_EQ(renderer->stats().meshDraws, 1);
+    if (gpu->samples() == 0) { EXPECT_TRUE(renderer->stats().filtered) << "a mesh's frame is not filtered"; }
+    EXPECT_EQ(pixels, alone);
+}
+
 TEST_F(RenderTest, LitObjectAppearsWhereTheCameraPutsItBrighterOnItsLitSide) {
     RenderFrame frame = frameFor(gpu->drawableSize());
     const glm::vec3 centre(0.6f, -0.8f, 0.0f);
