@@ -76,6 +76,18 @@ struct KeyedPair {
 // nothing once it has seen its largest count of pairs.
 using PairList = std::vector<KeyedPair>;
 
+// Bullet's world, less one pass that finds nothing here: before each step Bullet predicts every
+// moving body's motion to look for fast ones to sweep, then sweeps only bodies with a motion
+// threshold set, and none has one unless asked for. Without any, the pass leaves only each
+// body's hit fraction at one; with one, Bullet's own pass runs.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void createPredictiveContacts(btScalar timeStep) override;
+};
+
 }  // namespace physics
 
 // Bullet's pools are made whole and written through at start: 4096 contact manifolds and as
@@ -90,7 +102,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    physics::DynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
 
     std::vector<physics::Body> bodies{1};  // slot zero stays empty so that index zero means null
     std::vector<uint32_t> freeSlots;

@@ -24,6 +24,17 @@ PhysicsWorld::Impl::Impl() {
     world.setGravity(toBullet(kEarthGravity));
 }
 
+void DynamicsWorld::createPredictiveContacts(btScalar timeStep) {
+    for (int i = 0; getDispatchInfo().m_useContinuous && i < m_nonStaticRigidBodies.size(); ++i) {
+        if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0) {
+            btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+            return;
+        }
+    }
+    releasePredictiveContacts();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.0f);
+}
+
 PhysicsWorld::Impl::~Impl() {
     // Bullet's world must let go of every object before the objects themselves go.
     for (Body& body : bodies) removeFromWorld(*this, body);

@@ -1,7 +1,9 @@
-// The sphere-box shortcut changes nothing Bullet computes: two plain Bullet worlds, one with the
-// shortcut and one without, play the same moves of spheres about boxes and must agree to the bit
-// after every step, in every body's transform and velocity and in every manifold's points (a
-// point beyond reach of the solver moves no body, so the points are compared too).
+// The shortcuts taken past Bullet's own code change nothing it computes: two Bullet worlds, one
+// plain and one with the shortcut, play the same moves and must agree to the bit after every
+// step, in every body's transform and velocity and in every manifold's points (a point beyond
+// reach of the solver moves no body, so the points are compared too). The shortcuts: sphere-box
+// pairs clearly apart skip the general convex test; the world skips its pass for fast bodies
+// when none is marked to be swept.
 
 #include "platform/physics/PhysicsInternal.h"
 
@@ -21,11 +23,17 @@ struct Rig {
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    std::unique_ptr<btDiscreteDynamicsWorld> ownWorld;
+    btDiscreteDynamicsWorld& world;
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btRigidBody>> bodies;
 
-    explicit Rig(bool withShortcut) {
+    // The sphere-box shortcut, or the world that skips its pass for fast bodies, or neither.
+    explicit Rig(bool withShortcut, bool ourWorld = false)
+        : ownWorld(ourWorld
+                       ? std::make_unique<engine::physics::DynamicsWorld>(&dispatcher, &broadphase, &solver, &configuration)
+                       : std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &configuration)),
+          world(*ownWorld) {
         if (withShortcut) shortcut = engine::physics::useSphereBoxShortcut(configuration, dispatcher);
     }
     ~Rig() {
@@ -127,6 +135,39 @@ TEST_P(SphereBoxShortcutTest, EveryStepIsTheSameToTheBit) {
             touchingSteps += plain.dispatcher.getManifoldByIndexInternal(i)->getNumContacts() > 0 ? 1 : 0;
     }
     EXPECT_GT(touchingSteps, 0) << "the move should bring the sphere into contact at some point";
+}
+
+// Balls and boxes thrown at a thin wall, one of them (when `swept`) marked to be swept as Bullet
+// does for fast bodies, which then takes Bullet's own pass.
+void throwAtAWall(Rig& rig, bool swept) {
+    rig.world.setGravity(btVector3(0, -9.81f, 0));
+    rig.add(new btBoxShape(btVector3(0.02f, 2, 2)), 0, btTransform(btQuaternion::getIdentity(), btVector3(1, 0, 0)),
+            btVector3(0, 0, 0));
+    for (int i = 0; i < 6; ++i) {
+        btCollisionShape* shape =
+            i % 2 ? static_cast<btCollisionShape*>(new btSphereShape(0.1f)) : new btBoxShape(btVector3(0.08f, 0.1f, 0.06f));
+        btRigidBody& body = rig.add(
+            shape, 1,
+            btTransform(btQuaternion(btVector3(0, 1, 0), 0.3f * float(i)), btVector3(-1, 0.3f * float(i), 0.1f * float(i))),
+            btVector3(40.0f + 5.0f * float(i), 1, 0));
+        if (swept && i == 3) {
+            body.setCcdMotionThreshold(0.05f);
+            body.setCcdSweptSphereRadius(0.05f);
+        }
+    }
+}
+
+TEST(DynamicsWorldShortcut, EveryStepIsTheSameToTheBit) {
+    for (bool swept : {false, true}) {
+        Rig plain(false), ours(false, true);
+        throwAtAWall(plain, swept);
+        throwAtAWall(ours, swept);
+        for (int step = 0; step < 60; ++step) {
+            plain.world.stepSimulation(0.02f, 0);
+            ours.world.stepSimulation(0.02f, 0);
+            ASSERT_EQ(stateOf(plain), stateOf(ours)) << (swept ? "swept, " : "") << "step " << step;
+        }
+    }
 }
 
 const btQuaternion kNoTurn = btQuaternion::getIdentity();
