@@ -3,6 +3,7 @@
 // little on its own) but a measurement; scripts/bench.sh runs it when there is a browser build.
 //
 //   node tests/web/page-bench.js [RUNS]      (after bash scripts/web.sh build; default 7 runs)
+//   MORSELA_BENCH_SLOWDOWN=4 MORSELA_BENCH_LEVELS= node tests/web/page-bench.js   (a phone's CPU)
 //
 // Each run is a first visit: a fresh browser profile, so nothing comes from the HTTP cache or
 // the service worker. Then the same page is reloaded once in that profile (a second visit).
@@ -27,8 +28,12 @@ const site = process.env.MORSELA_WEB_SITE || path.join(repo, 'build/web');
 const runs = Number(process.argv[2] || 7);
 const phone = { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 const goalMs = 2000;
-const levels = (process.env.MORSELA_BENCH_LEVELS || Array.from({ length: 15 }, (_, i) => i + 1).join(' ')).split(' ').map(Number);
+// MORSELA_BENCH_LEVELS: the levels whose frame work is measured ("1 10"; empty: none, the visits only).
+const levels = (process.env.MORSELA_BENCH_LEVELS ?? Array.from({ length: 15 }, (_, i) => i + 1).join(' ')).split(' ').filter(Boolean).map(Number);
 const playSeconds = 8;
+// MORSELA_BENCH_SLOWDOWN=4: the page's CPU slowed that many times for the visits (the DevTools
+// throttle), the usual stand-in for a mid-range phone.
+const slowdown = Number(process.env.MORSELA_BENCH_SLOWDOWN || 1);
 
 function median(values) {
   const sorted = values.slice().sort((x, y) => x - y);
@@ -61,7 +66,8 @@ async function main() {
   const server = await new Promise((resolve) => {
     const s = serve(site, 0, (srv, port) => resolve({ srv, origin: `http://127.0.0.1:${port}` }));
   });
-  console.log(`load before: ${os.loadavg().map((l) => l.toFixed(2)).join(' ')} (${os.cpus().length} cores)`);
+  console.log(`load before: ${os.loadavg().map((l) => l.toFixed(2)).join(' ')} (${os.cpus().length} cores)` +
+              (slowdown > 1 ? `, visits with the CPU slowed ${slowdown} times` : ''));
   console.log(''.padEnd(8) + columns.map((c) => c.padStart(12)).join(''));
   const first = [], second = [], firstOwn = [], secondOwn = [];
   try {
@@ -69,6 +75,7 @@ async function main() {
       const { browser, close } = await b.launch();
       try {
         const page = await b.openPage(browser, phone);
+        if (slowdown > 1) await (await page.target().createCDPSession()).send('Emulation.setCPUThrottlingRate', { rate: slowdown });
         await page.goto(`${server.origin}/?seed=1&ads=watch`);
         const cold = await timeline(page);
         first.push(cold['first-frame']);
