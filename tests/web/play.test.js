@@ -200,6 +200,11 @@ test('a browser that refuses site storage shows the one-line notice and the game
     const notice = await page.evaluate(() => document.getElementById('notice').textContent);
     assert.match(notice, /^Settings: cannot use the browser's storage \(.+\); settings will not be kept after this run$/);
     await b.waitForEvent(page, { ev: 'scene', name: '1' });
+    // The atlases are baked as on a first visit, said once on the console, and never stored.
+    const cacheLines = page.log.filter((line) => line.includes('atlas cache:'));
+    assert.strictEqual(cacheLines.length, 1, cacheLines.join('\n'));
+    assert.match(cacheLines[0], /the atlases are baked on every visit$/);
+    assert.strictEqual(await page.evaluate(() => morselaCache.stored), 0);
     // Nothing is committed, so nothing is traced as written, as with an unusable data folder.
     assert.deepStrictEqual((await b.trace(page)).filter((e) => e.ev === 'set'), []);
   } catch (error) {
