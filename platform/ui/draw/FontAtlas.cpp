@@ -185,8 +185,9 @@ FontAtlas bakeFontAtlas(const FileRead (&files)[2], const std::string (&paths)[2
         }
     }
     atlas.width = kAtlasWidth;
-    atlas.height = 1;
-    while (atlas.height < packer.penY + packer.rowHeight + 1) atlas.height *= 2;
+    // As many rows as the glyphs fill (to a multiple of 16): held on the GPU for the whole run,
+    // where a power of two left up to half the texture empty.
+    atlas.height = (packer.penY + packer.rowHeight + 1 + 15) / 16 * 16;
     atlas.pixels.assign(size_t(atlas.width) * atlas.height, 0);
 
     glm::vec2 size(atlas.width, atlas.height);
