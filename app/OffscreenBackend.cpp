@@ -22,6 +22,7 @@ int runOffscreen(CommandLine& cl) {
     desc.width = cl.width;
     desc.height = cl.height;
     engine::Presenter presenter;
+    presenter.prepare();  // the UI atlases are read while the context is made
     std::string problem;
     if (!screen.open(desc)) problem = screen.error();
     else if (!presenter.create()) problem = presenter.error();

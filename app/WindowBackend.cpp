@@ -203,6 +203,7 @@ int runWindow(CommandLine& cl) {
         return placeWindow(cl, placeFolder, usable);
     };
     engine::Presenter presenter;
+    presenter.prepare();  // the UI atlases are read while the window and its context are made
     std::string problem;
     if (!screen.open(desc)) problem = screen.error();
 

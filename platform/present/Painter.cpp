@@ -85,27 +85,59 @@ void Painter::followLanguage(const Snapshot& snap) {
     releasePixels(s.assets);
 }
 
+struct Painter::Reading {
+    std::string cacheFolder;
+    UiDrawAssets assets;
+    std::thread worker;
+    ~Reading() {
+        if (worker.joinable()) worker.join();
+    }
+};
+
 Painter::Painter() = default;
 Painter::~Painter() = default;
 
-bool Painter::create(std::string* error) {
-    auto s = std::make_unique<State>();
+namespace {
+
+std::string cacheFolderHere() {
 #ifdef __EMSCRIPTEN__
     // The page fills this folder from the browser's storage before the game starts and keeps
     // what is written there (web/shell.html).
-    s->cacheFolder = "/cache";
+    return "/cache";
+#else
+    return usualCacheFolder(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
+#endif
+}
+
+}  // namespace
+
+void Painter::prepare() {
+#ifndef __EMSCRIPTEN__
+    // File reads and CPU work, which touch nothing a GL context, SDL or the game's start does.
+    if (reading) return;
+    reading = std::make_unique<Reading>();
+    reading->cacheFolder = cacheFolderHere();
+    Reading* r = reading.get();
+    r->worker = std::thread([r] { r->assets = loadUiDrawAssets("dejavu", {}, r->cacheFolder); });
+#endif
+}
+
+bool Painter::create(std::string* error) {
+    auto s = std::make_unique<State>();
+    s->cacheFolder = cacheFolderHere();
+#ifdef __EMSCRIPTEN__
     setProgramCacheFolder(s->cacheFolder);  // (a browser hands back no programs: nothing is kept)
     const bool rendererMade = s->renderer.create();
     if (rendererMade) s->assets = loadUiDrawAssets("dejavu", {}, s->cacheFolder);
 #else
-    s->cacheFolder = usualCacheFolder(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
     setProgramCacheFolder(s->cacheFolder);  // the programs' binaries go beside the atlases
-    // The atlases are read from their cache (or baked) on a thread of their own while the
-    // renderer's programs are made here: file reads and CPU work beside the driver's, and
-    // neither touches the other's state.
-    std::thread atlases([&s] { s->assets = loadUiDrawAssets("dejavu", {}, s->cacheFolder); });
+    // The atlases are read on a thread of their own (from prepare(), or from here) while the
+    // renderer's programs are made on this one.
+    prepare();
     const bool rendererMade = s->renderer.create();
-    atlases.join();
+    reading->worker.join();
+    s->assets = std::move(reading->assets);
+    reading.reset();
 #endif
     if (!rendererMade) {
         *error = "the 3D renderer does not start: " + s->renderer.error();

@@ -117,6 +117,9 @@ public:
     Presenter(const Presenter&) = delete;
     Presenter& operator=(const Presenter&) = delete;
 
+    // Starts reading the UI atlases on a thread of its own. No GL context is needed, so a
+    // backend calls it before making its context, and create() finds them read. Optional.
+    void prepare();
     // Builds the renderers and the UI atlases; false (with error()) when GL refuses.
     bool create();
     void destroy();
@@ -134,6 +137,7 @@ public:
 
 private:
     std::unique_ptr<State> state;
+    std::unique_ptr<State> preparing;  // from prepare() until create() takes it
     std::string failure;
 };
 

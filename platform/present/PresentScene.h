@@ -117,6 +117,10 @@ public:
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
 
+    // Starts reading the UI atlases (from their cache, or baking them) on a thread of its own.
+    // It needs no GL context, so a backend may call it before its context exists; create()
+    // takes the atlases, and starts the reading itself when nobody has.
+    void prepare();
     bool create(std::string* error);
     // Starts, moves and drops bursts to match `emitters`; dt in seconds.
     void syncParticles(const std::vector<EmitterItem>& emitters, float dt);
@@ -129,6 +133,8 @@ public:
 private:
     void followLanguage(const Snapshot& snapshot);
     std::unique_ptr<State> state;
+    struct Reading;
+    std::unique_ptr<Reading> reading;  // the atlases being read, from prepare() to create()
 };
 
 // The texts of these items and of the ad layer as the pen lays them out (Present.h), in the fonts

@@ -58,16 +58,24 @@ struct Presenter::State {
 Presenter::Presenter() = default;
 Presenter::~Presenter() { destroy(); }
 
+void Presenter::prepare() {
+    if (!preparing) preparing = std::make_unique<State>();
+    preparing->painter.prepare();
+}
+
 bool Presenter::create() {
-    destroy();
-    auto s = std::make_unique<State>();
+    state.reset();
+    std::unique_ptr<State> s = preparing ? std::move(preparing) : std::make_unique<State>();
     if (!s->painter.create(&failure)) return false;
     state = std::move(s);
     failure.clear();
     return true;
 }
 
-void Presenter::destroy() { state.reset(); }
+void Presenter::destroy() {
+    state.reset();
+    preparing.reset();
+}
 bool Presenter::isCreated() const { return state != nullptr; }
 const std::string& Presenter::error() const { return failure; }
 
