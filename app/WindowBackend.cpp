@@ -202,16 +202,11 @@ int runWindow(CommandLine& cl) {
     desc.place = [&cl, &placeFolder](const std::vector<engine::ScreenArea>& usable) {
         return placeWindow(cl, placeFolder, usable);
     };
-    engine::Presenter presenter;
-    presenter.prepare();  // the UI atlases are read while the window and its context are made
-    std::string problem;
-    if (!screen.open(desc)) problem = screen.error();
-
     engine::RuntimeOptions options = cl.runtime;
     options.silentAudio = false;  // a sound device if there is one; the audio engine says when not
     options.openLinks = true;
     if (!cl.adsChosen) options.ads = "interactive";  // ads wait for the player to close them
-    if (problem.empty() && !cl.recordPath.empty() && options.dataDir.empty()) {
+    if (!cl.recordPath.empty() && options.dataDir.empty()) {
         options.dataDir = Recording::freshDataFolder();  // a start anyone can replay
         if (options.dataDir.empty()) {
             std::fprintf(stderr, "morsela: --record: no fresh save data folder can be made under /tmp\n");
@@ -219,10 +214,10 @@ int runWindow(CommandLine& cl) {
         }
     }
     // The game starts (settings, texts, the sound device, the first scene) on a thread of its
-    // own while this one makes the presenter (shaders, atlases): neither needs the other, and
-    // the start is over by the time the shaders are. SDL has done its locale switching by now
-    // (it does so only while its video starts), so the two never race on it. The inspector
-    // must be there before the start, so that run starts after it, here.
+    // own as soon as SDL's video has started, while this thread makes the window, its context
+    // and the presenter: neither side needs the other. Not before: SDL switches the locale while
+    // its video starts, and the start parses numbers. The inspector must be there before the
+    // start, so that run starts after it, below.
     InspectorSlot inspector;  // made before the start, so its trace tail begins with the run
     std::unique_ptr<engine::Runtime> made;
     QaReport report;
@@ -232,12 +227,17 @@ int runWindow(CommandLine& cl) {
         started = startGame(*made, cl, report);
     };
     std::thread starter;
-    if (problem.empty() && !cl.inspect) starter = std::thread(start);
+    if (!cl.inspect) desc.videoStarted = [&] { starter = std::thread(start); };
+
+    engine::Presenter presenter;
+    presenter.prepare();  // the UI atlases are read while the window and its context are made
+    std::string problem;
+    if (!screen.open(desc)) problem = screen.error();
     if (problem.empty() && !presenter.create()) problem = presenter.error();
     if (starter.joinable()) starter.join();
     if (!problem.empty()) {
-        // A game started beside a presenter that failed is dropped; the demo starts its own
-        // (and writes its trace and report afresh).
+        // A game started beside a window that failed is dropped; the demo starts its own (and
+        // writes its trace and report afresh).
         report.close();
         made.reset();
         presenter.destroy();

@@ -73,6 +73,9 @@ struct ScreenDesc {
     // panels; the primary display first). Unset: width × height, centred. The window is shown
     // once placed, so it never appears at one place and jumps to another.
     std::function<WindowPlace(const std::vector<ScreenArea>& usable)> place = nullptr;
+    // Window only: called on this thread once SDL's video has started (and has done switching
+    // the locale), before the window and its context are made: work for another thread begins here.
+    std::function<void()> videoStarted = nullptr;
 };
 
 class Screen {

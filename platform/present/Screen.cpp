@@ -38,6 +38,7 @@ bool Screen::open(const ScreenDesc& desc) {
     d.vsync = desc.vsync;
     d.fullscreen = desc.fullscreen;
     d.hidden = !desc.offscreen && desc.place;
+    d.videoStarted = desc.videoStarted;
     if (!context->create(d)) {
         failure = context->error();
         return false;

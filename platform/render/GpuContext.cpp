@@ -193,6 +193,7 @@ bool GpuContext::create(const GpuContextDesc& desc) {
         failure = "no display: SDL's only video driver here is \"" + driver + "\"";
         return false;
     }
+    if (!offscreen && desc.videoStarted) desc.videoStarted();
 
     // Desktop GL 3.3 core first, GLES 3.0 where that is all there is.
     std::string lastError;

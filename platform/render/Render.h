@@ -59,6 +59,8 @@ struct GpuContextDesc {
     bool vsync = true;
     bool fullscreen = false;
     bool hidden = false;  // window only: made hidden, for its owner to place and show
+    // Window only: called once SDL's video has started, before the window is made.
+    std::function<void()> videoStarted = nullptr;
 };
 
 class GpuContext {
