@@ -1,6 +1,7 @@
 // GestureHint: a hand that shows a gesture the screen alone does not explain (hold a button,
-// drag one ball onto the other, sweep over the balls, pull a rope), on a level's visits until
-// the player has done it once; from then on its settings key holds 1 and it never shows again.
+// drag one ball onto the other, sweep over the balls, swipe the ball up, pull a rope), on a
+// level's visits until the player has done it once; from then on its settings key holds 1 and
+// it never shows again.
 // It sits on a UI image of the hand sprite whose pivot is the fingertip, and touches nothing but
 // that image and its key: it takes no pointer input, so levels play exactly as without it.
 //

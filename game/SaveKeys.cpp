@@ -6,10 +6,10 @@ namespace morsela::keys {
 
 const std::vector<Key>& all() {
     static const std::vector<Key> keys = {
-        Win,          Lose,        Scene,      MorselaLevel, Val,           Mute,          MusicOff,    ColourNames,
-        Language,     HintHoldCut, HintMerge,  HintSquish,   HintSweep,     HintRope,      AdsCount,    AdsNumber,
-        RewardUnlock, New,         MorselaNew, Morsela,      CatchTheGlass, GuessTheColor, SpongeColor, ColorMerge,
-        Clay,         Hydraulic,   PopIt,      Orbeez,       SoapCutting,   Random,        Box};
+        Win,        Lose,         Scene,     MorselaLevel, Val,       Mute,          MusicOff,      ColourNames,
+        Language,   HintHoldCut,  HintMerge, HintSquish,   HintSweep, HintRope,      HintSwipe,     AdsCount,
+        AdsNumber,  RewardUnlock, New,       MorselaNew,   Morsela,   CatchTheGlass, GuessTheColor, SpongeColor,
+        ColorMerge, Clay,         Hydraulic, PopIt,        Orbeez,    SoapCutting,   Random,        Box};
     return keys;
 }
 

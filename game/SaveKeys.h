@@ -81,6 +81,8 @@ inline constexpr Key HintSweep{
     "settings.hint_sweep", Type::Int, 0, 1, Owner::GameFlow, 11, "1 once the player has swept over the honey balls"};
 inline constexpr Key HintRope{
     "settings.hint_rope", Type::Int, 0, 1, Owner::GameFlow, 14, "1 once the player has pulled a rope"};
+inline constexpr Key HintSwipe{
+    "settings.hint_swipe", Type::Int, 0, 1, Owner::GameFlow, 13, "1 once the player has swiped the ball up"};
 
 // The ads (ads/).
 inline constexpr Key AdsCount{

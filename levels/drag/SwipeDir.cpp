@@ -38,7 +38,6 @@ void SwipeDir::start() {
     rb = Ref<RigidBody>(entityId());
     isplay = true;
     TriggerBool = false;
-    if (Hand) tweenLocalAxis(*Hand, 0, 0.84f, 0.7f).ease(Ease::Linear).loops(-1, LoopType::Restart);
     if (tryagian) tryagian->setActive(false);
 }
 

@@ -22,7 +22,7 @@ public:
     float speed = 1.0f;                // swipe gain per reference pixel of upward motion per second
     bool isplay = false;               // until the pointer is let go
     bool TriggerBool = false;          // the deciding contact has been examined
-    engine::Ref<engine::Entity> Hand;  // the swipe hint
+    engine::Ref<engine::Entity> Hand;  // the swipe's cue (its first-time hand), hidden once the ball is let go
     engine::Ref<engine::SoundSource> Chime;
     engine::Ref<engine::SoundSource> Pick;
     engine::Ref<engine::SoundSource> Bombb;

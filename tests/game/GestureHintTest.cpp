@@ -23,6 +23,7 @@ const HintedLevel kLevels[] = {
     {6, keys::HintMerge.name, {}},
     {7, keys::HintSquish.name, {}},
     {11, keys::HintSweep.name, {}},
+    {13, keys::HintSwipe.name, {}},
     {14, keys::HintRope.name, {}},
 };
 

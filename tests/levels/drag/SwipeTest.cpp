@@ -138,11 +138,11 @@ TEST(Swipe, ALetGoWithoutAnUpwardSwipeLeavesTheBallOnTheStartMat) {
         const glm::vec3 start = body->worldPosition();
         const auto alpha = [&](const char* hint) { return level.run->find(hint)->get<engine::TextLabel>()->color.a; };
         level.run->seconds(0.2);
-        EXPECT_EQ(alpha("Hint"), 1.0f) << "the hints stay while the hand shows";
+        EXPECT_EQ(alpha("Hint"), 1.0f) << "the hints stay until the ball is let go";
         ASSERT_TRUE(level.run->until([&] { return !ball(level).isplay; }, 5.0)) << "the release never came";
         EXPECT_EQ(ball(level).rotationY, 0.0f);
         EXPECT_LT(glm::length(body->worldPosition() - start), 0.02f);
-        EXPECT_FALSE(level.run->find("Hand")->activeSelf());
+        EXPECT_FALSE(level.run->find("SwipeCue")->activeSelf());
         level.run->frame();
         EXPECT_EQ(ball(level).rb->drag, 10.0f) << "braked on the next frame";
         ASSERT_TRUE(level.run->until([&] { return ball(level).TriggerBool; }, 1.0));
