@@ -9,6 +9,7 @@
 #include "app/BackendRuns.h"
 #include "app/QaReport.h"
 #include "app/InspectorSlot.h"
+#include "platform/os/Os.h"
 #include "platform/present/Present.h"
 #include "platform/runtime/FrameClock.h"
 #include "platform/runtime/Runtime.h"
@@ -37,6 +38,7 @@ int runOffscreen(CommandLine& cl) {
     engine::Runtime runtime(cl.runtime);
     QaReport report;
     if (!startGame(runtime, cl, report)) return 1;
+    engine::releaseFreedMemory();  // the start's transient memory, before the first frame's peak
     std::vector<Screenshot> shots = cl.screenshots;
     std::stable_sort(shots.begin(), shots.end(),
                      [](const Screenshot& a, const Screenshot& b) { return a.seconds < b.seconds; });

@@ -235,6 +235,7 @@ int runWindow(CommandLine& cl) {
     if (!screen.open(desc)) problem = screen.error();
     if (problem.empty() && !presenter.create()) problem = presenter.error();
     if (starter.joinable()) starter.join();
+    engine::releaseFreedMemory();  // the start's transient memory, before the first frame's peak
     if (!problem.empty()) {
         // A game started beside a window that failed is dropped; the demo starts its own (and
         // writes its trace and report afresh).

@@ -74,6 +74,11 @@ struct FileRead {
 };
 FileRead readWholeFile(const std::string& path);
 
+// Hands the heap's free pages back to the system (glibc's malloc_trim; nothing elsewhere). The
+// start's transient buffers (files read whole, parsed scenes, baked pixels, the loading threads'
+// own heaps) are freed by the first frame but kept resident otherwise, under the driver's share.
+void releaseFreedMemory();
+
 // A fresh seed from the operating system's entropy (getrandom, through std::random_device), so
 // that two launches play different draws. It is below 2^32, so it reads back exactly through
 // --seed and through any JSON reader.
