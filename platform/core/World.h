@@ -193,6 +193,8 @@ public:
     uint64_t frame = 0;
 
 private:
+    template <class B>
+    B* findBehaviourUnder(const Entity& e) const;
     friend class Entity;
     friend class Behaviour;
     friend Behaviour* lookupBehaviour(EntityId id, uint32_t serial);
@@ -241,15 +243,25 @@ private:
     bool walkingHooks_ = false;
 };
 
+// The tree in scene order, as visitFirst walks it, but only below entities that are active and
+// not destroyed: nothing below any other is active in the hierarchy. A level's behaviours look
+// their handler up as they start, dozens at once in a level's first frame.
+template <class B>
+B* World::findBehaviourUnder(const Entity& e) const {
+    if (!e.activeSelf_ || e.destroyed_) return nullptr;
+    if (B* found = e.behaviour<B>()) return found;
+    for (EntityId c : e.children_)
+        if (const Entity* child = get(c))
+            if (B* found = findBehaviourUnder<B>(*child)) return found;
+    return nullptr;
+}
+
 template <class B>
 B* World::findBehaviour() const {
-    B* found = nullptr;
-    visitFirst([&](Entity& e) {
-        if (!e.activeInHierarchy()) return false;
-        found = e.behaviour<B>();
-        return found != nullptr;
-    });
-    return found;
+    for (EntityId r : roots_)
+        if (const Entity* e = get(r))
+            if (B* found = findBehaviourUnder<B>(*e)) return found;
+    return nullptr;
 }
 
 template <class T>

@@ -246,6 +246,65 @@ TEST_F(CoreTest, EntityTweensEndWithTheirOwnerOrTargetAndKillByTarget) {
     EXPECT_EQ(w.tweens().count(), 0);
 }
 
+// findBehaviour gives the first behaviour of its type, enabled or not, on an entity active in
+// the hierarchy, in scene order: the same as a walk of the whole tree, after every change.
+TEST_F(CoreTest, FindBehaviourIsTheFirstOnAnActiveEntityInSceneOrder) {
+    World w;
+    Entity& a = w.createEntity("A");
+    Entity& b = w.createEntity("B", &a);
+    Entity& c = w.createEntity("C", &b);
+    Entity& d = w.createEntity("D");
+    Entity& e = w.createEntity("E", &d);
+    for (Entity* x : {&c, &d, &e}) w.addBehaviour<Quiet>(*x).label = x->name;
+    auto walked = [&] {
+        Quiet* found = nullptr;
+        w.visitFirst([&](Entity& x) {
+            if (x.activeInHierarchy()) found = x.behaviour<Quiet>();
+            return found != nullptr;
+        });
+        return found ? found->label : std::string("none");
+    };
+    auto found = [&] {
+        Quiet* q = w.findBehaviour<Quiet>();
+        return q ? q->label : std::string("none");
+    };
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"nothing yet", [] {}},
+        {"its entity hidden", [&] { c.setActive(false); }},
+        {"a grandparent hidden, the entity shown",
+         [&] {
+             c.setActive(true);
+             a.setActive(false);
+         }},
+        {"the next one's root hidden too", [&] { d.setActive(false); }},
+        {"the root shown, its own behaviour disabled",
+         [&] {
+             d.setActive(true);
+             d.behaviour<Quiet>()->setEnabled(false);
+         }},
+        {"the first moved under a shown root, last",
+         [&] {
+             a.setActive(true);
+             c.setParent(&e);
+         }},
+        {"its root destroyed", [&] { w.destroy(d.id()); }},
+        {"the destroyed root removed", [&] { w.flushDestroyed(); }},
+        {"one added to a hidden entity",
+         [&] {
+             b.setActive(false);
+             w.addBehaviour<Quiet>(b).label = std::string("B");
+         }},
+        {"the entity shown", [&] { b.setActive(true); }},
+    };
+    std::string seen;
+    for (const auto& [what, change] : steps) {
+        change();
+        EXPECT_EQ(found(), walked()) << "after: " << what;
+        seen += found() + " ";
+    }
+    EXPECT_EQ(seen, "C D D none D D none none none B ") << "the cases are not the ones meant";
+}
+
 // The live lists are kept between frames; after every kind of change to the tree they must
 // match a fresh walk of it, in scene order.
 TEST_F(CoreTest, LiveListsMatchAFreshWalkAfterEveryChangeOfTheTree) {
