@@ -86,7 +86,7 @@ const std::vector<FieldInfo>& componentFields(ComponentKind kind) {
     using T = TextLabel;
     using A = AnimationPlayer;
     static const std::vector<FieldInfo> tables[] = {
-        {field("shape", &M::shape), field("bevel", &M::bevel), field("thickness", &M::thickness),
+        {field("shape", &M::shape), field("bevel", &M::bevel), field("thickness", &M::thickness), field("sides", &M::sides),
          field("materials", &M::materials), field("enabled", &M::enabled), field("castShadow", &M::castShadow)},
         {field("deformation", &D::deformation), field("blendWeight", &D::blendWeight)},
         {field("mass", &R::mass), field("useGravity", &R::useGravity), field("isKinematic", &R::isKinematic),

@@ -46,9 +46,11 @@ using MaterialRef = std::shared_ptr<Material>;
 
 struct MeshRenderer {
     static constexpr ComponentKind kind = ComponentKind::MeshRenderer;
-    std::string shape = "cube";  // cube, rounded_box, sphere, cylinder, cone, capsule, torus, plane
+    static constexpr int kFewestSides = 3, kMostSides = 64;  // a prism's, beyond which it reads as round
+    std::string shape = "cube";  // cube, rounded_box, sphere, cylinder, cone, capsule, torus, plane, prism
     float bevel = 0.1f;          // rounded_box corner radius, in unit-mesh units
     float thickness = 0.25f;     // torus tube radius, in unit-mesh units
+    int sides = 0;               // prism: its flat sides, kFewestSides..kMostSides; 0 on other shapes
     std::vector<MaterialRef> materials;
     bool enabled = true;
     bool castShadow = true;

@@ -225,6 +225,7 @@ void Painter::paint(const Snapshot& snap) {
         }
         if (draw.mesh.shape == MeshShape::RoundedBox) draw.mesh.bevel = item.bevel;
         if (draw.mesh.shape == MeshShape::Torus) draw.mesh.bevel = item.thickness;
+        if (draw.mesh.shape == MeshShape::Prism) draw.mesh.segments = item.sides;
         if (!item.deformation.empty() && !deformationFromName(item.deformation, &draw.deformation)) {
             if (s.knownEffects.emplace("deformation:" + item.deformation, false).second)
                 std::fprintf(stderr, "present: no deformation named \"%s\"; the mesh is drawn plain\n",

@@ -20,6 +20,7 @@ struct MeshItem {
     std::string shape;         // MeshRenderer::shape
     float bevel = 0.1f;        // rounded box corner radius
     float thickness = 0.25f;   // torus tube radius
+    int sides = 0;             // prism sides
     std::string deformation;   // "" = none
     float blendWeight = 0.0f;  // 0..100
     glm::mat4 model{1.0f};

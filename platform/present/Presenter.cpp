@@ -103,6 +103,7 @@ void collectMeshes(const World& world, std::vector<present::MeshItem>& out) {
         item.shape = mesh->shape;
         item.bevel = mesh->bevel;
         item.thickness = mesh->thickness;
+        item.sides = mesh->sides;
         if (const DeformableMesh* d = e.get<DeformableMesh>()) {
             item.deformation = d->deformation;
             item.blendWeight = d->blendWeight;

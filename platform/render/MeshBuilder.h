@@ -29,5 +29,6 @@ MeshData makeCone(int segments);
 MeshData makeCapsule(int segments);
 MeshData makeTorus(int segments, float tube);
 MeshData makePlane(int segments);
+MeshData makePrism(int sides);
 
 }  // namespace engine

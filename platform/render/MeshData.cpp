@@ -70,6 +70,7 @@ MeshData generateMesh(const MeshKey& key) {
             break;
         }
         case MeshShape::Plane: mesh = makePlane(pickSegments(key, 4, 1)); break;
+        case MeshShape::Prism: mesh = makePrism(pickSegments(key, 6, 3)); break;
     }
     computeBounds(mesh);
     return mesh;
@@ -106,6 +107,7 @@ const std::pair<const char*, MeshShape> kShapeNames[] = {
     {"sphere", MeshShape::Sphere}, {"cylinder", MeshShape::Cylinder},
     {"cone", MeshShape::Cone},     {"capsule", MeshShape::Capsule},
     {"torus", MeshShape::Torus},   {"plane", MeshShape::Plane},
+    {"prism", MeshShape::Prism},
 };
 
 const std::pair<const char*, ParticleKind> kParticleNames[] = {

@@ -164,4 +164,28 @@ MeshData makePlane(int segments) {
     return mesh;
 }
 
+// Flat sides between corners at the cylinder's own angles (corner 0 on +x), so the caps are the
+// cylinder's discs at `sides` segments; each side keeps its own vertices for its flat normal.
+MeshData makePrism(int sides) {
+    constexpr int kRows = 4;  // as the cylinder's wall, so that deformations curve the sides
+    MeshData mesh;
+    for (int i = 0; i < sides; ++i) {
+        const float a0 = 2.0f * kPi * float(i) / float(sides), a1 = 2.0f * kPi * float(i + 1) / float(sides);
+        const glm::vec3 c0(0.5f * std::cos(a0), 0.0f, -0.5f * std::sin(a0));
+        const glm::vec3 c1(0.5f * std::cos(a1), 0.0f, -0.5f * std::sin(a1));
+        const float mid = 0.5f * (a0 + a1);
+        const glm::vec3 normal(std::cos(mid), 0.0f, -std::sin(mid));
+        const auto first = static_cast<std::uint32_t>(mesh.vertices.size());
+        for (int j = 0; j <= kRows; ++j) {
+            const glm::vec3 up(0.0f, -0.5f + float(j) / kRows, 0.0f);
+            addVertex(mesh, c0 + up, normal);
+            addVertex(mesh, c1 + up, normal);
+        }
+        addGridTriangles(mesh, first, 1, kRows);
+    }
+    addDisc(mesh, 0.5f, 1.0f, sides, 3);
+    addDisc(mesh, -0.5f, -1.0f, sides, 3);
+    return mesh;
+}
+
 }  // namespace engine

@@ -103,13 +103,15 @@ bool savePng(const std::string& path, const std::vector<std::uint8_t>& pixels, i
 // ---------------------------------------------------------------------------------------------
 // Procedural meshes. Every shape fits the unit box [-0.5, 0.5]^3 and touches it on y, except:
 // Plane is the 1x1 square at y = 0 facing +y; Capsule is 0.5 wide (its round ends need a height
-// of twice the width); Torus lies flat with its tube radius as its half height.
+// of twice the width); Torus lies flat with its tube radius as its half height. Prism is a
+// cylinder with `segments` flat sides (3 or more), a corner towards +x, each face flat-shaded.
 
-enum class MeshShape { Cube, RoundedBox, Sphere, Cylinder, Cone, Capsule, Torus, Plane };
+enum class MeshShape { Cube, RoundedBox, Sphere, Cylinder, Cone, Capsule, Torus, Plane, Prism };
 
 struct MeshKey {
     MeshShape shape = MeshShape::Cube;
-    int segments = 0;    // 0 = the shape's default (round shapes: around the axis; boxes: per edge)
+    int segments = 0;    // 0 = the shape's default (round shapes: around the axis; boxes: per edge;
+                         // a prism: its sides, 6 unless given)
     float bevel = 0.0f;  // RoundedBox: edge radius (0..0.5, default 0.1); Torus: tube radius
     bool operator==(const MeshKey&) const = default;
 };

@@ -30,6 +30,7 @@ ShapeParts shapeParts(MeshShape shape, float bevel, const glm::vec3& half) {
             return {{0.0f, half.y - cap, 0.0f}, {half.x, cap, half.z}};
         }
         case MeshShape::Cylinder:
+        case MeshShape::Prism:  // its corners touch the cylinder round it: close enough for a shadow
         case MeshShape::Cone:
         case MeshShape::Torus: return {{0.0f, half.y, 0.0f}, {half.x, 0.0f, half.z}};
     }

@@ -128,6 +128,7 @@ private:
     void readComponents(Entity& entity, const json& comps);
     // A label that names a text shows it in the player's language.
     void readLabelText(TextLabel& label);
+    void checkMeshSides(const MeshRenderer& mesh);
 
     static void* addComponent(Entity& e, ComponentKind kind);
 

@@ -121,7 +121,20 @@ void SceneLoader::Build::readComponents(Entity& entity, const json& comps) {
         void* data = addComponent(entity, kind);
         readRecord(data, componentFields(kind), values);
         if (kind == ComponentKind::TextLabel) readLabelText(*static_cast<TextLabel*>(data));
+        if (kind == ComponentKind::MeshRenderer) checkMeshSides(*static_cast<MeshRenderer*>(data));
     }
+}
+
+// A prism's sides are part of its shape, so it must say them; any other shape has none to say.
+void SceneLoader::Build::checkMeshSides(const MeshRenderer& mesh) {
+    key_ = "MeshRenderer.sides";
+    if (mesh.shape != "prism") {
+        if (mesh.sides != 0) fail("only a prism has sides, this shape is \"" + mesh.shape + "\"");
+        return;
+    }
+    if (mesh.sides < MeshRenderer::kFewestSides || mesh.sides > MeshRenderer::kMostSides)
+        fail("a prism has " + std::to_string(MeshRenderer::kFewestSides) + " to " + std::to_string(MeshRenderer::kMostSides) +
+             " sides, found " + (mesh.sides == 0 ? std::string("none") : std::to_string(mesh.sides)));
 }
 
 void SceneLoader::Build::readLabelText(TextLabel& label) {

@@ -30,6 +30,10 @@ const ShapeCase kShapes[] = {
     {{MeshShape::Torus}, {-0.5f, -0.15f, -0.5f}, {0.5f, 0.15f, 0.5f}},
     {{MeshShape::Torus, 24, 0.2f}, {-0.5f, -0.2f, -0.5f}, {0.5f, 0.2f, 0.5f}},
     {{MeshShape::Plane}, {-0.5f, 0.0f, -0.5f}, {0.5f, 0.0f, 0.5f}},
+    // A prism's corner 0 is on +x: a pentagon reaches cos(144 deg) / 2 on -x, sin(72 deg) / 2 in z.
+    {{MeshShape::Prism}, {-0.5f, -0.5f, -0.4330f}, {0.5f, 0.5f, 0.4330f}},
+    {{MeshShape::Prism, 5}, {-0.4045f, -0.5f, -0.4755f}, {0.5f, 0.5f, 0.4755f}},
+    {{MeshShape::Prism, 3}, {-0.25f, -0.5f, -0.4330f}, {0.5f, 0.5f, 0.4330f}},
 };
 
 glm::vec3 faceNormal(const MeshData& mesh, std::size_t t) {
@@ -75,6 +79,30 @@ TEST(MeshTest, SphereAreaApproachesTheTrueSurface) {
     const float exact = kPi * 1.0f;  // 4 pi r^2 with r = 0.5
     EXPECT_NEAR(surfaceArea(generateMesh({MeshShape::Sphere, 48})), exact, exact * 0.01f);
     EXPECT_NEAR(surfaceArea(generateMesh({MeshShape::Cube})), 6.0f, 1e-4f);
+}
+
+// A prism is flat all round: its area is its two polygons and its flat sides (a cylinder's would
+// be larger), and every side triangle is shaded with the one normal of its face.
+TEST(MeshTest, APrismHasFlatSidesBetweenItsCorners) {
+    for (int sides : {3, 5, 8}) {
+        SCOPED_TRACE(sides);
+        const MeshData mesh = generateMesh({MeshShape::Prism, sides});
+        const float r = 0.5f, n = float(sides);
+        const float polygon = 0.5f * n * r * r * std::sin(2.0f * kPi / n);
+        const float wall = n * 2.0f * r * std::sin(kPi / n);
+        EXPECT_NEAR(surfaceArea(mesh), 2.0f * polygon + wall, 1e-4f);
+        int sideTriangles = 0;
+        for (std::size_t t = 0; t < mesh.indices.size(); t += 3) {
+            const glm::vec3 face = glm::normalize(faceNormal(mesh, t));
+            if (std::abs(face.y) > 0.5f) continue;  // a cap
+            ++sideTriangles;
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(glm::dot(mesh.vertices[mesh.indices[t + k]].normal, face), 1.0f, 1e-4f);
+        }
+        EXPECT_EQ(sideTriangles, sides * 8);  // four rows of two triangles a side
+    }
+    MeshShape shape;
+    EXPECT_TRUE(meshShapeFromName("prism", &shape));
+    EXPECT_EQ(shape, MeshShape::Prism);
 }
 
 TEST(MeshTest, NamesRoundTrip) {
