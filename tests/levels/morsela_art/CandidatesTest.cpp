@@ -100,6 +100,23 @@ glm::vec3 shapeHalfExtent(const MeshRenderer& mesh) {
     return glm::vec3(0.5f);
 }
 
+// Points of a unit shape's hull in its own mesh space: the corners of its box, or of a prism's
+// polygon (corner 0 on +x), top and bottom.
+std::vector<glm::vec3> shapeCorners(const MeshRenderer& mesh) {
+    std::vector<glm::vec3> out;
+    if (mesh.shape == "prism") {
+        for (int k = 0; k < mesh.sides; ++k) {
+            const float a = 2.0f * 3.14159265f * float(k) / float(mesh.sides);
+            for (float y : {-0.5f, 0.5f}) out.push_back({0.5f * std::cos(a), y, -0.5f * std::sin(a)});
+        }
+        return out;
+    }
+    const glm::vec3 half = shapeHalfExtent(mesh);
+    for (int corner = 0; corner < 8; ++corner)
+        out.push_back({(corner & 1 ? 1 : -1) * half.x, (corner & 2 ? 1 : -1) * half.y, (corner & 4 ? 1 : -1) * half.z});
+    return out;
+}
+
 TEST_F(Candidates, EachIsOneInactiveTaggedRootWhoseFirstChildSplits) {
     for (const std::string& object : kObjects)
         for (const std::string kind : {"Cake", "Fake"}) {
@@ -121,11 +138,8 @@ TEST_F(Candidates, EachIsOneInactiveTaggedRootWhoseFirstChildSplits) {
             std::vector<Entity*> meshes;
             meshesUnder(*root, meshes);
             for (Entity* part : meshes) {
-                const glm::vec3 half = shapeHalfExtent(*part->get<MeshRenderer>());
                 const glm::mat4 m = toRoot * part->worldMatrix();
-                for (int corner = 0; corner < 8; ++corner) {
-                    const glm::vec3 c((corner & 1 ? 1 : -1) * half.x, (corner & 2 ? 1 : -1) * half.y,
-                                      (corner & 4 ? 1 : -1) * half.z);
+                for (const glm::vec3& c : shapeCorners(*part->get<MeshRenderer>())) {
                     const glm::vec3 p = glm::vec3(m * glm::vec4(c, 1.0f));
                     lo = glm::min(lo, p);
                     hi = glm::max(hi, p);
@@ -213,6 +227,45 @@ TEST_F(Candidates, PartsOpenWithTheBodyAndTheInsideStaysPut) {
         }
     EXPECT_GT(splitting, 10);
     EXPECT_GT(riding, 100);
+}
+
+// A football's black patches are pentagons, twelve round the ball (it stands on hexagons), each
+// flat on the sphere (its own axis along the ball's radius, its face at the surface) and each
+// wholly on one side of the cut, so that it rides out whole with its half.
+TEST_F(Candidates, TheFootballsPatchesArePentagonsFlatOnTheBallEachOnOneHalf) {
+    for (const std::string kind : {"Cake", "Fake"}) {
+        SCOPED_TRACE(kind);
+        Entity* root = candidate("Football", kind);
+        ASSERT_NE(root, nullptr);
+        const Entity* ball = root->child(0);
+        const glm::mat4 toRoot = glm::inverse(root->worldMatrix());
+        const glm::vec3 centre = glm::vec3(toRoot * glm::vec4(ball->worldPosition(), 1.0f));
+        const float radius = 0.5f * ball->localScale.x;
+        int patches = 0;
+        for (Entity* part : children(*root)) {
+            if (part->name.rfind("Patch", 0) != 0) continue;
+            SCOPED_TRACE(part->name);
+            ++patches;
+            const MeshRenderer* mesh = part->get<MeshRenderer>();
+            ASSERT_NE(mesh, nullptr);
+            EXPECT_EQ(mesh->shape, "prism");
+            EXPECT_EQ(mesh->sides, 5);
+            const glm::mat4 m = toRoot * part->worldMatrix();
+            const glm::vec3 at = glm::vec3(m[3]);
+            const glm::vec3 axis = glm::normalize(glm::vec3(m[1]));
+            EXPECT_GT(glm::dot(axis, glm::normalize(at - centre)), 0.9999f) << "not flat on the sphere";
+            const glm::vec3 face = glm::vec3(m * glm::vec4(0.0f, 0.5f, 0.0f, 1.0f));
+            EXPECT_NEAR(glm::distance(face, centre), radius, 0.01f) << "its face is off the surface";
+            for (int k = 0; k < 5; ++k) {
+                const float a = 2.0f * 3.14159265f * float(k) / 5.0f;
+                for (float y : {-0.5f, 0.5f}) {
+                    const glm::vec3 corner = glm::vec3(m * glm::vec4(0.5f * std::cos(a), y, -0.5f * std::sin(a), 1.0f));
+                    EXPECT_GT(corner.x * at.x, 0.0f) << "corner " << k << " lies across the cut";
+                }
+            }
+        }
+        EXPECT_EQ(patches, 12);
+    }
 }
 
 TEST_F(Candidates, ANamedSourceIsFollowedAndAMissingOneIsReported) {
