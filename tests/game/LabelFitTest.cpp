@@ -17,6 +17,7 @@
 #include "platform/runtime/Runtime.h"
 #include "platform/ui/Ui.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/MeshCorners.h"
 
 using namespace morsela;
 using namespace morsela::testing;
@@ -250,18 +251,9 @@ struct Rect2 {
 Rect2 projectedBounds(engine::World& world, const Entity& root) {
     const engine::CameraView camera = engine::CameraView::of(world);
     Rect2 out;
-    std::function<void(const Entity&)> visit = [&](const Entity& e) {
-        if (!e.activeSelf()) return;
-        if (const engine::MeshRenderer* mesh = e.get<engine::MeshRenderer>(); mesh && mesh->enabled) {
-            const glm::mat4 m = e.worldMatrix();
-            for (int corner = 0; corner < 8; ++corner) {
-                const glm::vec3 local((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f, (corner & 4) ? 0.5f : -0.5f);
-                if (auto at = camera.worldToScreen(glm::vec3(m * glm::vec4(local, 1.0f)))) out.add(*at);
-            }
-        }
-        for (size_t i = 0; i < e.childCount(); ++i) visit(*e.child(i));
-    };
-    visit(root);
+    forEachMeshCorner(root, [&](const glm::vec3& corner) {
+        if (auto at = camera.worldToScreen(corner)) out.add(*at);
+    });
     return out;
 }
 

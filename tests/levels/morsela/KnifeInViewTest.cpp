@@ -13,6 +13,7 @@
 #include "platform/runtime/Runtime.h"
 #include "platform/ui/Ui.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/MeshCorners.h"
 
 using namespace morsela;
 using namespace morsela::testing;
@@ -30,25 +31,15 @@ struct Bounds {
 Bounds seenBounds(engine::World& world, const Entity& root) {
     const engine::CameraView camera = engine::CameraView::of(world);
     Bounds out;
-    std::function<void(const Entity&)> visit = [&](const Entity& e) {
-        if (!e.activeSelf()) return;
-        if (const engine::MeshRenderer* mesh = e.get<engine::MeshRenderer>(); mesh && mesh->enabled) {
-            const glm::mat4 m = e.worldMatrix();
-            for (int corner = 0; corner < 8; ++corner) {
-                const glm::vec3 local((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f, (corner & 4) ? 0.5f : -0.5f);
-                const glm::vec3 world3 = glm::vec3(m * glm::vec4(local, 1.0f));
-                out.lowestWorldY = std::min(out.lowestWorldY, world3.y);
-                if (auto at = camera.worldToScreen(world3)) {
-                    out.min = glm::min(out.min, *at);
-                    out.max = glm::max(out.max, *at);
-                } else {
-                    out.min = glm::vec2(-1e30f);  // behind the camera: not in view
-                }
-            }
+    forEachMeshCorner(root, [&](const glm::vec3& corner) {
+        out.lowestWorldY = std::min(out.lowestWorldY, corner.y);
+        if (auto at = camera.worldToScreen(corner)) {
+            out.min = glm::min(out.min, *at);
+            out.max = glm::max(out.max, *at);
+        } else {
+            out.min = glm::vec2(-1e30f);  // behind the camera: not in view
         }
-        for (size_t i = 0; i < e.childCount(); ++i) visit(*e.child(i));
-    };
-    visit(root);
+    });
     return out;
 }
 
