@@ -23,4 +23,9 @@ bool chooseLanguage(engine::World& world, const std::string& code) {
     return world.services.setLanguage(code);
 }
 
+void showText(engine::TextLabel& label, const engine::World& world, const std::string& id) {
+    label.textId = id;
+    if (world.services.strings) label.text = world.services.strings->text(id);
+}
+
 }  // namespace morsela

@@ -30,4 +30,8 @@ std::string currentLanguage(const engine::World& world);
 // Switches to `code` and keeps the choice; false for a code the content has no texts for.
 bool chooseLanguage(engine::World& world, const std::string& code);
 
+// Shows the text `id` on `label` in the language in use. The id stays on the label, so a later
+// language change relabels it along with every other.
+void showText(engine::TextLabel& label, const engine::World& world, const std::string& id);
+
 }  // namespace morsela

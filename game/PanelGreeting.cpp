@@ -1,7 +1,7 @@
 #include "game/PanelGreeting.h"
 
 #include "game/GameManager.h"
-#include "platform/lang/Lang.h"
+#include "game/Language.h"
 
 namespace morsela {
 
@@ -9,10 +9,7 @@ using namespace engine;
 
 namespace {
 void show(Behaviour& greeting, const std::string& textId) {
-    TextLabel* label = greeting.entity().get<TextLabel>();
-    if (!label) return;
-    label->textId = textId;
-    if (const Strings* strings = greeting.world().services.strings) label->text = strings->text(textId);
+    if (TextLabel* label = greeting.entity().get<TextLabel>()) showText(*label, greeting.world(), textId);
 }
 }  // namespace
 

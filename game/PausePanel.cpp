@@ -20,10 +20,7 @@ constexpr Color kOff{0.659f, 0.620f, 0.741f, 1.0f};  // #A89EBD
 
 void show(Ref<UIImage>& row, Ref<TextLabel>& state, const World& world, bool on) {
     if (UIImage* image = row.get()) image->color = on ? kOn : kOff;
-    if (TextLabel* label = state.get()) {
-        label->textId = on ? "pause.on" : "pause.off";
-        if (world.services.strings) label->text = world.services.strings->text(label->textId);
-    }
+    if (TextLabel* label = state.get()) showText(*label, world, on ? "pause.on" : "pause.off");
 }
 
 }  // namespace
