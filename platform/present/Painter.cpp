@@ -125,12 +125,11 @@ void Painter::prepare() {
 bool Painter::create(std::string* error) {
     auto s = std::make_unique<State>();
     s->cacheFolder = cacheFolderHere();
+    setProgramCacheFolder(s->cacheFolder);  // the programs' binaries go beside the atlases (a browser hands back none)
 #ifdef __EMSCRIPTEN__
-    setProgramCacheFolder(s->cacheFolder);  // (a browser hands back no programs: nothing is kept)
     const bool rendererMade = s->renderer.create();
     if (rendererMade) s->assets = loadUiDrawAssets("dejavu", {}, s->cacheFolder);
 #else
-    setProgramCacheFolder(s->cacheFolder);  // the programs' binaries go beside the atlases
     // The atlases are read on a thread of their own (from prepare(), or from here) while the
     // renderer's programs are made on this one.
     prepare();
