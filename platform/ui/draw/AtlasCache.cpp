@@ -1,4 +1,4 @@
-// Sections: hashing | files | payloads | mip chain | keys
+// Sections: payloads | mip chain | keys
 #include "platform/ui/draw/AtlasCache.h"
 
 #include "platform/os/Os.h"
@@ -13,19 +13,6 @@
 #endif
 
 namespace engine::atlas_cache {
-
-// ---- files ------------------------------------------------------------------------------------
-// The file format is the engine's cache file (platform/os/CacheFile.cpp).
-
-std::uint64_t hashBytes(std::string_view bytes, std::uint64_t seed) { return cacheHash(bytes, seed); }
-
-std::optional<std::string> read(const std::string& folder, const std::string& name, std::uint64_t key) {
-    return readCacheFile(folder, name, key);
-}
-
-bool write(const std::string& folder, const std::string& name, std::uint64_t key, std::string_view payload) {
-    return writeCacheFile(folder, name, key, payload);
-}
 
 // ---- payloads ---------------------------------------------------------------------------------
 
@@ -237,11 +224,11 @@ std::vector<std::vector<std::uint8_t>> mipChain(const std::vector<std::uint8_t>&
 
 // ---- keys -------------------------------------------------------------------------------------
 
-std::uint64_t spriteKey() { return hashBytes(MORSELA_ATLAS_CODE, 0x5350524954455321ull); }
+std::uint64_t spriteKey() { return cacheHash(MORSELA_ATLAS_CODE, 0x5350524954455321ull); }
 
 std::uint64_t fontKey(std::string_view bold, std::string_view regular) {
-    const std::uint64_t key = hashBytes(MORSELA_ATLAS_CODE, 0x474C595048534721ull);
-    return hashBytes(regular, hashBytes(bold, key));
+    const std::uint64_t key = cacheHash(MORSELA_ATLAS_CODE, 0x474C595048534721ull);
+    return cacheHash(regular, cacheHash(bold, key));
 }
 
 }  // namespace engine::atlas_cache

@@ -2,13 +2,11 @@
 // Baked atlases kept in files, so that the work that is the same on every start (sprite art,
 // glyph fields, the sprite atlas's mip chain) is done once. Internal to ui/draw.
 //
-// A cache file is a header (magic, format, key, payload size, payload hash) and the payload.
-// The key is a hash of everything the bake depends on: the baking code (hashed at configure
-// time) and the font files' bytes; a glyph file also lists the code points it was baked for and
-// serves every ask they cover. A file whose size, key or payload
-// hash does not match is baked again and written anew, without a word: a cache is never
-// trusted blindly and never worth a message. Writes go to a temporary file renamed into place,
-// so a reader never sees half a file, and two starts writing at once both leave a whole one.
+// The files are the engine's cache files (platform/os/Os.h: readCacheFile, writeCacheFile),
+// keyed by a hash of everything the bake depends on: the baking code (hashed at configure time)
+// and the font files' bytes; a glyph file also lists the code points it was baked for and
+// serves every ask they cover. A file that does not match is baked again and written anew,
+// without a word.
 #include "platform/ui/draw/UiDraw.h"
 
 #include <cstdint>
@@ -17,14 +15,6 @@
 #include <string_view>
 
 namespace engine::atlas_cache {
-
-// A 64-bit hash of bytes, chained through `seed`.
-std::uint64_t hashBytes(std::string_view bytes, std::uint64_t seed);
-
-// The payload of `folder/name` when its header says `key` and its bytes match their hash.
-std::optional<std::string> read(const std::string& folder, const std::string& name, std::uint64_t key);
-// Writes the payload under `key` (making the folder); false when it could not.
-bool write(const std::string& folder, const std::string& name, std::uint64_t key, std::string_view payload);
 
 std::string saveSprites(const SpriteAtlas& atlas);
 std::optional<SpriteAtlas> loadSprites(std::string_view payload);

@@ -228,12 +228,12 @@ FontAtlas cachedFontAtlas(const FontFiles& fonts, std::string_view characters, c
     // common letters before it knows the language, then for the language's, and both are read
     // from the one file the language's letters were last baked into. Letters it lacks replace
     // it; the other family's file stays.
-    const std::string name = hexName("glyphs", atlas_cache::hashBytes(fonts.bold + '\n' + fonts.regular, 0));
-    if (std::optional<std::string> payload = atlas_cache::read(cacheFolder, name, key)) {
+    const std::string name = hexName("glyphs", cacheHash(fonts.bold + '\n' + fonts.regular, 0));
+    if (std::optional<std::string> payload = readCacheFile(cacheFolder, name, key)) {
         if (std::optional<FontAtlas> atlas = atlas_cache::loadFonts(*payload, wanted)) return std::move(*atlas);
     }
     FontAtlas atlas = bakeFontAtlas(files, paths, wanted);
-    atlas_cache::write(cacheFolder, name, key, atlas_cache::saveFonts(atlas, wanted));
+    writeCacheFile(cacheFolder, name, key, atlas_cache::saveFonts(atlas, wanted));
     return atlas;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/ui/draw/AtlasCache.h"
+#include "platform/os/Os.h"
 #include "platform/ui/draw/SpriteArt.h"
 #include "platform/ui/draw/UiDraw.h"
 
@@ -89,12 +90,12 @@ SpriteAtlas buildSpriteAtlas() {
 
 SpriteAtlas cachedSpriteAtlas(const std::string& cacheFolder) {
     const std::uint64_t key = atlas_cache::spriteKey();
-    if (std::optional<std::string> payload = atlas_cache::read(cacheFolder, "sprites.atlas", key)) {
+    if (std::optional<std::string> payload = readCacheFile(cacheFolder, "sprites.atlas", key)) {
         if (std::optional<SpriteAtlas> atlas = atlas_cache::loadSprites(*payload)) return std::move(*atlas);
     }
     SpriteAtlas atlas = buildSpriteAtlas();
     atlas.mipLevels = atlas_cache::mipChain(atlas.pixels, atlas.width, atlas.height);
-    if (!cacheFolder.empty()) atlas_cache::write(cacheFolder, "sprites.atlas", key, atlas_cache::saveSprites(atlas));
+    if (!cacheFolder.empty()) writeCacheFile(cacheFolder, "sprites.atlas", key, atlas_cache::saveSprites(atlas));
     return atlas;
 }
 

@@ -1,6 +1,7 @@
 // The baked-atlas cache: what an earlier start baked is what a later one draws with, and a
 // damaged, foreign or stale file is baked again and replaced, never trusted.
 #include "platform/ui/draw/AtlasCache.h"
+#include "platform/os/Os.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,7 @@ TEST_F(AtlasCacheTest, AStartReadsWhatTheFirstBakedAndDrawsWithIt) {
     // atlases from the cache shows that texel.
     SpriteAtlas marked = first.sprites;
     marked.pixels[4] ^= 0xFF;
-    ASSERT_TRUE(atlas_cache::write(folder, "sprites.atlas", atlas_cache::spriteKey(), atlas_cache::saveSprites(marked)));
+    ASSERT_TRUE(writeCacheFile(folder, "sprites.atlas", atlas_cache::spriteKey(), atlas_cache::saveSprites(marked)));
     const UiDrawAssets second = loadUiDrawAssets("dejavu", "Привет", folder);
     expectSameSprites(second.sprites, marked);
     expectSameFonts(second.fonts, first.fonts);
@@ -110,7 +111,7 @@ TEST_F(AtlasCacheTest, ADamagedOrStaleFileIsBakedAgainAndReplaced) {
          }},
         {"a byte too many", [&] { putBytes(path, good + "x"); }},
         {"another key (other baking code)",
-         [&] { atlas_cache::write(folder, "sprites.atlas", atlas_cache::spriteKey() + 1, atlas_cache::saveSprites(baked)); }},
+         [&] { writeCacheFile(folder, "sprites.atlas", atlas_cache::spriteKey() + 1, atlas_cache::saveSprites(baked)); }},
         {"another file's magic",
          [&] {
              std::string b = good;
@@ -118,7 +119,7 @@ TEST_F(AtlasCacheTest, ADamagedOrStaleFileIsBakedAgainAndReplaced) {
              putBytes(path, b);
          }},
         {"a payload that does not parse, hashed right",
-         [&] { atlas_cache::write(folder, "sprites.atlas", atlas_cache::spriteKey(), "not an atlas"); }},
+         [&] { writeCacheFile(folder, "sprites.atlas", atlas_cache::spriteKey(), "not an atlas"); }},
         {"a folder in its place",
          [&] {
              fs::remove(path);
