@@ -56,6 +56,9 @@ void ColourNames::apply(World& world, bool on) {
 
 void ColourNames::follow(World& world) {
     const SettingsStore* store = world.services.settings;
+    const uint64_t revision = store ? store->revision() : 0;
+    if (applied_ && revision == readRevision_ && appliedLoads_ == world.sceneLoads()) return;
+    readRevision_ = revision;
     const bool wanted = store && store->getInt(keys::ColourNames.name) == 1;
     if (applied_ && wanted == on_ && appliedLoads_ == world.sceneLoads()) return;
     // A scene that never showed names needs no pass while the setting stays off.

@@ -7,9 +7,10 @@
 //   if (names.on()) ...                // a verdict names the colour found
 //   colourTextId("Orange");            // "colour.orange"
 //
-// The setting is read once a frame (one prepared lookup in the store), so a change made on
-// the pause panel shows in the next frame; swatches are written only when the setting or the
-// scene changed.
+// The setting is read again in the first frame after any write to the store (and after each
+// scene load), so a change made on the pause panel shows in the next frame while a frame with
+// no write asks the file nothing; swatches are written only when the setting or the scene
+// changed.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +41,7 @@ private:
     bool on_ = false;
     bool applied_ = false;
     uint64_t appliedLoads_ = 0;
+    uint64_t readRevision_ = 0;  // the store's revision when the setting was last read
 };
 
 }  // namespace morsela

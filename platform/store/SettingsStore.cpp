@@ -212,15 +212,20 @@ std::vector<std::string> SettingsStore::keys() const {
     return out;
 }
 
-void SettingsStore::setReadOverride(const std::string& key, int value) { impl->readOverrides[key] = value; }
+void SettingsStore::setReadOverride(const std::string& key, int value) {
+    impl->readOverrides[key] = value;
+    ++revision_;
+}
 
 bool SettingsStore::setInt(const std::string& key, int value) {
     impl->readOverrides.erase(key);
+    ++revision_;
     return impl->set(key, SettingValue(value));
 }
 
 bool SettingsStore::setString(const std::string& key, const std::string& value) {
     impl->readOverrides.erase(key);
+    ++revision_;
     return impl->set(key, SettingValue(value));
 }
 

@@ -77,11 +77,16 @@ public:
     bool isInMemory() const;
     const std::string& lastError() const;
 
+    // Goes up with every set and read override of this run, whether or not it reached the file:
+    // a reader that follows a setting frame by frame asks again only once this has moved.
+    std::uint64_t revision() const { return revision_; }
+
     struct Impl;
 
 private:
     explicit SettingsStore(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl;
+    std::uint64_t revision_ = 0;
 };
 
 struct SettingsOpenResult {

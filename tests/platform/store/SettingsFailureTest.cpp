@@ -99,8 +99,10 @@ TEST_F(StoreFolderTest, ALockedDatabaseFailsAWriteQuicklyHoldsItAndSavesItOnceTh
               SQLITE_OK);
 
     auto started = std::chrono::steady_clock::now();
+    const std::uint64_t revision = store.revision();
     EXPECT_FALSE(store.setInt("Win", 2));
     EXPECT_FALSE(store.setString("Name", "Ada"));
+    EXPECT_EQ(store.revision(), revision + 2) << "a held write changes what reads see, as a committed one does";
     double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     // The old two-second busy wait could never come in under this.
     EXPECT_LT(waited, 1.5);

@@ -258,3 +258,26 @@ TEST(SettingsStore, AReadOverrideReadsUntilTheFirstWriteAndStoresNothingAndKeysL
     EXPECT_EQ(store.getInt("Win"), 9) << "other overrides hold";
     EXPECT_EQ(written, (std::vector<std::string>{"PopIt"})) << "an override is never written";
 }
+
+// What a frame-by-frame reader of a setting waits for: every set and override moves the
+// revision, held or committed, and nothing else does.
+TEST_F(SettingsStoreTest, EverySetAndOverrideMovesTheRevisionAndReadsDoNot) {
+    auto opened = SettingsStore::open(folder);
+    SettingsStore& store = opened.store;
+    const std::uint64_t start = store.revision();
+    EXPECT_EQ(store.getInt("Win"), 0);
+    EXPECT_EQ(store.getString("Name"), "");
+    EXPECT_FALSE(store.hasKey("Win"));
+    EXPECT_EQ(store.keys().size(), 0u);
+    EXPECT_EQ(store.revision(), start) << "reads change nothing";
+    store.setInt("Win", 1);
+    EXPECT_EQ(store.revision(), start + 1);
+    store.setInt("Win", 1);
+    EXPECT_EQ(store.revision(), start + 2) << "a write of the same value counts too";
+    store.setString("Name", "Ada");
+    EXPECT_EQ(store.revision(), start + 3);
+    store.setReadOverride("PopIt", 2);
+    EXPECT_EQ(store.revision(), start + 4);
+    EXPECT_EQ(store.getInt("PopIt"), 2);
+    EXPECT_EQ(store.revision(), start + 4);
+}
