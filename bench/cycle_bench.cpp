@@ -7,7 +7,8 @@
 //                  the scene it began in: p99_ms_<scene>, and logic_p99_ms, the worst scene's.
 //   drawFrames     the same cycle offscreen at 540x960: every third frame is drawn
 //                  (Presenter::update and draw, glFinish) and timed, filed by scene:
-//                  p99_ms_<scene> and median_ms_<scene>.
+//                  p99_ms_<scene> and median_ms_<scene>. MORSELA_DRAW_LOG=FILE also writes
+//                  each timed frame to FILE, to find which frames of a scene are the slow ones.
 //   logicLevel/N   level N alone (started as --level N starts it) until it hands off, five
 //                  times over, every Runtime::frame timed: p99_ms and median_ms. For working
 //                  on one scene's logic; the goal script leaves it out.
@@ -18,6 +19,7 @@
 #include <epoxy/gl.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
@@ -163,6 +165,10 @@ void drawFrames(benchmark::State& state) {
         return;
     }
     ByScene frames;
+    // A line a timed frame: scene, frame number in the scene, ms, mesh draws, particle sprites, UI items.
+    const char* logPath = std::getenv("MORSELA_DRAW_LOG");
+    std::ofstream log;
+    if (logPath) log.open(logPath);
     for (auto _ : state) {
         engine::Runtime runtime(cycleOptions("draw"));
         runtime.setCycleRule(morsela::cycleRule());
@@ -170,8 +176,13 @@ void drawFrames(benchmark::State& state) {
             state.SkipWithError("the game does not start");
             return;
         }
+        std::string lastScene;
+        int inScene = 0;
         for (int n = 0; !runtime.quitRequested(); ++n) {
             runtime.frame(kFrame);
+            const std::string scene = runtime.world().currentScene();
+            if (scene != lastScene) inScene = 0, lastScene = scene;
+            else ++inScene;
             const bool timed = n % 3 == 0;
             const auto begin = Clock::now();
             presenter.update(runtime);
@@ -179,7 +190,11 @@ void drawFrames(benchmark::State& state) {
             screen.beginFrame();
             presenter.draw(runtime, screen.drawableSize());
             glFinish();
-            frames[runtime.world().currentScene()].push_back(ms(Clock::now() - begin));
+            const double took = ms(Clock::now() - begin);
+            frames[scene].push_back(took);
+            if (log)
+                log << scene << ' ' << inScene << ' ' << took << ' ' << presenter.stats().meshDraws << ' '
+                    << presenter.stats().particleSprites << ' ' << presenter.stats().uiItems << '\n';
             screen.present();
         }
         runtime.finish();

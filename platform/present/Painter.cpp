@@ -47,6 +47,7 @@ struct Painter::State {
     std::string fontFamily = "dejavu";  // of the atlas loaded
     std::uint32_t fontRevision = 0;     // of the snapshot the atlas was last checked against
     bool fontChecked = false;
+    bool uiWarmed = false;  // UiRenderer::warmUp done
 };
 
 namespace {
@@ -259,7 +260,14 @@ void Painter::paint(const Snapshot& snap) {
     uiItems = pen.items;
     glScissor(snap.viewport.x, snap.viewport.y, snap.viewport.z, snap.viewport.w);
     glEnable(GL_SCISSOR_TEST);
-    s.ui.draw(s.list, {snap.viewport.x, snap.viewport.y, snap.viewport.z, snap.viewport.w});
+    const UiViewport view{snap.viewport.x, snap.viewport.y, snap.viewport.z, snap.viewport.w};
+    s.ui.draw(s.list, view);
+    // The UI's programs are warmed in the first frame with time to spare once the renderer's are.
+    const RenderStats drawn = s.renderer.stats();
+    if (!s.uiWarmed && drawn.spare && drawn.warmPass < 0) {
+        s.ui.warmUp(view);
+        s.uiWarmed = true;
+    }
     glDisable(GL_SCISSOR_TEST);
 }
 

@@ -288,6 +288,8 @@ struct RenderStats {
     int shadowDraws = 0;
     int particleSprites = 0;
     bool filtered = false;  // the 3D pass went through the edge filter
+    bool spare = false;     // nothing but the background, and not the first frame: time to spare
+    int warmPass = -1;      // the pass that warmed the driver with this frame (0..3), -1 none
 };
 
 // Draws a RenderFrame into the bound framebuffer. After drawFrame the viewport is the frame's,

@@ -9,6 +9,8 @@
 // Meshes are uploaded once per (shape, parameters, deformation) with their blend target beside
 // the base, so a blend weight costs one uniform. Round shapes are drawn with as many segments
 // as their size on screen needs (detailFor), so many small balls cost what few large ones do.
+// Frames of nothing but the background (the loading screen) warm the driver, one pass a frame
+// (see Warming), so that a level's first frames do not wait for the driver's code generation.
 #include "platform/render/EdgeFilter.h"
 #include "platform/render/RenderGeometry.h"
 #include "platform/render/RenderShaders.h"
@@ -93,14 +95,19 @@ struct Renderer::State {
     std::vector<ShadowVertex> shadowVertices;
     std::vector<ParticleSprite> worldSprites, screenSprites;
     std::vector<SpriteVertex> spriteVertices;
+    int framesDrawn = 0;
+    int warmStep = 0;  // the next of the warming passes (warmPass)
+    GpuMesh warmMesh;  // one triangle of the meshes' vertex layout, all at one point
 
     const GpuMesh& meshFor(const MeshKey& key, Deformation deformation);
     void reserveQuads(std::size_t quads);
     void uploadQuads(QuadBatch& batch, const void* data, std::size_t bytes);
     void drawMesh(const MeshDraw& draw, const GpuMesh& gpu);
+    void beginShadows(const glm::mat4& viewProjection);
     void drawShadows(const RenderFrame& frame, const glm::mat4& viewProjection);
     void drawSprites(std::vector<ParticleSprite>& list, const glm::mat4& viewProjection, const glm::mat4& view,
                      bool screenSpace);
+    void warmPass(int step, GLint target, const Viewport& vp, bool filtering);
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -177,6 +184,11 @@ void Renderer::destroy() {
         glDeleteBuffers(1, &gpu.vertexBuffer);
         glDeleteBuffers(1, &gpu.indexBuffer);
     }
+    if (state->warmMesh.vao) {
+        glDeleteVertexArrays(1, &state->warmMesh.vao);
+        glDeleteBuffers(1, &state->warmMesh.vertexBuffer);
+        glDeleteBuffers(1, &state->warmMesh.indexBuffer);
+    }
     for (QuadBatch* batch : {&state->shadows, &state->sprites}) {
         glDeleteVertexArrays(1, &batch->vao);
         glDeleteBuffers(1, &batch->vertexBuffer);
@@ -197,12 +209,9 @@ std::size_t Renderer::cachedMeshCount() const { return state ? state->meshes.siz
 // ---------------------------------------------------------------------------------------------
 // Buffers
 
-const GpuMesh& Renderer::State::meshFor(const MeshKey& key, Deformation deformation) {
-    const CacheKey cacheKey{key, deformation};
-    const auto found = meshes.find(cacheKey);
-    if (found != meshes.end()) return found->second;
+namespace {
 
-    const BlendMesh blend = makeBlendMesh(generateMesh(key), deformation);
+GpuMesh uploadMesh(const BlendMesh& blend) {
     std::vector<BlendVertex> vertices(blend.base.vertices.size());
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         vertices[i] = {blend.base.vertices[i].position, blend.base.vertices[i].normal, blend.target.vertices[i].position,
@@ -228,7 +237,16 @@ const GpuMesh& Renderer::State::meshFor(const MeshKey& key, Deformation deformat
     attribute(2, 3, sizeof(BlendVertex), offsetof(BlendVertex, targetPosition));
     attribute(3, 3, sizeof(BlendVertex), offsetof(BlendVertex, targetNormal));
     glBindVertexArray(0);
-    return meshes.emplace(cacheKey, gpu).first->second;
+    return gpu;
+}
+
+}  // namespace
+
+const GpuMesh& Renderer::State::meshFor(const MeshKey& key, Deformation deformation) {
+    const CacheKey cacheKey{key, deformation};
+    const auto found = meshes.find(cacheKey);
+    if (found != meshes.end()) return found->second;
+    return meshes.emplace(cacheKey, uploadMesh(makeBlendMesh(generateMesh(key), deformation))).first->second;
 }
 
 void Renderer::State::reserveQuads(std::size_t quads) {
@@ -256,6 +274,100 @@ void Renderer::State::uploadQuads(QuadBatch& batch, const void* data, std::size_
 }
 
 // ---------------------------------------------------------------------------------------------
+// Warming
+//
+// A driver may generate the code for a program in a given state only at its first draw; a
+// software rasterizer (llvmpipe) takes about 2 ms for each, which would otherwise land in the
+// first frames of the first level. Frames of nothing but the background (the loading screen)
+// have that time to spare, so each of them after the first (which the start waits for) draws one
+// of the passes of a frame with meshes: the pass's programs in its state and into its target,
+// with geometry that covers no pixel.
+
+namespace {
+
+constexpr int kWarmPasses = 4;
+
+}  // namespace
+
+void Renderer::State::warmPass(int step, GLint target, const Viewport& vp, bool filtering) {
+    if (!warmMesh.vao) {
+        BlendMesh point;  // every corner at the origin, so the triangle has no area
+        point.base.vertices.assign(3, MeshVertex{glm::vec3(0.0f), glm::vec3(0, 1, 0)});
+        point.base.indices = {0, 1, 2};
+        point.target = point.base;
+        warmMesh = uploadMesh(point);
+    }
+    if (filtering) {
+        filter.begin(vp.width, vp.height);
+        glViewport(0, 0, vp.width, vp.height);
+        glScissor(0, 0, vp.width, vp.height);
+    } else {
+        glViewport(vp.x, vp.y, vp.width, vp.height);
+        glScissor(vp.x, vp.y, vp.width, vp.height);
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    const glm::mat4 identity(1.0f);
+    const glm::mat3 normals(1.0f);
+    auto drawPointMesh = [&] {
+        glUseProgram(meshProgram);
+        glUniformMatrix4fv(mesh.model, 1, GL_FALSE, glm::value_ptr(identity));
+        glUniformMatrix3fv(mesh.normalMatrix, 1, GL_FALSE, glm::value_ptr(normals));
+        glBindVertexArray(warmMesh.vao);
+        glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
+    };
+    // Four corners at one point: a quad of no area for the shadow and sprite batches.
+    auto drawPointQuad = [&](QuadBatch& batch, std::size_t vertexBytes) {
+        reserveQuads(1);
+        const std::vector<std::uint8_t> zeros(vertexBytes * 4, 0);
+        uploadQuads(batch, zeros.data(), zeros.size());
+        glBindVertexArray(batch.vao);
+        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+    };
+    switch (step) {
+        case 0:  // opaque meshes, then the background (drawn whole: the filter's target is scratch)
+            glDisable(GL_BLEND);
+            glDepthMask(GL_TRUE);
+            drawPointMesh();
+            if (filtering) {
+                glDepthMask(GL_FALSE);
+                glUseProgram(backgroundProgram);
+                glBindVertexArray(emptyVao);
+                glDrawArrays(GL_TRIANGLES, 0, 3);
+            }
+            break;
+        case 1:  // contact shadows, then transparent meshes
+            beginShadows(identity);
+            drawPointQuad(shadows, sizeof(ShadowVertex));
+            glDisable(GL_POLYGON_OFFSET_FILL);
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            drawPointMesh();
+            glDisable(GL_CULL_FACE);
+            break;
+        case 2:  // world particles, then screen-space ones
+            glEnable(GL_BLEND);
+            glDepthMask(GL_FALSE);
+            glUseProgram(spriteProgram);
+            drawPointQuad(sprites, sizeof(SpriteVertex));
+            glDisable(GL_DEPTH_TEST);
+            drawPointQuad(sprites, sizeof(SpriteVertex));
+            break;
+        case 3:  // the edge filter's own pass into the frame's target, scissored to nothing
+            if (!filtering) break;
+            glScissor(vp.x, vp.y, 0, 0);
+            filter.end(GLuint(target), vp);
+            break;
+        default: break;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Passes
 
 void Renderer::State::drawMesh(const MeshDraw& draw, const GpuMesh& gpu) {
@@ -273,6 +385,16 @@ void Renderer::State::drawMesh(const MeshDraw& draw, const GpuMesh& gpu) {
     glBindVertexArray(gpu.vao);
     glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
     ++stats.meshDraws;
+}
+
+void Renderer::State::beginShadows(const glm::mat4& viewProjection) {
+    glUseProgram(shadowProgram);
+    glUniformMatrix4fv(shadowViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3f(shadowColor, 0.16f, 0.13f, 0.30f);  // a cool violet reads softer than grey
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -4.0f);  // over the floor it lies on, never through it
 }
 
 void Renderer::State::drawShadows(const RenderFrame& frame, const glm::mat4& viewProjection) {
@@ -295,13 +417,7 @@ void Renderer::State::drawShadows(const RenderFrame& frame, const glm::mat4& vie
     reserveQuads(quads);
     uploadQuads(shadows, shadowVertices.data(), shadowVertices.size() * sizeof(ShadowVertex));
 
-    glUseProgram(shadowProgram);
-    glUniformMatrix4fv(shadowViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniform3f(shadowColor, 0.16f, 0.13f, 0.30f);  // a cool violet reads softer than grey
-    glEnable(GL_BLEND);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(-1.0f, -4.0f);  // over the floor it lies on, never through it
+    beginShadows(viewProjection);
     glBindVertexArray(shadows.vao);
     glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_INT, nullptr);
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -457,6 +573,12 @@ void Renderer::drawFrame(const RenderFrame& frame) {
         glDisable(GL_SCISSOR_TEST);
         s.filter.end(GLuint(target), vp);
     }
+    s.stats.spare = onlyBackground && s.framesDrawn > 0;
+    if (s.stats.spare && s.warmStep < kWarmPasses) {
+        s.stats.warmPass = s.warmStep;
+        s.warmPass(s.warmStep++, target, vp, samples == 0 && s.filter.isCreated());
+    }
+    ++s.framesDrawn;
 
     // Leave the state a UI pass expects: the frame's viewport, no depth, premultiplied blending.
     glViewport(vp.x, vp.y, vp.width, vp.height);

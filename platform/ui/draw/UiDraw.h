@@ -260,8 +260,14 @@ public:
     // program, in list order.
     void draw(const UiDrawList& list, UiViewport viewport);
     int lastDrawCalls() const { return drawCalls; }
+    // Draws a quad of no area with each program, in the state draw() uses: a driver that makes
+    // a program's code at its first draw (a software rasterizer: about 2 ms) makes it now, in a
+    // frame with time to spare, and not in the frame that first shows a radial fill.
+    void warmUp(UiViewport viewport);
 
 private:
+    void drawVertices(const std::vector<UiVertex>& vertices, UiViewport viewport);
+
     // A software rasterizer runs both sides of a branch for every pixel, so each kind of quad
     // gets a program that does only its own work: 0 sprite, 1 text, 2 radial fill (either kind).
     static constexpr int kPrograms = 3;

@@ -264,9 +264,21 @@ void UiRenderer::unload() {
     drawCalls = 0;
 }
 
-void UiRenderer::draw(const UiDrawList& list, UiViewport viewport) {
+void UiRenderer::draw(const UiDrawList& list, UiViewport viewport) { drawVertices(list.vertices(), viewport); }
+
+void UiRenderer::warmUp(UiViewport viewport) {
+    std::vector<UiVertex> quads(6 * kPrograms);  // every corner at the origin
+    for (int kind = 0; kind < kPrograms; ++kind) {
+        const glm::vec4 params = kind == 2 ? glm::vec4(0.0f, 0.5f, 0.0f, 0.0f) : glm::vec4(float(kind), 1.0f, 0.0f, 0.0f);
+        for (int corner = 0; corner < 6; ++corner) quads[std::size_t(kind * 6 + corner)].params = params;
+    }
+    const int frameCalls = drawCalls;  // lastDrawCalls() stays the frame's
+    drawVertices(quads, viewport);
+    drawCalls = frameCalls;
+}
+
+void UiRenderer::drawVertices(const std::vector<UiVertex>& vertices, UiViewport viewport) {
     drawCalls = 0;
-    const std::vector<UiVertex>& vertices = list.vertices();
     if (!program || vertices.empty() || viewport.width <= 0 || viewport.height <= 0) return;
 
     GLboolean depthWasOn = glIsEnabled(GL_DEPTH_TEST), blendWasOn = glIsEnabled(GL_BLEND);

@@ -331,6 +331,63 @@ TEST_F(RenderTest, MeshesAreCachedPerShapeParametersAndDeformation) {
     EXPECT_EQ(fresh.stats().meshDraws, 5);
 }
 
+// Frames of nothing but the background warm the driver, one pass each after the first: those
+// frames keep their pixels to the byte, and a frame with every kind of pass (opaque and
+// transparent meshes, a shadow, world and screen-space particles) drawn after the warming is the
+// same to the byte as from a renderer that never warmed, so no warming state leaks into a frame.
+TEST_F(RenderTest, WarmingTheDriverChangesNoPixel) {
+    RenderFrame background = frameFor(gpu->drawableSize());
+    background.viewport = {0, 12, 90, 136};  // letterboxed: the view does not start at the corner
+    background.background = {{0.78f, 0.72f, 1.0f, 1}, {0.98f, 0.84f, 0.78f, 1}};
+    RenderFrame busy = background;
+    busy.camera.view = glm::lookAt(glm::vec3(0, 4, 6), glm::vec3(0), glm::vec3(0, 1, 0));
+    busy.shadows.floorY = 0.0f;
+    busy.meshes = {object(MeshShape::Plane, {0, 0, 0}, {0.95f, 0.9f, 0.8f, 1}, 20.0f),
+                   object(MeshShape::Sphere, {-0.6f, 0.5f, 0}, {0.3f, 0.6f, 1.0f, 1}),
+                   object(MeshShape::RoundedBox, {0.7f, 0.5f, 0.4f}, {1.0f, 0.5f, 0.3f, 0.5f})};
+    busy.meshes[1].castsShadow = true;
+    ParticleSettings world, screen;
+    world.kind = ParticleKind::Sparkle;
+    world.origin = {0, 1, 0};
+    screen.kind = ParticleKind::Confetti;
+    screen.screenSpace = true;
+    screen.origin = {540, 1600, 0};
+    screen.scale = 600.0f;
+    ParticleSystem sparkle(world), confetti(screen);
+    for (ParticleSystem* burst : {&sparkle, &confetti}) {
+        burst->play();
+        for (int i = 0; i < 20; ++i) burst->update(1.0f / 60.0f);
+    }
+    busy.particles = {&sparkle, &confetti};
+
+    auto drawWith = [&](Renderer& which, const RenderFrame& frame) {
+        gpu->beginFrame();
+        which.drawFrame(frame);
+        return gpu->readPixels();
+    };
+    Renderer cold;
+    ASSERT_TRUE(cold.create()) << cold.error();
+    const std::vector<std::uint8_t> unwarmed = drawWith(cold, busy);
+
+    Renderer warming;
+    ASSERT_TRUE(warming.create()) << warming.error();
+    const std::vector<std::uint8_t> first = drawWith(warming, background);
+    EXPECT_FALSE(warming.stats().spare) << "the first frame, which a start waits for, has no time to spare";
+    EXPECT_EQ(warming.stats().warmPass, -1);
+    for (int pass = 0; pass < 4; ++pass) {
+        EXPECT_TRUE(drawWith(warming, background) == first) << "warming pass " << pass << " changed the frame";
+        EXPECT_TRUE(warming.stats().spare);
+        EXPECT_EQ(warming.stats().warmPass, pass);
+    }
+    EXPECT_TRUE(drawWith(warming, background) == first);
+    EXPECT_EQ(warming.stats().warmPass, -1) << "every pass is warmed once";
+    EXPECT_TRUE(drawWith(warming, busy) == unwarmed) << "a frame after the warming differs from one without";
+    EXPECT_EQ(warming.stats().meshDraws, 3);
+    EXPECT_EQ(warming.stats().shadowDraws, 1);
+    EXPECT_GT(warming.stats().particleSprites, 0);
+    EXPECT_FALSE(warming.stats().spare);
+}
+
 TEST_F(RenderTest, ScreenshotsRoundTripThroughPng) {
     RenderFrame frame = frameFor(gpu->drawableSize());
     frame.meshes.push_back(object(MeshShape::Torus, {0, 0, 0}, {0.9f, 0.4f, 0.8f, 1}, 2.0f));

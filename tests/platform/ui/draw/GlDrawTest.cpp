@@ -170,6 +170,25 @@ TEST_F(UiRendererGl, RadialFillsTurnClockwiseFromTheTop) {
     }
 }
 
+// Warming draws each program over no area: a frame with it is the frame without it, to the byte,
+// and the frame's draw count stays the frame's.
+TEST_F(UiRendererGl, WarmingUpChangesNoPixel) {
+    UiDrawList list;
+    UiImage dial = imageOf("circle", {28, 28, 200, 200}, {0.2f, 0.8f, 0.4f, 1});
+    dial.fill = FillMethod::Radial360;
+    dial.fillAmount = 0.6f;
+    list.addImage(uiAssets(), dial);
+    list.addImage(uiAssets(), imageOf("white", {10, 10, 60, 30}, {1, 0.5f, 0.25f, 0.5f}));
+    const Pixels plain = drawAndRead(list);
+    const int calls = renderer.lastDrawCalls();
+    gl.clear(glm::vec4(0.0f));
+    renderer.draw(list, {0, 0, gl.width, gl.height});
+    renderer.warmUp({0, 0, gl.width, gl.height});
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_TRUE(gl.read() == plain.data) << "warming drew pixels";
+    EXPECT_EQ(renderer.lastDrawCalls(), calls);
+}
+
 TEST_F(UiRendererGl, RotationTurnsTheImageAboutItsPivot) {
     UiDrawList list;
     UiImage bar = imageOf("white", {78, 118, 100, 20}, {1, 1, 1, 1});
