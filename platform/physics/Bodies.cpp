@@ -157,7 +157,7 @@ void physics::rebuildBody(PhysicsWorld::Impl& impl, BodyId id, Body& body) {
     }
     removeFromWorld(impl, body);
     body.object.reset();  // before the shape it points at
-    body.staticPoseKnown = false;
+    body.placedPoseKnown = false;
     body.shape = makeShape(body.desc.shape);
     body.object = makeObject(impl, id, body, transform);
     if (auto* rigid = btRigidBody::upcast(body.object.get())) {

@@ -85,15 +85,17 @@ void PhysicsWorld::setPose(BodyId id, const Pose& pose) {
     Body* body = impl->find(id);
     if (!body) return;
     const bool isStatic = body->desc.motion == MotionKind::Static;
+    const bool isKinematic = body->desc.motion == MotionKind::Kinematic;
     auto wakeTouching = [&] {
         if (body->wakePending) return;
         body->wakePending = true;
         impl->pendingWakes.push_back(id.index);
     };
     // Placed where it stands: the same transform and bounds again, which each step's own bounds
-    // pass gives Bullet's broadphase anyway.
-    if (isStatic && body->inWorld && body->staticPoseKnown && sameBits(pose, body->staticPose)) {
-        wakeTouching();
+    // pass gives Bullet's broadphase anyway (a kinematic body, which Bullet never moves, pushes
+    // with the velocity from its last placing to this one: none either way).
+    if ((isStatic || isKinematic) && body->inWorld && body->placedPoseKnown && sameBits(pose, body->placedPose)) {
+        if (isStatic) wakeTouching();
         return;
     }
     body->desc.pose = sanitizePose(pose, body->desc.userId);
@@ -104,13 +106,13 @@ void PhysicsWorld::setPose(BodyId id, const Pose& pose) {
     // it pushes with from the difference. Anything else is teleported.
     if (body->desc.motion != MotionKind::Kinematic) object.setInterpolationWorldTransform(transform);
     if (body->desc.motion == MotionKind::Dynamic) object.activate(true);
-    body->staticPoseKnown = false;
+    body->placedPoseKnown = false;
     if (!body->inWorld) return;
     impl->world.updateSingleAabb(&object);
-    if (!isStatic) return;
-    body->staticPose = pose;
-    body->staticPoseKnown = true;
-    wakeTouching();
+    if (!isStatic && !isKinematic) return;
+    body->placedPose = pose;
+    body->placedPoseKnown = true;
+    if (isStatic) wakeTouching();
 }
 
 glm::vec3 PhysicsWorld::getVelocity(BodyId id) const {

@@ -43,10 +43,11 @@ struct Body {
     OwnedShape shape;
     std::unique_ptr<btCollisionObject> object;  // a btRigidBody unless static
     bool inWorld = false;
-    // A static body placed again where it already stands changes nothing in Bullet; only the
-    // bodies touching it are woken (see Motion.cpp). The pose it was last given, as given:
-    bool staticPoseKnown = false;
-    Pose staticPose;
+    // A static or kinematic body placed again where it already stands changes nothing in
+    // Bullet; only the bodies touching a static one are woken (see Motion.cpp). The pose it was
+    // last given, as given:
+    bool placedPoseKnown = false;
+    Pose placedPose;
     bool wakePending = false;  // its touching bodies are to be woken before the next step
 };
 

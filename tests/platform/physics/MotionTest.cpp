@@ -192,27 +192,69 @@ TEST(Motion, PlacingAStaticFloorInPlaceKeepsWhatLiesOnItAwake) {
     EXPECT_EQ(restingBallBits(Keep::PlaceFloorWhereItStands), woken);
 }
 
-// A static floor placed again and again, in place or elsewhere (back where it stood before, or
-// only turned): a ray straight down always meets its top where it was last placed.
-TEST(Motion, StaticFloorIsWhereItWasLastPlaced) {
+// A static or kinematic floor placed again and again, in place or elsewhere (back where it stood
+// before, or only turned): a ray straight down always meets its top where it was last placed.
+TEST(Motion, PlacedFloorIsWhereItWasLastPlaced) {
     struct Placement {
         float y;
         float turn;  // about the vertical axis, radians: the top stays at the same height
     };
     const Placement placements[] = {{-0.5f, 0.0f}, {-0.5f, 0.0f}, {-2.0f, 0.0f}, {-2.0f, 0.0f}, {-0.5f, 0.0f},
                                     {-0.5f, 0.3f}, {-0.5f, 0.3f}, {-1.0f, 0.3f}, {-0.5f, 0.0f}};
-    PhysicsWorld world;
-    BodyId floor = world.create(floorDesc(1));
-    for (size_t i = 0; i < std::size(placements); ++i) {
-        const Placement& p = placements[i];
-        world.setPose(floor, Pose{{0.0f, p.y, 0.0f}, glm::angleAxis(p.turn, glm::vec3(0.0f, 1.0f, 0.0f))});
-        world.step(kStep);
-        // Off the centre, so that a turn the floor did not take would show at the box's corner.
-        std::optional<engine::RayHit> hit = world.raycast({4.9f, 10.0f, 4.9f}, {0.0f, -1.0f, 0.0f}, 50.0f);
-        const bool corner = p.turn == 0.0f;  // turned, the corner under the ray has swung away
-        ASSERT_EQ(hit.has_value(), corner) << "placement " << i;
-        if (hit) { EXPECT_NEAR(hit->point.y, p.y + 0.5f, 1e-4f) << "placement " << i; }
+    for (MotionKind motion : {MotionKind::Static, MotionKind::Kinematic}) {
+        PhysicsWorld world;
+        BodyDesc desc = floorDesc(1);
+        desc.motion = motion;
+        BodyId floor = world.create(desc);
+        const char* kind = motion == MotionKind::Static ? "static" : "kinematic";
+        for (size_t i = 0; i < std::size(placements); ++i) {
+            const Placement& p = placements[i];
+            world.setPose(floor, Pose{{0.0f, p.y, 0.0f}, glm::angleAxis(p.turn, glm::vec3(0.0f, 1.0f, 0.0f))});
+            world.step(kStep);
+            // Off the centre, so that a turn the floor did not take would show at the box's corner.
+            std::optional<engine::RayHit> hit = world.raycast({4.9f, 10.0f, 4.9f}, {0.0f, -1.0f, 0.0f}, 50.0f);
+            const bool corner = p.turn == 0.0f;  // turned, the corner under the ray has swung away
+            ASSERT_EQ(hit.has_value(), corner) << kind << " placement " << i;
+            if (hit) { EXPECT_NEAR(hit->point.y, p.y + 0.5f, 1e-4f) << kind << " placement " << i; }
+        }
     }
+}
+
+// A kinematic paddle placed where it stands between its moves pushes a ball exactly as one placed
+// only when it moves: placing in place changes nothing Bullet computes.
+std::string pushedBallBits(bool placeInPlace) {
+    PhysicsWorld world;
+    world.create(floorDesc(1));
+    BodyId paddle = world.create(boxDesc(2, {-1.0f, 0.5f, 0.0f}, {0.4f, 1.0f, 1.0f}, MotionKind::Kinematic));
+    BodyId ball = world.create(ballDesc(3, {0.0f, 0.3f, 0.1f}, 0.3f));
+    std::string bits;
+    Pose placed{{-1.0f, 0.5f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}};
+    for (int i = 0; i < 120; ++i) {
+        if (i % 3 == 0 && i < 60) {
+            placed.position.x += 0.12f;  // moves on every third step, then stands still
+            placed.rotation = glm::angleAxis(0.01f * float(i), glm::vec3(0.0f, 1.0f, 0.0f));
+            world.setPose(paddle, placed);
+        } else if (placeInPlace) {
+            world.setPose(paddle, placed);
+        }
+        world.step(kStep);
+        for (BodyId id : {paddle, ball}) {
+            const Pose pose = world.getPose(id);
+            const glm::vec3 velocity = world.getVelocity(id);
+            bits.append(reinterpret_cast<const char*>(&pose), sizeof pose);
+            bits.append(reinterpret_cast<const char*>(&velocity), sizeof velocity);
+        }
+    }
+    return bits;
+}
+
+TEST(Motion, KinematicPlacedInPlacePushesAsOnePlacedOnlyToMove) {
+    const std::string movedOnly = pushedBallBits(false);
+    EXPECT_EQ(pushedBallBits(true), movedOnly);
+    // The run must actually push the ball: it ends well to the right of where it started (x = 0).
+    Pose end;
+    std::memcpy(&end, movedOnly.data() + movedOnly.size() - (sizeof(Pose) + sizeof(glm::vec3)), sizeof end);
+    EXPECT_GT(end.position.x, 0.5f);
 }
 
 TEST(Motion, MassChangesWhatAnImpulseDoes) {
