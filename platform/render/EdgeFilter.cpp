@@ -1,5 +1,7 @@
 #include "platform/render/EdgeFilter.h"
 
+#include <cstdio>
+
 #include "platform/render/RenderShaders.h"
 
 namespace engine {
@@ -60,16 +62,26 @@ void main() {
 
 }  // namespace
 
-bool EdgeFilter::create(bool gles, std::string* error) {
+void EdgeFilter::create(bool gles) {
     destroy();
-    program_ = buildProgram("edge filter", kFilterVertexShader, kFilterFragmentShader, gles, error);
-    if (!program_) return false;
-    texel_ = glGetUniformLocation(program_, "texel");
-    frame_ = glGetUniformLocation(program_, "frame");
-    origin_ = glGetUniformLocation(program_, "origin");
-    lastTexel_ = glGetUniformLocation(program_, "lastTexel");
-    glGenVertexArrays(1, &vao_);
-    return true;
+    gles_ = gles;
+}
+
+bool EdgeFilter::ready() {
+    return program_.get([this] {
+        std::string why;
+        const GLuint program = buildProgram("edge filter", kFilterVertexShader, kFilterFragmentShader, gles_, &why);
+        if (!program) {
+            std::fprintf(stderr, "render: frames without multisampling keep their jagged edges: %s\n", why.c_str());
+            return program;
+        }
+        texel_ = glGetUniformLocation(program, "texel");
+        frame_ = glGetUniformLocation(program, "frame");
+        origin_ = glGetUniformLocation(program, "origin");
+        lastTexel_ = glGetUniformLocation(program, "lastTexel");
+        glGenVertexArrays(1, &vao_);
+        return program;
+    }) != 0;
 }
 
 void EdgeFilter::destroy() {
@@ -77,8 +89,8 @@ void EdgeFilter::destroy() {
     if (colour_) glDeleteTextures(1, &colour_);
     if (depth_) glDeleteRenderbuffers(1, &depth_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
-    if (program_) glDeleteProgram(program_);
-    fbo_ = colour_ = depth_ = vao_ = program_ = 0;
+    program_.destroy();
+    fbo_ = colour_ = depth_ = vao_ = 0;
     width_ = height_ = 0;
 }
 
@@ -111,7 +123,7 @@ void EdgeFilter::end(GLuint target, const Viewport& viewport) {
     glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
-    glUseProgram(program_);
+    glUseProgram(program_.program());
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, colour_);
     glUniform1i(frame_, 0);

@@ -309,6 +309,9 @@ public:
     void drawFrame(const RenderFrame& frame);
     RenderStats stats() const;            // of the last frame
     std::size_t cachedMeshCount() const;  // GPU meshes kept, one per (MeshKey, Deformation)
+    // Programs linked so far: the background's from the start, the others (meshes, shadows,
+    // particles, the edge filter) by the first frame that draws with them.
+    int linkedPrograms() const;
 
 private:
     struct State;

@@ -76,7 +76,10 @@ void attribute(GLuint index, int components, GLsizei stride, std::size_t offset)
 struct Renderer::State {
     bool gles = false;
     std::string error;
-    GLuint meshProgram = 0, backgroundProgram = 0, shadowProgram = 0, spriteProgram = 0;
+    // Every frame draws the background; the others are linked by the first frame that draws
+    // with them (the loading screen draws the background alone).
+    GLuint backgroundProgram = 0;
+    LinkOnUse meshProgram, shadowProgram, spriteProgram;
     MeshUniforms mesh{};
     GLint backgroundTop = -1, backgroundBottom = -1;
     GLint shadowViewProjection = -1, shadowColor = -1;
@@ -99,6 +102,10 @@ struct Renderer::State {
     int warmStep = 0;  // the next of the warming passes (warmPass)
     GpuMesh warmMesh;  // one triangle of the meshes' vertex layout, all at one point
 
+    GLuint link(const char* name, const char* vertexBody, const char* fragmentBody);
+    GLuint useMesh();
+    GLuint useShadow();
+    GLuint useSprite();
     const GpuMesh& meshFor(const MeshKey& key, Deformation deformation);
     void reserveQuads(std::size_t quads);
     void uploadQuads(QuadBatch& batch, const void* data, std::size_t bytes);
@@ -120,31 +127,16 @@ bool Renderer::create() {
     destroy();
     auto s = std::make_unique<State>();
     s->gles = !glIsDesktop();
+    // The background's program stands for them all: a renderer whose GL cannot link it draws
+    // nothing, so it does not start.
     std::string why;
-    s->meshProgram = buildProgram("mesh", kMeshVertexShader, kMeshFragmentShader, s->gles, &why);
-    if (s->meshProgram)
-        s->backgroundProgram = buildProgram("background", kBackgroundVertexShader, kBackgroundFragmentShader, s->gles, &why);
-    if (s->backgroundProgram)
-        s->shadowProgram = buildProgram("shadow", kShadowVertexShader, kShadowFragmentShader, s->gles, &why);
-    if (s->shadowProgram)
-        s->spriteProgram = buildProgram("sprite", kSpriteVertexShader, kSpriteFragmentShader, s->gles, &why);
-    if (!s->spriteProgram) {
-        for (GLuint program : {s->meshProgram, s->backgroundProgram, s->shadowProgram})
-            if (program) glDeleteProgram(program);
+    s->backgroundProgram = buildProgram("background", kBackgroundVertexShader, kBackgroundFragmentShader, s->gles, &why);
+    if (!s->backgroundProgram) {
         failure = why;
         return false;
     }
-
-    const GLuint m = s->meshProgram;
-    auto at = [m](const char* name) { return glGetUniformLocation(m, name); };
-    s->mesh = {at("model"),        at("normalMatrix"), at("viewProjection"), at("blend"),        at("color"),
-               at("smoothness"),   at("unlit"),        at("cameraPosition"), at("keyDirection"), at("keyColor"),
-               at("keyIntensity"), at("skyAmbient"),   at("groundAmbient")};
     s->backgroundTop = glGetUniformLocation(s->backgroundProgram, "topColor");
     s->backgroundBottom = glGetUniformLocation(s->backgroundProgram, "bottomColor");
-    s->shadowViewProjection = glGetUniformLocation(s->shadowProgram, "viewProjection");
-    s->shadowColor = glGetUniformLocation(s->shadowProgram, "shadowColor");
-    s->spriteViewProjection = glGetUniformLocation(s->spriteProgram, "viewProjection");
 
     glGenVertexArrays(1, &s->emptyVao);  // core profiles draw nothing without a bound array
     glGenBuffers(1, &s->quadIndices);
@@ -169,8 +161,7 @@ bool Renderer::create() {
     attribute(3, 3, sizeof(SpriteVertex), offsetof(SpriteVertex, params));
     glBindVertexArray(0);
 
-    if (!s->filter.create(s->gles, &why))
-        std::fprintf(stderr, "render: frames without multisampling keep their jagged edges: %s\n", why.c_str());
+    s->filter.create(s->gles);
 
     state = std::move(s);
     failure.clear();
@@ -196,8 +187,8 @@ void Renderer::destroy() {
     glDeleteBuffers(1, &state->quadIndices);
     glDeleteVertexArrays(1, &state->emptyVao);
     state->filter.destroy();
-    for (GLuint program : {state->meshProgram, state->backgroundProgram, state->shadowProgram, state->spriteProgram})
-        glDeleteProgram(program);
+    glDeleteProgram(state->backgroundProgram);
+    for (LinkOnUse* program : {&state->meshProgram, &state->shadowProgram, &state->spriteProgram}) program->destroy();
     state.reset();
 }
 
@@ -205,6 +196,61 @@ bool Renderer::isCreated() const { return state != nullptr; }
 const std::string& Renderer::error() const { return failure; }
 RenderStats Renderer::stats() const { return state ? state->stats : RenderStats{}; }
 std::size_t Renderer::cachedMeshCount() const { return state ? state->meshes.size() : 0; }
+int Renderer::linkedPrograms() const {
+    if (!state) return 0;
+    int linked = state->backgroundProgram != 0;
+    for (const LinkOnUse* program : {&state->meshProgram, &state->shadowProgram, &state->spriteProgram})
+        linked += program->program() != 0;
+    return linked + (state->filter.linked() ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Programs linked on first use
+
+// A program that does not link is told once; what it draws is then left out of every frame.
+GLuint Renderer::State::link(const char* name, const char* vertexBody, const char* fragmentBody) {
+    std::string why;
+    const GLuint program = buildProgram(name, vertexBody, fragmentBody, gles, &why);
+    if (!program) std::fprintf(stderr, "render: %s; what it draws is left out\n", why.c_str());
+    return program;
+}
+
+GLuint Renderer::State::useMesh() {
+    const GLuint program = meshProgram.get([this] {
+        const GLuint m = link("mesh", kMeshVertexShader, kMeshFragmentShader);
+        auto at = [m](const char* name) { return glGetUniformLocation(m, name); };
+        if (m)
+            mesh = {at("model"),        at("normalMatrix"), at("viewProjection"), at("blend"),        at("color"),
+                    at("smoothness"),   at("unlit"),        at("cameraPosition"), at("keyDirection"), at("keyColor"),
+                    at("keyIntensity"), at("skyAmbient"),   at("groundAmbient")};
+        return m;
+    });
+    if (program) glUseProgram(program);
+    return program;
+}
+
+GLuint Renderer::State::useShadow() {
+    const GLuint program = shadowProgram.get([this] {
+        const GLuint p = link("shadow", kShadowVertexShader, kShadowFragmentShader);
+        if (p) {
+            shadowViewProjection = glGetUniformLocation(p, "viewProjection");
+            shadowColor = glGetUniformLocation(p, "shadowColor");
+        }
+        return p;
+    });
+    if (program) glUseProgram(program);
+    return program;
+}
+
+GLuint Renderer::State::useSprite() {
+    const GLuint program = spriteProgram.get([this] {
+        const GLuint p = link("sprite", kSpriteVertexShader, kSpriteFragmentShader);
+        if (p) spriteViewProjection = glGetUniformLocation(p, "viewProjection");
+        return p;
+    });
+    if (program) glUseProgram(program);
+    return program;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Buffers
@@ -312,7 +358,7 @@ void Renderer::State::warmPass(int step, GLint target, const Viewport& vp, bool 
     const glm::mat4 identity(1.0f);
     const glm::mat3 normals(1.0f);
     auto drawPointMesh = [&] {
-        glUseProgram(meshProgram);
+        if (!useMesh()) return;
         glUniformMatrix4fv(mesh.model, 1, GL_FALSE, glm::value_ptr(identity));
         glUniformMatrix3fv(mesh.normalMatrix, 1, GL_FALSE, glm::value_ptr(normals));
         glBindVertexArray(warmMesh.vao);
@@ -339,9 +385,11 @@ void Renderer::State::warmPass(int step, GLint target, const Viewport& vp, bool 
             }
             break;
         case 1:  // contact shadows, then transparent meshes
-            beginShadows(identity);
-            drawPointQuad(shadows, sizeof(ShadowVertex));
-            glDisable(GL_POLYGON_OFFSET_FILL);
+            if (useShadow()) {
+                beginShadows(identity);
+                drawPointQuad(shadows, sizeof(ShadowVertex));
+                glDisable(GL_POLYGON_OFFSET_FILL);
+            }
             glEnable(GL_CULL_FACE);
             glCullFace(GL_BACK);
             drawPointMesh();
@@ -350,7 +398,7 @@ void Renderer::State::warmPass(int step, GLint target, const Viewport& vp, bool 
         case 2:  // world particles, then screen-space ones
             glEnable(GL_BLEND);
             glDepthMask(GL_FALSE);
-            glUseProgram(spriteProgram);
+            if (!useSprite()) break;
             drawPointQuad(sprites, sizeof(SpriteVertex));
             glDisable(GL_DEPTH_TEST);
             drawPointQuad(sprites, sizeof(SpriteVertex));
@@ -387,8 +435,8 @@ void Renderer::State::drawMesh(const MeshDraw& draw, const GpuMesh& gpu) {
     ++stats.meshDraws;
 }
 
+// With the shadows' program in use (useShadow).
 void Renderer::State::beginShadows(const glm::mat4& viewProjection) {
-    glUseProgram(shadowProgram);
     glUniformMatrix4fv(shadowViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
     glUniform3f(shadowColor, 0.16f, 0.13f, 0.30f);  // a cool violet reads softer than grey
     glEnable(GL_BLEND);
@@ -412,7 +460,7 @@ void Renderer::State::drawShadows(const RenderFrame& frame, const glm::mat4& vie
         for (int corner = 0; corner < 4; ++corner)
             shadowVertices.push_back({quad->corners[corner], local[corner] * kShadowQuadExtent, params});
     }
-    if (shadowVertices.empty()) return;
+    if (shadowVertices.empty() || !useShadow()) return;
     const std::size_t quads = shadowVertices.size() / 4;
     reserveQuads(quads);
     uploadQuads(shadows, shadowVertices.data(), shadowVertices.size() * sizeof(ShadowVertex));
@@ -426,7 +474,7 @@ void Renderer::State::drawShadows(const RenderFrame& frame, const glm::mat4& vie
 
 void Renderer::State::drawSprites(std::vector<ParticleSprite>& list, const glm::mat4& viewProjection, const glm::mat4& view,
                                   bool screenSpace) {
-    if (list.empty()) return;
+    if (list.empty() || !useSprite()) return;
     glm::vec3 right(1, 0, 0), up(0, 1, 0);
     if (!screenSpace) {
         right = glm::vec3(view[0][0], view[1][0], view[2][0]);
@@ -441,7 +489,6 @@ void Renderer::State::drawSprites(std::vector<ParticleSprite>& list, const glm::
     for (const ParticleSprite& sprite : list) appendSpriteQuad(sprite, right, up, &spriteVertices);
     reserveQuads(list.size());
     uploadQuads(sprites, spriteVertices.data(), spriteVertices.size() * sizeof(SpriteVertex));
-    glUseProgram(spriteProgram);
     glUniformMatrix4fv(spriteViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
     glBindVertexArray(sprites.vao);
     glDrawElements(GL_TRIANGLES, GLsizei(list.size() * 6), GL_UNSIGNED_INT, nullptr);
@@ -479,7 +526,7 @@ void Renderer::drawFrame(const RenderFrame& frame) {
     // gradient stays as drawn. A frame with nothing but the background (the loading screen) is
     // therefore drawn straight into place: the same pixels, without the filter's target and pass.
     const bool onlyBackground = frame.meshes.empty() && s.worldSprites.empty() && s.screenSprites.empty();
-    const bool filtered = samples == 0 && s.filter.isCreated() && !onlyBackground;
+    const bool filtered = samples == 0 && !onlyBackground && s.filter.ready();
     s.stats.filtered = filtered;
     Viewport scene = vp;
     if (filtered) {
@@ -516,16 +563,21 @@ void Renderer::drawFrame(const RenderFrame& frame) {
     std::stable_sort(s.transparent.begin(), s.transparent.end(),
                      [&](int a, int b) { return s.depths[std::size_t(a)] < s.depths[std::size_t(b)]; });
 
-    glUseProgram(s.meshProgram);
-    const Lights& lights = frame.lights;
-    glUniformMatrix4fv(s.mesh.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniform3fv(s.mesh.cameraPosition, 1, glm::value_ptr(cameraPosition));
-    const glm::vec3 key = glm::normalize(lights.keyDirection);
-    glUniform3fv(s.mesh.keyDirection, 1, glm::value_ptr(key));
-    glUniform3fv(s.mesh.keyColor, 1, glm::value_ptr(lights.keyColor));
-    glUniform1f(s.mesh.keyIntensity, lights.keyIntensity);
-    glUniform3fv(s.mesh.skyAmbient, 1, glm::value_ptr(lights.skyAmbient));
-    glUniform3fv(s.mesh.groundAmbient, 1, glm::value_ptr(lights.groundAmbient));
+    const bool meshes = (!s.opaque.empty() || !s.transparent.empty()) && s.useMesh();
+    if (meshes) {
+        const Lights& lights = frame.lights;
+        glUniformMatrix4fv(s.mesh.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+        glUniform3fv(s.mesh.cameraPosition, 1, glm::value_ptr(cameraPosition));
+        const glm::vec3 key = glm::normalize(lights.keyDirection);
+        glUniform3fv(s.mesh.keyDirection, 1, glm::value_ptr(key));
+        glUniform3fv(s.mesh.keyColor, 1, glm::value_ptr(lights.keyColor));
+        glUniform1f(s.mesh.keyIntensity, lights.keyIntensity);
+        glUniform3fv(s.mesh.skyAmbient, 1, glm::value_ptr(lights.skyAmbient));
+        glUniform3fv(s.mesh.groundAmbient, 1, glm::value_ptr(lights.groundAmbient));
+    } else {
+        s.opaque.clear();
+        s.transparent.clear();
+    }
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -547,7 +599,7 @@ void Renderer::drawFrame(const RenderFrame& frame) {
     s.drawShadows(frame, viewProjection);
 
     if (!s.transparent.empty()) {
-        glUseProgram(s.meshProgram);
+        s.useMesh();
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
         // Front faces only: alpha says how much of what is behind shows through.
@@ -576,7 +628,7 @@ void Renderer::drawFrame(const RenderFrame& frame) {
     s.stats.spare = onlyBackground && s.framesDrawn > 0;
     if (s.stats.spare && s.warmStep < kWarmPasses) {
         s.stats.warmPass = s.warmStep;
-        s.warmPass(s.warmStep++, target, vp, samples == 0 && s.filter.isCreated());
+        s.warmPass(s.warmStep++, target, vp, samples == 0 && s.filter.ready());
     }
     ++s.framesDrawn;
 

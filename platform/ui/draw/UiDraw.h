@@ -264,14 +264,21 @@ public:
     // a program's code at its first draw (a software rasterizer: about 2 ms) makes it now, in a
     // frame with time to spare, and not in the frame that first shows a radial fill.
     void warmUp(UiViewport viewport);
+    // Programs linked so far: the sprites' from load(), text's and radial fills' by the first
+    // draw that has such quads.
+    int linkedPrograms() const { return (programs[0] != 0) + (programs[1] != 0) + (programs[2] != 0); }
 
 private:
     void drawVertices(const std::vector<UiVertex>& vertices, UiViewport viewport);
 
     // A software rasterizer runs both sides of a branch for every pixel, so each kind of quad
     // gets a program that does only its own work: 0 sprite, 1 text, 2 radial fill (either kind).
+    // Each is linked by the first draw with quads of its kind: a linked program costs a software
+    // rasterizer memory that stays, and most screens have no radial fill.
     static constexpr int kPrograms = 3;
     unsigned programs[kPrograms] = {};
+    bool linkTried[kPrograms] = {};
+    unsigned useProgram(int kind);                            // links it when first asked; 0 when it does not link
     unsigned program = 0, vertexArray = 0, vertexBuffer = 0;  // program: programs[0], once loaded
     unsigned spriteTexture = 0, fontTexture = 0;
     int viewportSizeLocations[kPrograms] = {-1, -1, -1};

@@ -194,19 +194,14 @@ bool UiRenderer::load(const UiDrawAssets& assets) {
         std::fprintf(stderr, "ui draw: the sprite atlas is empty; nothing to draw with\n");
         return false;
     }
-    for (int kind = 0; kind < kPrograms; ++kind) {
-        programs[kind] = linkProgram(kind);
-        if (!programs[kind]) {
-            unload();
-            return false;
-        }
-        viewportSizeLocations[kind] = glGetUniformLocation(programs[kind], "viewportSize");
-        glUseProgram(programs[kind]);
-        glUniform1i(glGetUniformLocation(programs[kind], "sprites"), 0);
-        glUniform1i(glGetUniformLocation(programs[kind], "font"), 1);
-    }
+    // The sprites' program stands for the three: without it nothing draws. Text's and the
+    // radial fills' are linked by the first frame that has such quads.
+    program = useProgram(0);
     glUseProgram(0);
-    program = programs[0];
+    if (!program) {
+        unload();
+        return false;
+    }
 
     spriteTexture = uploadTexture(GL_RGBA8, GL_RGBA, assets.sprites.width, assets.sprites.height,
                                   assets.sprites.pixels.data(), true, &assets.sprites.mipLevels);
@@ -249,10 +244,27 @@ bool UiRenderer::reloadFonts(const FontAtlas& fonts) {
     return glGetError() == GL_NO_ERROR;
 }
 
+unsigned UiRenderer::useProgram(int kind) {
+    if (!linkTried[kind]) {
+        linkTried[kind] = true;
+        const unsigned p = linkProgram(kind);
+        if (p) {
+            viewportSizeLocations[kind] = glGetUniformLocation(p, "viewportSize");
+            glUseProgram(p);
+            glUniform1i(glGetUniformLocation(p, "sprites"), 0);
+            glUniform1i(glGetUniformLocation(p, "font"), 1);
+        }
+        programs[kind] = p;
+    }
+    if (programs[kind]) glUseProgram(programs[kind]);
+    return programs[kind];
+}
+
 void UiRenderer::unload() {
-    for (unsigned& p : programs) {
-        if (p) glDeleteProgram(p);
-        p = 0;
+    for (int kind = 0; kind < kPrograms; ++kind) {
+        if (programs[kind]) glDeleteProgram(programs[kind]);
+        programs[kind] = 0;
+        linkTried[kind] = false;
     }
     if (vertexArray) glDeleteVertexArrays(1, &vertexArray);
     if (vertexBuffer) glDeleteBuffers(1, &vertexBuffer);
@@ -298,10 +310,6 @@ void UiRenderer::drawVertices(const std::vector<UiVertex>& vertices, UiViewport 
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // the colours are premultiplied
     glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
-    for (int kind = 0; kind < kPrograms; ++kind) {
-        glUseProgram(programs[kind]);
-        glUniform2f(viewportSizeLocations[kind], float(viewport.width), float(viewport.height));
-    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, spriteTexture);
     glActiveTexture(GL_TEXTURE1);
@@ -319,9 +327,11 @@ void UiRenderer::drawVertices(const std::vector<UiVertex>& vertices, UiViewport 
         const int kind = programFor(vertices[first * 6]);
         size_t end = first + 1;
         while (end < quads && programFor(vertices[end * 6]) == kind) ++end;
-        glUseProgram(programs[kind]);
-        glDrawArrays(GL_TRIANGLES, GLint(first * 6), GLsizei((end - first) * 6));
-        ++drawCalls;
+        if (useProgram(kind)) {
+            glUniform2f(viewportSizeLocations[kind], float(viewport.width), float(viewport.height));
+            glDrawArrays(GL_TRIANGLES, GLint(first * 6), GLsizei((end - first) * 6));
+            ++drawCalls;
+        }
         first = end;
     }
 

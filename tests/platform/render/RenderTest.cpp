@@ -388,6 +388,54 @@ TEST_F(RenderTest, WarmingTheDriverChangesNoPixel) {
     EXPECT_FALSE(warming.stats().spare);
 }
 
+// A program is linked by the first frame that draws with it (each costs a software rasterizer
+// memory that stays), and a program linked in the middle of a frame draws what one linked long
+// before does: a fresh renderer's frames match the suite's, which has drawn everything before.
+TEST_F(RenderTest, EachProgramIsLinkedByTheFirstFrameThatDrawsWithIt) {
+    RenderFrame frame = frameFor(gpu->drawableSize());
+    frame.camera.view = glm::lookAt(glm::vec3(0, 5, 5), glm::vec3(0), glm::vec3(0, 1, 0));
+    frame.shadows.floorY = 0.0f;
+    MeshDraw floor = object(MeshShape::Plane, {0, 0, 0}, {0.95f, 0.9f, 0.8f, 1}, 20.0f);
+    MeshDraw ball = object(MeshShape::Sphere, {0, 0.5f, 0}, {0.3f, 0.6f, 1.0f, 1});
+    ball.castsShadow = true;
+    ParticleSettings settings;
+    settings.kind = ParticleKind::Confetti;
+    settings.seed = 4;
+    ParticleSystem burst(settings);
+    burst.play();
+    for (int i = 0; i < 6; ++i) burst.update(1.0f / 60.0f);
+    const int filter = gpu->samples() == 0 ? 1 : 0;  // the edge filter: frames drawn single-sampled
+
+    struct Step {
+        const char* what;
+        std::vector<MeshDraw> meshes;
+        bool particles;
+        int linked;  // after the frame
+    };
+    const Step steps[] = {
+        {"the background alone", {}, false, 1},
+        {"an opaque mesh", {floor}, false, 2 + filter},
+        {"a shadow caster", {floor, ball}, false, 3 + filter},
+        {"particles", {floor, ball}, true, 4 + filter},
+        {"everything again", {floor, ball}, true, 4 + filter},
+    };
+    Renderer fresh;
+    ASSERT_TRUE(fresh.create()) << fresh.error();
+    EXPECT_EQ(fresh.linkedPrograms(), 1) << "only the background's program before any frame";
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        frame.meshes = step.meshes;
+        frame.particles.clear();
+        if (step.particles) frame.particles = {&burst};
+        draw(frame);
+        const std::vector<std::uint8_t> linkedEarlier = pixels;
+        gpu->beginFrame();
+        fresh.drawFrame(frame);
+        EXPECT_EQ(fresh.linkedPrograms(), step.linked);
+        EXPECT_EQ(gpu->readPixels(), linkedEarlier);
+    }
+}
+
 TEST_F(RenderTest, ScreenshotsRoundTripThroughPng) {
     RenderFrame frame = frameFor(gpu->drawableSize());
     frame.meshes.push_back(object(MeshShape::Torus, {0, 0, 0}, {0.9f, 0.4f, 0.8f, 1}, 2.0f));

@@ -236,6 +236,46 @@ TEST_F(UiRendererGl, TextDrawsInsideItsRectWithAFaceAndAnOutline) {
     EXPECT_GT(rightInk, 300);
 }
 
+// Text's and the radial fills' programs are linked by the first list that has such quads, and
+// then draw what the suite's renderer (which has linked them long before) draws.
+TEST_F(UiRendererGl, EachKindsProgramIsLinkedByTheFirstListThatHasIt) {
+    UiText label;
+    label.rect = {16, 90, 224, 76};
+    label.text = "WIN 42";
+    label.style.size = 56;
+    UiImage dial = imageOf("circle", {28, 28, 200, 200});
+    dial.fill = FillMethod::Radial360;
+    dial.fillAmount = 0.6f;
+    struct Step {
+        const char* what;
+        bool text, radial;
+        int linked;  // after the draw
+    };
+    const Step steps[] = {
+        {"sprites alone", false, false, 1},
+        {"text", true, false, 2},
+        {"a radial fill", true, true, 3},
+        {"all again", true, true, 3},
+    };
+    UiRenderer fresh;
+    ASSERT_TRUE(fresh.load(uiAssets()));
+    EXPECT_EQ(fresh.linkedPrograms(), 1) << "only the sprites' program before any draw";
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        UiDrawList list;
+        list.addImage(uiAssets(), imageOf("star", {10, 10, 60, 60}));
+        if (step.text) list.addText(uiAssets(), label);
+        if (step.radial) list.addImage(uiAssets(), dial);
+        gl.clear(glm::vec4(0.0f));
+        const Pixels linkedEarlier = drawAndRead(list);
+        gl.clear(glm::vec4(0.0f));
+        fresh.draw(list, {0, 0, gl.width, gl.height});
+        EXPECT_EQ(fresh.linkedPrograms(), step.linked);
+        EXPECT_EQ(gl.read(), linkedEarlier.data);
+    }
+    fresh.unload();
+}
+
 TEST_F(UiRendererGl, DrawingRestoresTheStateItFound) {
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
