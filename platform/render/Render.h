@@ -285,6 +285,7 @@ struct RenderFrame {
 
 struct RenderStats {
     int meshDraws = 0;
+    int culledDraws = 0;  // opaque meshes drawn without their back faces (closed, seen from outside)
     int shadowDraws = 0;
     int particleSprites = 0;
     bool filtered = false;  // the 3D pass went through the edge filter

@@ -1,6 +1,7 @@
 // Renderer: draws one RenderFrame. The passes, in order:
 //   1. clear the whole drawable to the letterbox colour, then limit drawing to the viewport
-//   2. opaque meshes, near to far (depth written), so hidden pixels are never shaded
+//   2. opaque meshes, near to far (depth written), so hidden pixels are never shaded; closed
+//      ones seen from outside without their back faces
 //   3. background gradient on the far plane, filling only what the meshes left
 //   4. contact shadows on the ground (depth tested, not written)
 //   5. transparent meshes, back to front, front faces only
@@ -418,6 +419,25 @@ void Renderer::State::warmPass(int step, GLint target, const Viewport& vp, bool 
 // ---------------------------------------------------------------------------------------------
 // Passes
 
+namespace {
+
+// Whether none of a mesh's back faces can show: every shape but the plane is closed, and a split
+// opens it; from inside it, or with the near plane cutting into it, its back faces are what shows.
+// The test is its bounding sphere (as detailFor's, bulged by a deformation) and the near distance.
+bool seenFromOutside(const MeshDraw& draw, const glm::vec3& cameraPosition, const glm::mat4& projection) {
+    if (draw.mesh.shape == MeshShape::Plane || draw.deformation == Deformation::Split) return false;
+    float radius = 0.5f * std::sqrt(3.0f) *
+                   std::max({glm::length(glm::vec3(draw.model[0])), glm::length(glm::vec3(draw.model[1])),
+                             glm::length(glm::vec3(draw.model[2]))});
+    if (draw.deformation != Deformation::None) radius *= 1.5f;
+    // The near plane's distance from a perspective projection; an orthographic one cuts nothing
+    // that its own depth range does not.
+    const float near = projection[3][3] == 0.0f ? projection[3][2] / (projection[2][2] - 1.0f) : 0.0f;
+    return glm::length(cameraPosition - glm::vec3(draw.model[3])) > radius + std::abs(near);
+}
+
+}  // namespace
+
 void Renderer::State::drawMesh(const MeshDraw& draw, const GpuMesh& gpu) {
     const glm::mat3 linear(draw.model);
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(linear));
@@ -581,10 +601,22 @@ void Renderer::drawFrame(const RenderFrame& frame) {
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
+    // A closed mesh seen from outside hides its back faces behind its front ones, so they are
+    // culled instead of rasterized and depth-tested (half its triangles, most of them pixels wide).
+    bool culling = false;
     for (int i : s.opaque) {
         const MeshDraw& draw = frame.meshes[std::size_t(i)];
+        const bool cull = seenFromOutside(draw, cameraPosition, frame.camera.projection);
+        if (cull != culling) {
+            culling = cull;
+            if (cull) glEnable(GL_CULL_FACE);
+            else glDisable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+        }
+        s.stats.culledDraws += cull ? 1 : 0;
         s.drawMesh(draw, s.meshFor(s.detail[std::size_t(i)], draw.deformation));
     }
+    glDisable(GL_CULL_FACE);
 
     // Background, behind everything: where a mesh already stands the depth test skips it.
     glDepthMask(GL_FALSE);

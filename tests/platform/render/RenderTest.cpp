@@ -314,6 +314,42 @@ TEST_F(RenderTest, ContactShadowDarkensTheFloorUnderACaster) {
     EXPECT_RGB_NEAR(at(2, 2), farBefore, 2);  // the rest of the floor is untouched
 }
 
+// Back faces are culled only where none can show: a closed shape seen from outside. From inside
+// a shape, under a plane or through a split, the back faces are what the camera sees.
+TEST_F(RenderTest, BackFacesAreCulledOnlyWhereTheyCannotShow) {
+    const Rgb sky = bytes(kSky);
+    const glm::vec4 red{0.9f, 0.2f, 0.2f, 1.0f};
+    MeshDraw ball = object(MeshShape::Sphere, {0, 0, 0}, red);
+    MeshDraw room = object(MeshShape::Sphere, {0, 0, 0}, red, 20.0f);  // the camera at z 6 is inside
+    MeshDraw grazed = object(MeshShape::Sphere, {0, 0, 5.4f}, red);    // the near plane cuts into it
+    MeshDraw ceiling = object(MeshShape::Plane, {0, 0, 0}, red, 20.0f);
+    ceiling.model = glm::rotate(glm::translate(glm::mat4(1.0f), {0, 0, 0}), glm::radians(-90.0f), {1, 0, 0});
+    ceiling.model = glm::scale(ceiling.model, glm::vec3(20.0f));  // facing away from the camera
+    MeshDraw split = ball;
+    split.deformation = Deformation::Split;
+    split.blendWeight = 100.0f;
+    const struct {
+        const char* name;
+        MeshDraw mesh;
+        bool culled;
+    } cases[] = {
+        {"a ball seen from outside", ball, true},
+        {"inside a ball", room, false},
+        {"a ball the near plane cuts", grazed, false},
+        {"a plane seen from behind", ceiling, false},
+        {"a split ball", split, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderFrame frame = frameFor(gpu->drawableSize());
+        frame.meshes = {c.mesh};
+        draw(frame);
+        EXPECT_EQ(renderer->stats().meshDraws, 1);
+        EXPECT_EQ(renderer->stats().culledDraws, c.culled ? 1 : 0);
+        EXPECT_GT(countDifferentFrom(sky, 20), 400) << "the mesh hardly shows";
+    }
+}
+
 TEST_F(RenderTest, MeshesAreCachedPerShapeParametersAndDeformation) {
     RenderFrame frame = frameFor(gpu->drawableSize());
     Renderer fresh;
