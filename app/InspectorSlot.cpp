@@ -15,6 +15,7 @@ bool InspectorSlot::open(SDL_Window* window) {
 }
 
 bool InspectorSlot::isOpen() const { return inspector_ != nullptr; }
+void InspectorSlot::close() { inspector_.reset(); }
 
 bool InspectorSlot::handle(const SDL_Event& event, engine::Runtime& runtime) {
     return inspector_ && inspector_->handle(event, runtime);
@@ -59,6 +60,7 @@ bool InspectorSlot::open(SDL_Window*) {
     return false;
 }
 bool InspectorSlot::isOpen() const { return false; }
+void InspectorSlot::close() {}
 bool InspectorSlot::handle(const SDL_Event&, engine::Runtime&) { return false; }
 int InspectorSlot::gameFrames(engine::FrameClock& clock, double displaySeconds) { return clock.advance(displaySeconds); }
 std::function<glm::ivec4(glm::ivec2)> InspectorSlot::gameAreaFunction() const { return nullptr; }

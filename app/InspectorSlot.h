@@ -24,6 +24,7 @@ public:
     // Makes the inspector (the GL context current); false with a message on stderr.
     bool open(SDL_Window* window);
     bool isOpen() const;
+    void close();  // with the GL context still current
     bool handle(const SDL_Event& event, engine::Runtime& runtime);
     int gameFrames(engine::FrameClock& clock, double displaySeconds);
     // Where the game draws: all of the drawable, or its left part beside the panel.

@@ -313,6 +313,14 @@ int runWindow(CommandLine& cl) {
     recording.close(runtime);
     runtime.finish();
     report.close();
+    // Closing down, the game (its settings database's last checkpoint waits on the disk) and
+    // the window (the GL driver's threads and libraries) share nothing, so they go side by side.
+    // The inspector goes first: it draws with the window's context and hears the game's trace.
+    inspector.close();
+    std::thread closer([&made] { made.reset(); });
+    presenter.destroy();
+    screen.close();
+    closer.join();
     return guard.exitStatus();
 }
 
