@@ -168,55 +168,55 @@ void physics::rebuildBody(PhysicsWorld::Impl& impl, BodyId id, Body& body) {
 }
 
 ShapeDesc PhysicsWorld::getShape(BodyId id) const {
-    const Body* body = impl->find(id);
+    const Body* body = made().find(id);
     return body ? body->desc.shape : ShapeDesc{};
 }
 
 void PhysicsWorld::setShape(BodyId id, const ShapeDesc& shape) {
-    Body* body = impl->find(id);
+    Body* body = made().find(id);
     if (!body) return;
     body->desc.shape = sanitizeShape(shape, body->desc.userId);
-    rebuildBody(*impl, id, *body);
+    rebuildBody(made(), id, *body);
 }
 
 MotionKind PhysicsWorld::getMotion(BodyId id) const {
-    const Body* body = impl->find(id);
+    const Body* body = made().find(id);
     return body ? body->desc.motion : MotionKind::Static;
 }
 
 void PhysicsWorld::setMotion(BodyId id, MotionKind motion) {
-    Body* body = impl->find(id);
+    Body* body = made().find(id);
     if (!body || body->desc.motion == motion) return;
     body->desc.motion = motion;
-    rebuildBody(*impl, id, *body);
+    rebuildBody(made(), id, *body);
 }
 
 bool PhysicsWorld::isEnabled(BodyId id) const {
-    const Body* body = impl->find(id);
+    const Body* body = made().find(id);
     return body && body->desc.enabled;
 }
 
 void PhysicsWorld::setEnabled(BodyId id, bool enabled) {
-    Body* body = impl->find(id);
+    Body* body = made().find(id);
     if (!body || body->desc.enabled == enabled) return;
     body->desc.enabled = enabled;
     if (enabled) {
-        rebuildBody(*impl, id, *body);
+        rebuildBody(made(), id, *body);
     } else {
-        removeFromWorld(*impl, *body);
+        removeFromWorld(made(), *body);
     }
 }
 
 bool PhysicsWorld::isTrigger(BodyId id) const {
-    const Body* body = impl->find(id);
+    const Body* body = made().find(id);
     return body && body->desc.trigger;
 }
 
 void PhysicsWorld::setTrigger(BodyId id, bool trigger) {
-    Body* body = impl->find(id);
+    Body* body = made().find(id);
     if (!body || body->desc.trigger == trigger) return;
     body->desc.trigger = trigger;
-    rebuildBody(*impl, id, *body);
+    rebuildBody(made(), id, *body);
 }
 
 }  // namespace engine

@@ -77,19 +77,19 @@ void physics::updateDragForStep(PhysicsWorld::Impl& impl, float dt) {
 }
 
 Pose PhysicsWorld::getPose(BodyId id) const {
-    const Body* body = impl->find(id);
+    const Body* body = made().find(id);
     return body ? toPose(body->object->getWorldTransform()) : Pose{};
 }
 
 void PhysicsWorld::setPose(BodyId id, const Pose& pose) {
-    Body* body = impl->find(id);
+    Body* body = made().find(id);
     if (!body) return;
     const bool isStatic = body->desc.motion == MotionKind::Static;
     const bool isKinematic = body->desc.motion == MotionKind::Kinematic;
     auto wakeTouching = [&] {
         if (body->wakePending) return;
         body->wakePending = true;
-        impl->pendingWakes.push_back(id.index);
+        made().pendingWakes.push_back(id.index);
     };
     // Placed where it stands: the same transform and bounds again, which each step's own bounds
     // pass gives Bullet's broadphase anyway (a kinematic body, which Bullet never moves, pushes
@@ -108,7 +108,7 @@ void PhysicsWorld::setPose(BodyId id, const Pose& pose) {
     if (body->desc.motion == MotionKind::Dynamic) object.activate(true);
     body->placedPoseKnown = false;
     if (!body->inWorld) return;
-    impl->world.updateSingleAabb(&object);
+    made().world.updateSingleAabb(&object);
     if (!isStatic && !isKinematic) return;
     body->placedPose = pose;
     body->placedPoseKnown = true;
@@ -116,33 +116,33 @@ void PhysicsWorld::setPose(BodyId id, const Pose& pose) {
 }
 
 glm::vec3 PhysicsWorld::getVelocity(BodyId id) const {
-    const Body* body = impl->find(id);
+    const Body* body = made().find(id);
     const btRigidBody* rigid = body ? btRigidBody::upcast(body->object.get()) : nullptr;
     return rigid ? toGlm(rigid->getLinearVelocity()) : glm::vec3(0.0f);
 }
 
 void PhysicsWorld::setVelocity(BodyId id, glm::vec3 velocity) {
-    btRigidBody* rigid = dynamicRigid(*impl, id);
+    btRigidBody* rigid = dynamicRigid(made(), id);
     if (!rigid) return;
     rigid->setLinearVelocity(toBullet(velocity));
     rigid->activate(true);
 }
 
 glm::vec3 PhysicsWorld::getAngularVelocity(BodyId id) const {
-    const Body* body = impl->find(id);
+    const Body* body = made().find(id);
     const btRigidBody* rigid = body ? btRigidBody::upcast(body->object.get()) : nullptr;
     return rigid ? toGlm(rigid->getAngularVelocity()) : glm::vec3(0.0f);
 }
 
 void PhysicsWorld::setAngularVelocity(BodyId id, glm::vec3 angularVelocity) {
-    btRigidBody* rigid = dynamicRigid(*impl, id);
+    btRigidBody* rigid = dynamicRigid(made(), id);
     if (!rigid) return;
     rigid->setAngularVelocity(toBullet(angularVelocity));
     rigid->activate(true);
 }
 
 void PhysicsWorld::addForce(BodyId id, glm::vec3 force, ForceKind kind) {
-    btRigidBody* rigid = dynamicRigid(*impl, id);
+    btRigidBody* rigid = dynamicRigid(made(), id);
     if (!rigid) return;
     btVector3 value = toBullet(force);
     switch (kind) {
@@ -155,19 +155,19 @@ void PhysicsWorld::addForce(BodyId id, glm::vec3 force, ForceKind kind) {
 }
 
 float PhysicsWorld::getMass(BodyId id) const {
-    const Body* body = impl->find(id);
+    const Body* body = made().find(id);
     return body ? body->desc.mass : 0.0f;
 }
 
 void PhysicsWorld::setMass(BodyId id, float mass) {
-    Body* body = impl->find(id);
+    Body* body = made().find(id);
     if (!body) return;
     if (!(std::isfinite(mass) && mass > 0.0f)) {
         reportBadData(body->desc.userId, "mass must be positive; keeping the old mass");
         return;
     }
     body->desc.mass = mass;
-    btRigidBody* rigid = dynamicRigid(*impl, id);
+    btRigidBody* rigid = dynamicRigid(made(), id);
     if (!rigid) return;
     btVector3 inertia;
     rigid->getCollisionShape()->calculateLocalInertia(mass, inertia);
@@ -177,19 +177,19 @@ void PhysicsWorld::setMass(BodyId id, float mass) {
 }
 
 void PhysicsWorld::setUseGravity(BodyId id, bool useGravity) {
-    Body* body = impl->find(id);
+    Body* body = made().find(id);
     if (!body) return;
     body->desc.useGravity = useGravity;
-    btRigidBody* rigid = dynamicRigid(*impl, id);
+    btRigidBody* rigid = dynamicRigid(made(), id);
     if (!rigid) return;
     int flags = rigid->getFlags() & ~BT_DISABLE_WORLD_GRAVITY;
     rigid->setFlags(useGravity ? flags : flags | BT_DISABLE_WORLD_GRAVITY);
-    rigid->setGravity(useGravity ? impl->world.getGravity() : btVector3(0.0f, 0.0f, 0.0f));
+    rigid->setGravity(useGravity ? made().world.getGravity() : btVector3(0.0f, 0.0f, 0.0f));
     rigid->activate(true);
 }
 
 void PhysicsWorld::setDrag(BodyId id, float linearDrag, float angularDrag) {
-    Body* body = impl->find(id);
+    Body* body = made().find(id);
     if (!body) return;
     if (!(linearDrag >= 0.0f && angularDrag >= 0.0f)) {
         reportBadData(body->desc.userId, "drag must not be negative; keeping the old drag");
@@ -197,12 +197,14 @@ void PhysicsWorld::setDrag(BodyId id, float linearDrag, float angularDrag) {
     }
     body->desc.linearDrag = linearDrag;
     body->desc.angularDrag = angularDrag;
-    if (btRigidBody* rigid = dynamicRigid(*impl, id)) applyDrag(*rigid, body->desc, impl->dampingStep);
+    if (btRigidBody* rigid = dynamicRigid(made(), id)) applyDrag(*rigid, body->desc, made().dampingStep);
 }
 
-glm::vec3 PhysicsWorld::getGravity() const { return toGlm(impl->world.getGravity()); }
+glm::vec3 PhysicsWorld::getGravity() const { return impl ? toGlm(impl->world.getGravity()) : gravity; }
 
 void PhysicsWorld::setGravity(glm::vec3 gravity) {
+    this->gravity = gravity;
+    if (!impl) return;  // the world is made with it
     // Bullet's own setGravity skips sleeping bodies, which would wake up under the old gravity.
     impl->world.setGravity(toBullet(gravity));
     for (Body& body : impl->bodies) {

@@ -164,7 +164,14 @@ public:
     struct Impl;
 
 private:
-    std::unique_ptr<Impl> impl;
+    // Bullet's world is made with the first body (or the first question that needs it): a
+    // scene without bodies, such as the loading screen, never pays for its pools and code.
+    // Steps before it only advance what the world it is made into would have counted.
+    Impl& made() const;
+    mutable std::unique_ptr<Impl> impl;
+    glm::vec3 gravity{0.0f, -9.81f, 0.0f};  // the earth's, until set
+    float lastStep = 0.0f;                  // the dt of the last step before it
+    unsigned stepsBefore = 0;               // steps taken before it
 };
 
 }  // namespace engine

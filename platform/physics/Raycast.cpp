@@ -57,7 +57,7 @@ bool nearerHit(const RayHit& x, const RayHit& y) {
 
 std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                             bool includeTriggers) const {
-    if (!validRay(direction, maxDistance)) return std::nullopt;
+    if (!validRay(direction, maxDistance) || !impl) return std::nullopt;
     btVector3 from = toBullet(origin);
     btVector3 to = toBullet(origin + glm::normalize(direction) * maxDistance);
     FilteredRay<btCollisionWorld::ClosestRayResultCallback> ray(from, to, includeTriggers);
@@ -70,7 +70,7 @@ std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 directio
 std::vector<RayHit> PhysicsWorld::raycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                              bool includeTriggers) const {
     std::vector<RayHit> hits;
-    if (!validRay(direction, maxDistance)) return hits;
+    if (!validRay(direction, maxDistance) || !impl) return hits;
     btVector3 from = toBullet(origin);
     btVector3 to = toBullet(origin + glm::normalize(direction) * maxDistance);
     FilteredRay<btCollisionWorld::AllHitsRayResultCallback> ray(from, to, includeTriggers);

@@ -6,12 +6,6 @@ namespace engine {
 
 using namespace physics;
 
-namespace {
-
-constexpr glm::vec3 kEarthGravity{0.0f, -9.81f, 0.0f};
-
-}  // namespace
-
 btDefaultCollisionConstructionInfo smallPools() {
     btDefaultCollisionConstructionInfo info;
     info.m_defaultMaxPersistentManifoldPoolSize = 512;
@@ -19,10 +13,7 @@ btDefaultCollisionConstructionInfo smallPools() {
     return info;
 }
 
-PhysicsWorld::Impl::Impl() {
-    sphereBox = useSphereBoxShortcut(configuration, dispatcher);
-    world.setGravity(toBullet(kEarthGravity));
-}
+PhysicsWorld::Impl::Impl() { sphereBox = useSphereBoxShortcut(configuration, dispatcher); }
 
 void DynamicsWorld::createPredictiveContacts(btScalar timeStep) {
     for (int i = 0; getDispatchInfo().m_useContinuous && i < m_nonStaticRigidBodies.size(); ++i) {
@@ -60,48 +51,65 @@ BodyId PhysicsWorld::Impl::idOf(const btCollisionObject* object) const {
     return {uint32_t(index), uint32_t(object->getUserIndex2())};
 }
 
-PhysicsWorld::PhysicsWorld() : impl(std::make_unique<Impl>()) {}
+PhysicsWorld::PhysicsWorld() = default;
+
+PhysicsWorld::Impl& PhysicsWorld::made() const {
+    if (impl) return *impl;
+    impl = std::make_unique<Impl>();
+    impl->world.setGravity(toBullet(gravity));
+    // What the steps before would have left: the damping's step and the broadphase's stage
+    // (the only state an empty world's step changes that a later body meets).
+    impl->dampingStep = lastStep;
+    impl->broadphase.m_stageCurrent = int(stepsBefore % unsigned(btDbvtBroadphase::STAGECOUNT));
+    return *impl;
+}
 
 PhysicsWorld::~PhysicsWorld() = default;
 
 BodyId PhysicsWorld::create(const BodyDesc& desc) {
+    Impl& w = made();
     uint32_t index = 0;
-    if (!impl->freeSlots.empty()) {
-        index = impl->freeSlots.back();
-        impl->freeSlots.pop_back();
+    if (!w.freeSlots.empty()) {
+        index = w.freeSlots.back();
+        w.freeSlots.pop_back();
     } else {
-        index = uint32_t(impl->bodies.size());
-        impl->bodies.emplace_back();
+        index = uint32_t(w.bodies.size());
+        w.bodies.emplace_back();
     }
-    Body& body = impl->bodies[index];
+    Body& body = w.bodies[index];
     body.alive = true;
     body.desc = sanitizeDesc(desc);
     BodyId id{index, body.generation};
-    rebuildBody(*impl, id, body);
+    rebuildBody(w, id, body);
     return id;
 }
 
 void PhysicsWorld::destroy(BodyId id) {
-    Body* body = impl->find(id);
+    Body* body = made().find(id);
     if (!body) return;
-    removeFromWorld(*impl, *body);
+    removeFromWorld(made(), *body);
     body->object.reset();  // before the shape it points at
     body->shape = {};
     body->alive = false;
     ++body->generation;  // old ids now fail find()
-    impl->freeSlots.push_back(id.index);
+    made().freeSlots.push_back(id.index);
 }
 
-bool PhysicsWorld::isValid(BodyId id) const { return impl->lookup(id) != nullptr; }
+bool PhysicsWorld::isValid(BodyId id) const { return impl && impl->lookup(id) != nullptr; }
 
 uint64_t PhysicsWorld::getUserId(BodyId id) const {
-    const Body* body = impl->find(id);
+    const Body* body = made().find(id);
     return body ? body->desc.userId : 0;
 }
 
 void PhysicsWorld::step(float dt) {
     PHYSICS_ASSERT(dt > 0.0f, "A physics step needs a positive dt.");
     if (!(dt > 0.0f)) return;
+    if (!impl) {  // nothing to move, touch or report
+        lastStep = dt;
+        ++stepsBefore;
+        return;
+    }
     updateDragForStep(*impl, dt);
     wakeTouchingPlacedStatics(*impl);
     forgetTriggerPoints(*impl);
@@ -110,6 +118,9 @@ void PhysicsWorld::step(float dt) {
     collectContacts(*impl);
 }
 
-const std::vector<ContactEvent>& PhysicsWorld::events() const { return impl->events; }
+const std::vector<ContactEvent>& PhysicsWorld::events() const {
+    static const std::vector<ContactEvent> none;
+    return impl ? impl->events : none;
+}
 
 }  // namespace engine

@@ -310,3 +310,46 @@ TEST(Motion, TwoIdenticalRunsGiveIdenticalPoses) {
 }
 
 }  // namespace
+
+// Bullet's world is made with the first body, so the steps a world takes before it (a scene
+// without bodies) must change nothing the bodies then do, and gravity set before it holds.
+TEST(Motion, StepsAndGravityBeforeTheFirstBodyAreKept) {
+    const glm::vec3 lowGravity{0.0f, -4.0f, 0.0f};
+    // Poses and velocities, to the bit, with the step's event letters, of a small pile falling.
+    auto run = [&](int emptySteps, glm::vec3* velocityAfterTenSteps) {
+        PhysicsWorld world;
+        world.setGravity(lowGravity);
+        EXPECT_EQ(world.getGravity(), lowGravity);
+        for (int i = 0; i < emptySteps; ++i) world.step(kStep);
+        EXPECT_TRUE(world.events().empty());
+        world.create(floorDesc(1));
+        std::vector<BodyId> bodies;
+        for (int i = 0; i < 3; ++i)
+            bodies.push_back(world.create(ballDesc(uint64_t(2 + i), {0.1f * float(i), 1.0f + 1.1f * float(i), 0.0f})));
+        BodyDesc sliding = boxDesc(9, {2.0f, 0.5f, 0.0f}, {1.0f, 1.0f, 1.0f}, MotionKind::Dynamic);
+        sliding.linearDrag = 0.8f;
+        bodies.push_back(world.create(sliding));
+        world.setVelocity(bodies.back(), {3.0f, 0.0f, 0.0f});
+        std::string record;
+        for (int step = 0; step < 150; ++step) {
+            world.step(kStep);
+            if (step == 9) *velocityAfterTenSteps = world.getVelocity(bodies.front());
+            record += eventLetters(world.events()) + '|';
+            for (BodyId id : bodies) {
+                const Pose pose = world.getPose(id);
+                const glm::vec3 velocity = world.getVelocity(id);
+                record.append(reinterpret_cast<const char*>(&pose), sizeof pose);
+                record.append(reinterpret_cast<const char*>(&velocity), sizeof velocity);
+            }
+        }
+        return record;
+    };
+    glm::vec3 falling{0.0f};
+    const std::string fresh = run(0, &falling);
+    EXPECT_NEAR(falling.y, lowGravity.y * 10.0f * kStep, 0.01f) << "the gravity set before the first body";
+    for (int emptySteps : {1, 2, 3, 50}) {
+        SCOPED_TRACE(emptySteps);
+        glm::vec3 later{0.0f};
+        EXPECT_EQ(run(emptySteps, &later), fresh);
+    }
+}
