@@ -227,10 +227,15 @@ int runWindow(CommandLine& cl) {
         started = startGame(*made, cl, report);
     };
     std::thread starter;
-    if (!cl.inspect) desc.videoStarted = [&] { starter = std::thread(start); };
-
+    // The UI atlases are read on a thread of their own from the same moment, while the window
+    // and its context are made. Not sooner: SDL's video start is single-threaded work (its
+    // keyboard tables are read a character at a time), and a second thread alive makes every
+    // such C library call take its lock.
     engine::Presenter presenter;
-    presenter.prepare();  // the UI atlases are read while the window and its context are made
+    desc.videoStarted = [&] {
+        presenter.prepare();
+        if (!cl.inspect) starter = std::thread(start);
+    };
     std::string problem;
     if (!screen.open(desc)) problem = screen.error();
     if (problem.empty() && !presenter.create()) problem = presenter.error();
