@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -222,9 +223,18 @@ int runWindow(CommandLine& cl) {
     std::unique_ptr<engine::Runtime> made;
     QaReport report;
     bool started = false;
+    // The game's first frame needs nothing of the window either (no pointer has come yet), so
+    // the start runs it too, beside the presenter's making, and the first display frame only
+    // draws it. It waits until the window is there: a game dropped for a window that failed
+    // has played nothing into the save data. A recording watches every frame's input from the
+    // first, so there the window's loop runs it.
+    const bool firstFrameAtStart = !cl.inspect && cl.recordPath.empty();
+    std::promise<bool> windowOpened;
+    std::future<bool> windowKnown = windowOpened.get_future();
     auto start = [&] {
         made = std::make_unique<engine::Runtime>(options);
         started = startGame(*made, cl, report);
+        if (started && firstFrameAtStart && windowKnown.get()) runGameFrames(*made, 1);
     };
     std::thread starter;
     // The UI atlases are read on a thread of their own from the same moment, while the window
@@ -238,6 +248,7 @@ int runWindow(CommandLine& cl) {
     };
     std::string problem;
     if (!screen.open(desc)) problem = screen.error();
+    windowOpened.set_value(problem.empty());
     if (problem.empty() && !presenter.create()) problem = presenter.error();
     if (starter.joinable()) starter.join();
     engine::releaseFreedMemory();  // the start's transient memory, before the first frame's peak
@@ -276,12 +287,18 @@ int runWindow(CommandLine& cl) {
     // frame (vsync, or --fps without it) after the game frames that fell due in it.
     engine::FrameClock clock;
     AutoplayGuard guard(cl, report);
+    const auto afterFrame = [&] {
+        presenter.update(runtime);
+        guard.afterFrame(runtime);
+    };
+    if (firstFrameAtStart) afterFrame();
     const double ticksPerSecond = double(SDL_GetPerformanceFrequency());
-    // The clock starts one game frame in, so the first display frame runs the game's first
-    // frame and the first picture shown is of the game, not of a scene that has not run yet
-    // (and a run that ends after one frame draws once).
-    Uint64 last = SDL_GetPerformanceCounter() - Uint64(double(engine::FrameClock::kGameFrame) * ticksPerSecond);
-    while (!runtime.quitRequested()) {
+    // The first picture shown is of the game's first frame, not of a scene that has not run
+    // yet: that frame has run at the start, or the clock starts one game frame in, so that the
+    // first display frame runs it. A run that ends after one frame still draws it once.
+    Uint64 last = SDL_GetPerformanceCounter();
+    if (!firstFrameAtStart) last -= Uint64(double(engine::FrameClock::kGameFrame) * ticksPerSecond);
+    for (bool first = true; first || !runtime.quitRequested(); first = false) {
         SDL_Event event;
         // Out of focus: sleep until something happens rather than spin. (Paused by the pause
         // panel or a fullscreen ad the frames still run, for the pointer and the ad's countdown.)
@@ -294,11 +311,7 @@ int runWindow(CommandLine& cl) {
         const double dt = double(now - last) / ticksPerSecond;
         last = now;
         if (away) clock.reset();  // the time away is not played
-        else
-            runGameFrames(runtime, inspector.gameFrames(clock, dt), [&] {
-                presenter.update(runtime);
-                guard.afterFrame(runtime);
-            });
+        else runGameFrames(runtime, inspector.gameFrames(clock, dt), afterFrame);
         // Paused but in sight, the frozen frame is still drawn, so a window uncovered or
         // resized while out of focus shows the game rather than what lay over it.
         if (input.minimised()) continue;
