@@ -4,7 +4,8 @@
 //                  speed = game seconds played per wall second (the trace's last time over the
 //                  run's wall time), the median of five runs.
 //   logicFrames    the same cycle in this process, each Runtime::frame timed and filed under
-//                  the scene it began in: p99_ms_<scene>, and logic_p99_ms, the worst scene's.
+//                  the scene it began in: p99_ms_<scene>, and logic_p99_ms, the worst scene's;
+//                  total_ms_<scene>, that scene's frames summed (where a cycle's time goes).
 //   drawFrames     the same cycle offscreen at 540x960: every third frame is drawn
 //                  (Presenter::update and draw, glFinish) and timed, filed by scene:
 //                  p99_ms_<scene> and median_ms_<scene>. MORSELA_DRAW_LOG=FILE also writes
@@ -124,6 +125,12 @@ void logicFrames(benchmark::State& state) {
         runtime.finish();
     }
     state.counters["logic_p99_ms"] = reportByScene(state, frames, false);
+    // Where a cycle's logic time goes: each scene's frames summed, its load included.
+    for (const auto& [scene, times] : frames) {
+        double total = 0.0;
+        for (double t : times) total += t;
+        state.counters["total_ms_" + scene] = total;
+    }
 }
 BENCHMARK(logicFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

@@ -100,8 +100,22 @@ private:
     const nlohmann::json* prefab(const std::string& name, std::string& why) const;
     std::shared_ptr<const SharedMaterials> loadMaterials(std::vector<std::string>& errors) const;
 
+    // A scene file's parts as read from its text, its entities' prefabs expanded in place. The
+    // entities made from it keep it alive (their templates point into it); while it lives, a
+    // load of the very same text makes its entities from it again instead of parsing and
+    // expanding the text anew (a scene that reloads itself; the first scene, whose persistent
+    // entities stay). Prefabs are read once a run, so the same text expands the same way.
+    struct ReadScene {
+        std::string text;
+        bool hasLook = false;
+        nlohmann::json look;
+        nlohmann::json materials;  // the scene's own, null when it has none
+        nlohmann::json entities = nlohmann::json::array();
+    };
+
     std::string root_;
     const Strings* strings_ = nullptr;
+    std::map<std::string, std::weak_ptr<const ReadScene>> readScenes_;  // by file, from loads without faults
     mutable std::map<std::string, nlohmann::json> prefabCache_;
     // Materials files as last read, by path; read again when their time or size changes.
     struct MaterialsFile {

@@ -1,7 +1,8 @@
 #include "platform/scene/SceneBuild.h"
 
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
 
 #include "platform/core/Log.h"
 #include "platform/os/Os.h"
@@ -21,8 +22,8 @@ SceneLoader::SceneLoader(std::string contentRoot) : root_(std::move(contentRoot)
 std::string SceneLoader::scenePath(const std::string& name) const { return root_ + "/scenes/" + name + ".json"; }
 
 bool SceneLoader::hasScene(const std::string& name) const {
-    std::ifstream in(scenePath(name));
-    return bool(in);
+    // Whether the file opens for reading; asked without opening a stream.
+    return ::access(scenePath(name).c_str(), R_OK) == 0;
 }
 
 SceneLoadReport SceneLoader::load(World& world, const std::string& name) {
@@ -42,53 +43,72 @@ SceneLoadReport SceneLoader::load(World& world, const std::string& name) {
 
 SceneLoadReport SceneLoader::loadText(World& world, const std::string& text, const std::string& file, const std::string& name) {
     SceneLoadReport report;
-    json scene;
-    try {
-        scene = json::parse(text);
-    } catch (const json::exception& e) {  // a syntax fault, or a number beyond a double (out_of_range)
-        report.errors.push_back(file + ": not valid JSON: " + e.what());
-        return report;
-    }
-    if (std::string deep = tooDeep(scene, false); !deep.empty()) {
-        report.errors.push_back(file + ": " + deep + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-        return report;
-    }
-    if (!scene.is_object()) {
-        report.errors.push_back(file + ": a scene file must be a JSON object");
-        return report;
-    }
+    std::shared_ptr<const ReadScene> kept;
+    if (auto it = readScenes_.find(file); it != readScenes_.end())
+        if (auto alive = it->second.lock(); alive && alive->text == text) kept = std::move(alive);
     Build build(*this, world, file);
-    for (auto& [k, v] : scene.items())
-        if (k == kGeneratorKey) {
-            if (!v.is_string())
-                build.errors.push_back(file + ": /: " + k + ": " + kGeneratorExpected + ", found " + jsonTypeName(v));
-        } else if (!kSceneKeys.count(k)) {
-            build.errors.push_back(file + ": /: " + k + ": unknown key (look, materials, entities)");
+    // Faults of the file's parts, told in the order a reader meets them below.
+    std::string ownMaterialsFault, entitiesFault;
+    std::shared_ptr<ReadScene> fresh;
+    if (!kept) {
+        json scene;
+        try {
+            scene = json::parse(text);
+        } catch (const json::exception& e) {  // a syntax fault, or a number beyond a double (out_of_range)
+            report.errors.push_back(file + ": not valid JSON: " + e.what());
+            return report;
         }
-
-    SceneMaterials materials{loadMaterials(build.errors), json()};
-    if (auto own = scene.find("materials"); own != scene.end()) {
-        if (own->is_object()) materials.own = std::move(*own);
-        else
-            build.errors.push_back(file + ": /: materials: expected an object of name: material, found " + jsonTypeName(*own));
+        if (std::string deep = tooDeep(scene, false); !deep.empty()) {
+            report.errors.push_back(file + ": " + deep + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+            return report;
+        }
+        if (!scene.is_object()) {
+            report.errors.push_back(file + ": a scene file must be a JSON object");
+            return report;
+        }
+        for (auto& [k, v] : scene.items())
+            if (k == kGeneratorKey) {
+                if (!v.is_string())
+                    build.errors.push_back(file + ": /: " + k + ": " + kGeneratorExpected + ", found " + jsonTypeName(v));
+            } else if (!kSceneKeys.count(k)) {
+                build.errors.push_back(file + ": /: " + k + ": unknown key (look, materials, entities)");
+            }
+        fresh = std::make_shared<ReadScene>();
+        fresh->text = text;
+        if (auto own = scene.find("materials"); own != scene.end()) {
+            if (own->is_object()) fresh->materials = std::move(*own);
+            else
+                ownMaterialsFault = file + ": /: materials: expected an object of name: material, found " + jsonTypeName(*own);
+        }
+        if (auto l = scene.find("look"); l != scene.end()) {
+            fresh->hasLook = true;
+            fresh->look = std::move(*l);
+        }
+        // Moved out, not copied: the scene's entities are most of its text.
+        if (auto e = scene.find("entities"); e != scene.end()) {
+            if (e->is_array()) fresh->entities = std::move(*e);
+            else entitiesFault = file + ": /: entities: expected a list of entities";
+        }
     }
+    const ReadScene& parts = kept ? *kept : *fresh;
+
+    SceneMaterials materials{loadMaterials(build.errors), parts.materials};
+    if (!ownMaterialsFault.empty()) build.errors.push_back(ownMaterialsFault);
     build.setMaterials(materials.shared, materials.own);
 
     SceneLook look;
-    if (auto l = scene.find("look"); l != scene.end()) build.readLook(*l, look);
+    if (parts.hasLook) build.readLook(parts.look, look);
+    if (!entitiesFault.empty()) build.errors.push_back(entitiesFault);
 
-    // Moved out, not copied: the scene's entities are most of its text.
-    json entities = scene.contains("entities") ? std::move(scene["entities"]) : json::array();
-    if (!entities.is_array()) {
-        build.errors.push_back(file + ": /: entities: expected a list of entities");
-        entities = json::array();
-    }
     std::vector<EntityId> before = world.roots();
-    // One document for the whole scene, expanded in place; its entities point into it.
-    auto document = std::make_shared<json>(std::move(entities));
-    for (json& e : *document)
-        if (build.expand(e, Build::Where{nullptr, nameOf(e)}))
-            build.create(std::shared_ptr<const json>(document, &e), nullptr);
+    if (kept) {
+        for (const json& e : kept->entities) build.create(std::shared_ptr<const json>(kept, &e), nullptr);
+    } else {
+        // Expanded in place, one root at a time as it is made; its entities point into it.
+        for (json& e : fresh->entities)
+            if (build.expand(e, Build::Where{nullptr, nameOf(e)}))
+                build.create(std::shared_ptr<const json>(fresh, &e), nullptr);
+    }
 
     // References reach this scene's entities first, then the ones that survive the load.
     build.searchRoots = build.created;
@@ -103,6 +123,7 @@ SceneLoadReport SceneLoader::loadText(World& world, const std::string& text, con
         report.errors = std::move(build.errors);
         return report;
     }
+    if (fresh) readScenes_[file] = fresh;
     for (EntityId id : before)
         if (Entity* e = world.get(id); e && !e->persistent) world.destroy(id);
     world.flushDestroyed();

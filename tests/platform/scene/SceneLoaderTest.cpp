@@ -231,6 +231,69 @@ TEST_F(SceneTest, ASceneOwnMaterialsPatchTheSharedOnesAndEveryLoadMakesItsOwn) {
     EXPECT_EQ(gone.errors[0], "test.json: /A: Lamp.mats: no material \"Red\" in the scene or content/materials.json");
 }
 
+// A load of the same text while entities made from it live (the first scene's persistent
+// ones, a scene that reloads itself) makes its entities from the data that load read and
+// expanded; they come out as they did, and a changed text is read anew.
+TEST_F(SceneTest, TheSameTextLoadedAgainIsMadeFromTheDataReadBeforeAndAChangedTextIsReadAnew) {
+    const std::string scene = R"({"look": {"backgroundTop": "#102030"}, "materials": {"Mine": {"unlit": true}},
+      "entities": [
+        {"name": "Keeper", "persistent": true},
+        {"name": "Canvas", "components": {"Canvas": {}}, "children": [
+          {"prefab": "button", "name": "Left", "overrides": {"Label": {"components": {"TextLabel": {"text": "Cake"}}}}}]},
+        {"name": "A", "components": {"MeshRenderer": {"materials": ["Mine"]}},
+         "behaviours": [{"type": "Lamp", "bulb": "/Canvas/Left/Label"}]}]})";
+    auto keepers = [&] {
+        std::vector<Entity*> found;
+        world.forEachEntity([&](Entity& e) {
+            if (e.name == "Keeper" && !e.isDestroyed()) found.push_back(&e);
+        });
+        return found;
+    };
+    auto expectMade = [&](const char* text) {
+        Entity* label = world.findByPath("/Canvas/Left/Label");
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->get<TextLabel>()->text, text);
+        EXPECT_EQ(world.findByPath("/Canvas/Left")->get<UIImage>()->sprite, "rounded_rect") << "from the prefab";
+        Entity* a = world.findByPath("/A");
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(a->get<MeshRenderer>()->materials.at(0)->unlit);
+        EXPECT_EQ(a->behaviour<Lamp>()->bulb.get(), label);
+        EXPECT_FLOAT_EQ(world.look.backgroundTop.r, 0x10 / 255.0f);
+    };
+    ASSERT_TRUE(load(scene).ok);
+    expectMade("Cake");
+    world.look = SceneLook{};
+    ASSERT_TRUE(load(scene).ok);
+    expectMade("Cake");
+    ASSERT_EQ(keepers().size(), 2u);
+    EXPECT_EQ(keepers()[0]->templateData.get(), keepers()[1]->templateData.get()) << "made from the data read before";
+
+    std::string changed = scene;
+    changed.replace(changed.find("Cake"), 4, "Pie");
+    ASSERT_TRUE(load(changed).ok);
+    expectMade("Pie");
+    ASSERT_EQ(keepers().size(), 3u);
+    EXPECT_NE(keepers()[2]->templateData.get(), keepers()[0]->templateData.get()) << "a changed text is read anew";
+}
+
+// A faulty scene keeps nothing for the next load: loaded again, it tells the same faults, in
+// the order a reader meets them.
+TEST_F(SceneTest, AFaultySceneLoadedAgainTellsTheSameFaultsInTheSameOrder) {
+    const char* text = R"({"colour": 1, "materials": 5, "look": 3, "entities": [
+        {"name": "A", "prefab": "nothing"}, {"name": "B", "behaviours": [{"type": "Lamp", "sped": 1}]}]})";
+    const SceneLoadReport first = load(text);
+    const SceneLoadReport again = load(text);
+    EXPECT_FALSE(again.ok);
+    EXPECT_EQ(again.errors, first.errors);
+    const std::vector<std::string> starts = {"test.json: /: colour: unknown key",
+                                             "test.json: /: materials: expected an object",
+                                             "test.json: /: look: expected an object", "test.json: /A: prefab: no prefab",
+                                             "test.json: /B: Lamp.sped: unknown field"};
+    ASSERT_EQ(first.errors.size(), starts.size());
+    for (size_t i = 0; i < starts.size(); ++i) EXPECT_EQ(first.errors[i].rfind(starts[i], 0), 0u) << first.errors[i];
+    EXPECT_EQ(world.entityCount(), 0u);
+}
+
 TEST(SceneMaterials, GroupFilesAddToTheSharedListAndANameGivenTwiceIsAFault) {
     namespace fs = std::filesystem;
     const fs::path root = fs::temp_directory_path() / ("morsela-materials-" + std::to_string(::getpid()));
