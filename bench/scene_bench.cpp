@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameBehaviours.h"
+#include "platform/lang/Lang.h"
 #include "platform/scene/Scene.h"
 
 namespace {
@@ -30,6 +31,13 @@ std::string sceneText() {
 void sceneLoad(benchmark::State& state) {
     morsela::registerGameBehaviours();     // the game's own registry, as the scene is loaded in play
     engine::SceneLoader loader(kContent);  // one loader, as the game keeps: prefabs stay cached
+    engine::Strings strings;               // the labels' texts, as the game's loader has them
+    for (const std::string& fault : strings.load(kContent)) {
+        state.SkipWithError(fault.c_str());
+        return;
+    }
+    strings.setLanguage("en");
+    loader.setStrings(&strings);
     size_t entities = 0;
     for (auto _ : state) {
         engine::World world;
