@@ -69,12 +69,6 @@ Entity& World::createEntity(std::string name, Entity* parent) {
     return *slot.entity;
 }
 
-Entity* World::get(EntityId id) const {
-    if (!id || id.index >= slots_.size()) return nullptr;
-    const Slot& slot = slots_[id.index];
-    return slot.generation == id.generation ? slot.entity.get() : nullptr;
-}
-
 void World::destroy(EntityId id) {
     Entity* e = get(id);
     if (!e || e->destroyed_) return;

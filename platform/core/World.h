@@ -264,6 +264,13 @@ B* World::findBehaviour() const {
     return nullptr;
 }
 
+// Inline: every parent step of a transform walk asks for its entity.
+inline Entity* World::get(EntityId id) const {
+    if (!id || id.index >= slots_.size()) return nullptr;
+    const Slot& slot = slots_[id.index];
+    return slot.generation == id.generation ? slot.entity.get() : nullptr;
+}
+
 template <class T>
 std::string FieldCodec<Ref<T>>::bindRef(Entity& e, Ref<T>& out) {
     if constexpr (std::is_same_v<T, Entity>) {

@@ -124,6 +124,29 @@ struct PhysicsWorld::Impl {
     BodyId idOf(const btCollisionObject* object) const;
 };
 
+// Inline: every pose, velocity and contact of a step goes through them.
+inline physics::Body* PhysicsWorld::Impl::find(BodyId id) {
+    return const_cast<physics::Body*>(static_cast<const Impl*>(this)->find(id));
+}
+
+inline const physics::Body* PhysicsWorld::Impl::find(BodyId id) const {
+    const physics::Body* body = lookup(id);
+    PHYSICS_ASSERT(body, "This body id is null or its body was destroyed.");
+    return body;
+}
+
+inline const physics::Body* PhysicsWorld::Impl::lookup(BodyId id) const {
+    if (id.isNull() || id.index >= bodies.size()) return nullptr;
+    const physics::Body& body = bodies[id.index];
+    return body.alive && body.generation == id.generation ? &body : nullptr;
+}
+
+inline BodyId PhysicsWorld::Impl::idOf(const btCollisionObject* object) const {
+    int index = object->getUserIndex();
+    if (index <= 0 || size_t(index) >= bodies.size()) return {};
+    return {uint32_t(index), uint32_t(object->getUserIndex2())};
+}
+
 namespace physics {
 
 // Conversions between GLM and Bullet.

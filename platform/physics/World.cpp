@@ -31,26 +31,6 @@ PhysicsWorld::Impl::~Impl() {
     for (Body& body : bodies) removeFromWorld(*this, body);
 }
 
-Body* PhysicsWorld::Impl::find(BodyId id) { return const_cast<Body*>(static_cast<const Impl*>(this)->find(id)); }
-
-const Body* PhysicsWorld::Impl::find(BodyId id) const {
-    const Body* body = lookup(id);
-    PHYSICS_ASSERT(body, "This body id is null or its body was destroyed.");
-    return body;
-}
-
-const Body* PhysicsWorld::Impl::lookup(BodyId id) const {
-    if (id.isNull() || id.index >= bodies.size()) return nullptr;
-    const Body& body = bodies[id.index];
-    return body.alive && body.generation == id.generation ? &body : nullptr;
-}
-
-BodyId PhysicsWorld::Impl::idOf(const btCollisionObject* object) const {
-    int index = object->getUserIndex();
-    if (index <= 0 || size_t(index) >= bodies.size()) return {};
-    return {uint32_t(index), uint32_t(object->getUserIndex2())};
-}
-
 PhysicsWorld::PhysicsWorld() = default;
 
 PhysicsWorld::Impl& PhysicsWorld::made() const {
