@@ -22,7 +22,7 @@ void addGridTriangles(MeshData& mesh, std::uint32_t first, int columns, int rows
 
 void computeBounds(MeshData& mesh);
 
-MeshData makeBox(int segments, float bevel);
+MeshData makeBox(int segments, float bevel, int flatCells);  // flatCells: across a rounded box's flat faces
 MeshData makeSphere(int segments);
 MeshData makeCylinder(int segments);
 MeshData makeCone(int segments);

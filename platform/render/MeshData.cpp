@@ -49,13 +49,13 @@ void computeBounds(MeshData& mesh) {
     }
 }
 
-MeshData generateMesh(const MeshKey& key) {
+MeshData generateMesh(const MeshKey& key, bool bends) {
     MeshData mesh;
     switch (key.shape) {
-        case MeshShape::Cube: mesh = makeBox(pickSegments(key, 4, 1), 0.0f); break;
+        case MeshShape::Cube: mesh = makeBox(bends ? pickSegments(key, 4, 1) : 1, 0.0f, 1); break;
         case MeshShape::RoundedBox: {
             const float bevel = key.bevel > 0.0f ? std::min(key.bevel, 0.5f) : 0.1f;
-            mesh = makeBox(pickSegments(key, 3, 1), bevel);
+            mesh = makeBox(pickSegments(key, 3, 1), bevel, bends ? 4 : 1);
             break;
         }
         // Round shapes by default: 48 segments keep the outline of one that half fills a

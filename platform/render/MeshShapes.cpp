@@ -53,7 +53,7 @@ std::vector<float> boxCoordinates(int flatCells, int bevelCells, float bevel) {
 
 }  // namespace
 
-MeshData makeBox(int segments, float bevel) {
+MeshData makeBox(int segments, float bevel, int flatCells) {
     struct Face {
         glm::vec3 normal, u, v;
     };  // cross(u, v) == normal, so grids wind outwards
@@ -62,7 +62,7 @@ MeshData makeBox(int segments, float bevel) {
         {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
     };
     const bool rounded = bevel > 0.0f;
-    const std::vector<float> coords = rounded ? boxCoordinates(4, segments, bevel) : boxCoordinates(segments, 0, 0.0f);
+    const std::vector<float> coords = rounded ? boxCoordinates(flatCells, segments, bevel) : boxCoordinates(segments, 0, 0.0f);
     const int cells = int(coords.size()) - 1;
     const glm::vec3 inner(0.5f - bevel);
 

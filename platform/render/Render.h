@@ -132,7 +132,10 @@ struct MeshData {
     glm::vec3 boundsMax{0.0f};
 };
 
-MeshData generateMesh(const MeshKey& key);
+// `bends` false: for a mesh that is never deformed. A box's flat faces then take one cell each
+// instead of the rows a deformation needs to curve them (its rounded edges keep theirs), which
+// draws the same surface with half the triangles or fewer.
+MeshData generateMesh(const MeshKey& key, bool bends = true);
 
 // Blend shape 0: a named deformation mixed in by a weight of 0..100.
 //   Squash  flat in y, bulging in xz, standing on its bottom

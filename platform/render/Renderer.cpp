@@ -293,7 +293,8 @@ const GpuMesh& Renderer::State::meshFor(const MeshKey& key, Deformation deformat
     const CacheKey cacheKey{key, deformation};
     const auto found = meshes.find(cacheKey);
     if (found != meshes.end()) return found->second;
-    return meshes.emplace(cacheKey, uploadMesh(makeBlendMesh(generateMesh(key), deformation))).first->second;
+    const MeshData data = generateMesh(key, deformation != Deformation::None);
+    return meshes.emplace(cacheKey, uploadMesh(makeBlendMesh(data, deformation))).first->second;
 }
 
 void Renderer::State::reserveQuads(std::size_t quads) {

@@ -75,6 +75,28 @@ TEST(MeshTest, EveryShapeFitsItsUnitBoundsWithUnitNormalsAndOutwardWinding) {
     }
 }
 
+// A box that never bends takes one cell across each flat face: the same surface (bounds, area,
+// the same vertices) from half the triangles or fewer.
+TEST(MeshTest, ABoxThatNeverBendsDrawsTheSameSurfaceFromFewerTriangles) {
+    for (const MeshKey key :
+         {MeshKey{MeshShape::Cube}, MeshKey{MeshShape::RoundedBox, 0, 0.16f}, MeshKey{MeshShape::RoundedBox, 0, 0.45f}}) {
+        SCOPED_TRACE(int(key.shape));
+        const MeshData bending = generateMesh(key), still = generateMesh(key, false);
+        EXPECT_LE(still.indices.size() * 2, bending.indices.size());
+        EXPECT_EQ(still.boundsMin, bending.boundsMin);
+        EXPECT_EQ(still.boundsMax, bending.boundsMax);
+        EXPECT_NEAR(surfaceArea(still), surfaceArea(bending), 1e-4f);
+        for (const MeshVertex& v : still.vertices) {
+            const bool onBending = std::any_of(bending.vertices.begin(), bending.vertices.end(), [&](const MeshVertex& b) {
+                return glm::length(b.position - v.position) < 1e-6f && glm::length(b.normal - v.normal) < 1e-6f;
+            });
+            EXPECT_TRUE(onBending) << "a vertex the bending box does not have";
+        }
+    }
+    // Round shapes are the same either way.
+    EXPECT_EQ(generateMesh({MeshShape::Sphere, 16}, false).indices, generateMesh({MeshShape::Sphere, 16}).indices);
+}
+
 TEST(MeshTest, SphereAreaApproachesTheTrueSurface) {
     const float exact = kPi * 1.0f;  // 4 pi r^2 with r = 0.5
     EXPECT_NEAR(surfaceArea(generateMesh({MeshShape::Sphere, 48})), exact, exact * 0.01f);
