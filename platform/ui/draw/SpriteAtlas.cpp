@@ -15,7 +15,9 @@ namespace {
 // Transparent pixels around each sprite, so that filtering and the first mipmap levels never
 // pick up a neighbour.
 constexpr int kGutter = 4;
-constexpr int kAtlasWidth = 1024;
+// Seven 128-pixel sprites abreast with their gutters and nothing more: every texel is kept on
+// the GPU for the whole run, with its mip chain, so empty columns cost memory for nothing.
+constexpr int kAtlasWidth = kGutter + 7 * (128 + kGutter);
 
 int roundUp(int value, int step) { return (value + step - 1) / step * step; }
 
@@ -48,30 +50,40 @@ const std::vector<std::string>& spriteNames() {
 SpriteAtlas buildSpriteAtlas() {
     SpriteAtlas atlas;
     atlas.width = kAtlasWidth;
-    // Shelf packing in recipe order: rows as tall as their tallest sprite.
-    int penX = kGutter, penY = kGutter, rowHeight = 0;
-    for (const sprite::Recipe& recipe : sprite::recipes()) {
-        if (penX + recipe.width + kGutter > kAtlasWidth) {
-            penX = kGutter;
-            penY += rowHeight + kGutter;
-            rowHeight = 0;
-        }
+    const std::vector<sprite::Recipe>& recipes = sprite::recipes();
+    for (const sprite::Recipe& recipe : recipes) {
         SpriteInfo info;
         info.name = recipe.name;
-        info.x = penX;
-        info.y = penY;
         info.width = recipe.width;
         info.height = recipe.height;
         info.border = recipe.border;
         atlas.sprites.push_back(info);
-        penX += recipe.width + kGutter;
-        rowHeight = std::max(rowHeight, recipe.height);
+    }
+    // Shelf packing, tallest first (the list keeps recipe order): the short bar and the small
+    // solid sprite then fill the last row's end instead of each leaving a row's worth of
+    // space beside or under them.
+    std::vector<size_t> order(recipes.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&recipes](size_t a, size_t b) { return recipes[a].height > recipes[b].height; });
+    int penX = kGutter, penY = kGutter, rowHeight = 0;
+    for (size_t index : order) {
+        SpriteInfo& info = atlas.sprites[index];
+        if (penX + info.width + kGutter > kAtlasWidth) {
+            penX = kGutter;
+            penY += rowHeight + kGutter;
+            rowHeight = 0;
+        }
+        info.x = penX;
+        info.y = penY;
+        penX += info.width + kGutter;
+        rowHeight = std::max(rowHeight, info.height);
     }
     atlas.height = roundUp(penY + rowHeight + kGutter, 16);
     atlas.pixels.assign(size_t(atlas.width) * atlas.height * 4, 0);
 
     for (size_t i = 0; i < atlas.sprites.size(); ++i) {
-        const sprite::Recipe& recipe = sprite::recipes()[i];
+        const sprite::Recipe& recipe = recipes[i];
         SpriteInfo& info = atlas.sprites[i];
         sprite::Canvas canvas = sprite::makeCanvas(recipe.width, recipe.height);
         recipe.paint(canvas);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -78,7 +79,13 @@ TEST_F(AtlasCacheTest, AStartReadsWhatTheFirstBakedAndDrawsWithIt) {
     expectSameSprites(first.sprites, cachedSpriteAtlas(""));  // kept is what a bake without a cache makes
     expectSameFonts(first.fonts,
                     loadFontAtlas(defaultFontPath(FontFace::Bold), defaultFontPath(FontFace::Regular), "Привет"));
-    EXPECT_EQ(first.sprites.mipLevels.size(), 10u) << "1024 wide: levels 512 down to 1";
+    // The whole chain, halving the larger side down to one texel.
+    size_t halvings = 0;
+    for (int w = first.sprites.width, h = first.sprites.height; w > 1 || h > 1; w = std::max(1, w / 2), h = std::max(1, h / 2))
+        ++halvings;
+    EXPECT_EQ(first.sprites.mipLevels.size(), halvings) << first.sprites.width << " wide";
+    ASSERT_FALSE(first.sprites.mipLevels.empty());
+    EXPECT_EQ(first.sprites.mipLevels.back().size(), 4u) << "the last level is one texel";
 
     // A cache written under the right key with one texel changed: a start that reads its
     // atlases from the cache shows that texel.

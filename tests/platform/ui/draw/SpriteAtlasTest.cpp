@@ -81,6 +81,25 @@ TEST(SpriteAtlas, SpritesSitInsideTheAtlasApartFromEachOtherWithClearGutters) {
     }
 }
 
+// The atlas and its mip chain stay on the GPU for the whole run: little beyond the sprites and
+// their gutters may be empty (the rows' and the height's rounding), and every sprite's UVs
+// still frame exactly its texels.
+TEST(SpriteAtlas, PacksTightlyAndUvsFrameEachSprite) {
+    const SpriteAtlas& atlas = uiAssets().sprites;
+    constexpr int kGutter = 4;
+    double used = 0;
+    for (const SpriteInfo& sprite : atlas.sprites) used += double(sprite.width + kGutter) * (sprite.height + kGutter);
+    EXPECT_LE(double(atlas.width) * atlas.height, used * 1.12) << atlas.width << "x" << atlas.height;
+    EXPECT_EQ(atlas.height % 16, 0);
+    const glm::vec2 size(atlas.width, atlas.height);
+    for (const SpriteInfo& sprite : atlas.sprites) {
+        if (sprite.name == "white") continue;  // samples only its middle
+        SCOPED_TRACE(sprite.name);
+        EXPECT_EQ(sprite.uvTopLeft * size, glm::vec2(sprite.x, sprite.y));
+        EXPECT_EQ(sprite.uvBottomRight * size, glm::vec2(sprite.x + sprite.width, sprite.y + sprite.height));
+    }
+}
+
 TEST(SpriteAtlas, TexelsArePremultipliedGreysAndShapeEdgesAreAntialiased) {
     const SpriteAtlas& atlas = uiAssets().sprites;
     for (size_t i = 0; i < atlas.pixels.size(); i += 4) {
