@@ -178,12 +178,18 @@ FontAtlas bakeFontAtlas(const FileRead (&files)[2], const std::string (&paths)[2
         bake(0);
     }
 
-    Packer packer;
+    // Shelves packed tallest first: in code point order each row is as tall as its tallest
+    // letter (an accented capital, a descender) above many short ones.
+    std::vector<BakedGlyph*> order;
     for (auto& list : baked) {
         for (BakedGlyph& g : list) {
-            if (!g.field.empty()) packer.place(g.width, g.height, g.x, g.y);
+            if (!g.field.empty()) order.push_back(&g);
         }
     }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const BakedGlyph* a, const BakedGlyph* b) { return a->height > b->height; });
+    Packer packer;
+    for (BakedGlyph* g : order) packer.place(g->width, g->height, g->x, g->y);
     atlas.width = kAtlasWidth;
     // As many rows as the glyphs fill (to a multiple of 16): held on the GPU for the whole run,
     // where a power of two left up to half the texture empty.

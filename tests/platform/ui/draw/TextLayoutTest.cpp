@@ -46,6 +46,21 @@ TEST(TextLayout, FontsLoadBothFacesWithAsciiAndLatinOne) {
     EXPECT_GT(glyph('m').advance, glyph('m', FontFace::Regular).advance);  // bold is wider
 }
 
+// The glyph atlas stays on the GPU for the whole run: little beyond the glyphs' fields and
+// the one-texel gaps between them may be empty.
+TEST(TextLayout, GlyphAtlasPacksTightly) {
+    const FontAtlas& atlas = fonts();
+    const glm::vec2 size(atlas.width, atlas.height);
+    double used = 0;
+    for (const FontFaceData& face : atlas.faces) {
+        for (const auto& entry : face.glyphs) {
+            const glm::vec2 texels = (entry.second.uvBottomRight - entry.second.uvTopLeft) * size;
+            if (texels.x > 0.0f) used += (double(texels.x) + 1.0) * (double(texels.y) + 1.0);
+        }
+    }
+    EXPECT_LE(double(atlas.width) * atlas.height, used * 1.15) << atlas.width << "x" << atlas.height;
+}
+
 TEST(TextLayout, MeasuredWidthIsTheSumOfAdvancesAndKerningAndScalesWithSize) {
     const FontFaceData& bold = fonts().faces[0];
     float kern = bold.kerning.count(uint64_t('A') << 32 | 'V') ? bold.kerning.at(uint64_t('A') << 32 | 'V') : 0;
