@@ -202,8 +202,8 @@ void PhysicsWorld::setDrag(BodyId id, float linearDrag, float angularDrag) {
 
 glm::vec3 PhysicsWorld::getGravity() const { return impl ? toGlm(impl->world.getGravity()) : gravity; }
 
-void PhysicsWorld::setGravity(glm::vec3 gravity) {
-    this->gravity = gravity;
+void PhysicsWorld::setGravity(glm::vec3 pull) {
+    gravity = pull;
     if (!impl) return;  // the world is made with it
     // Bullet's own setGravity skips sleeping bodies, which would wake up under the old gravity.
     impl->world.setGravity(toBullet(gravity));
