@@ -5,6 +5,7 @@
 #include "platform/render/Gl.h"
 
 #include <functional>
+#include <utility>
 #include <string>
 
 namespace engine {
@@ -46,6 +47,13 @@ public:
             program_ = link();
         }
         return program_;
+    }
+    // get(), then the program made current when there is one.
+    template <class Link>
+    GLuint use(Link&& link) {
+        const GLuint program = get(std::forward<Link>(link));
+        if (program) glUseProgram(program);
+        return program;
     }
     GLuint program() const { return program_; }  // 0 until linked
     void destroy() {

@@ -217,7 +217,7 @@ GLuint Renderer::State::link(const char* name, const char* vertexBody, const cha
 }
 
 GLuint Renderer::State::useMesh() {
-    const GLuint program = meshProgram.get([this] {
+    return meshProgram.use([this] {
         const GLuint m = link("mesh", kMeshVertexShader, kMeshFragmentShader);
         auto at = [m](const char* name) { return glGetUniformLocation(m, name); };
         if (m)
@@ -226,12 +226,10 @@ GLuint Renderer::State::useMesh() {
                     at("keyIntensity"), at("skyAmbient"),   at("groundAmbient")};
         return m;
     });
-    if (program) glUseProgram(program);
-    return program;
 }
 
 GLuint Renderer::State::useShadow() {
-    const GLuint program = shadowProgram.get([this] {
+    return shadowProgram.use([this] {
         const GLuint p = link("shadow", kShadowVertexShader, kShadowFragmentShader);
         if (p) {
             shadowViewProjection = glGetUniformLocation(p, "viewProjection");
@@ -239,18 +237,14 @@ GLuint Renderer::State::useShadow() {
         }
         return p;
     });
-    if (program) glUseProgram(program);
-    return program;
 }
 
 GLuint Renderer::State::useSprite() {
-    const GLuint program = spriteProgram.get([this] {
+    return spriteProgram.use([this] {
         const GLuint p = link("sprite", kSpriteVertexShader, kSpriteFragmentShader);
         if (p) spriteViewProjection = glGetUniformLocation(p, "viewProjection");
         return p;
     });
-    if (program) glUseProgram(program);
-    return program;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -164,6 +164,14 @@ TEST(Motion, MovingStaticFloorAwayWakesWhatLayOnIt) {
 }
 
 // How a ball resting on a static floor is kept awake before each step, if at all.
+// A body's pose and velocity as raw bits, so that runs compare to the last bit.
+void appendBits(std::string& bits, const PhysicsWorld& world, BodyId id) {
+    const Pose pose = world.getPose(id);
+    const glm::vec3 velocity = world.getVelocity(id);
+    bits.append(reinterpret_cast<const char*>(&pose), sizeof pose);
+    bits.append(reinterpret_cast<const char*>(&velocity), sizeof velocity);
+}
+
 enum class Keep { Nothing, PlaceFloorWhereItStands, SetBallVelocityToItself };
 
 std::string restingBallBits(Keep keep) {
@@ -176,10 +184,7 @@ std::string restingBallBits(Keep keep) {
         if (keep == Keep::PlaceFloorWhereItStands) world.setPose(floor, floorPose);
         if (keep == Keep::SetBallVelocityToItself) world.setVelocity(ball, world.getVelocity(ball));
         world.step(kStep);
-        const Pose pose = world.getPose(ball);
-        const glm::vec3 velocity = world.getVelocity(ball);
-        bits.append(reinterpret_cast<const char*>(&pose), sizeof pose);
-        bits.append(reinterpret_cast<const char*>(&velocity), sizeof velocity);
+        appendBits(bits, world, ball);
     }
     return bits;
 }
@@ -238,12 +243,7 @@ std::string pushedBallBits(bool placeInPlace) {
             world.setPose(paddle, placed);
         }
         world.step(kStep);
-        for (BodyId id : {paddle, ball}) {
-            const Pose pose = world.getPose(id);
-            const glm::vec3 velocity = world.getVelocity(id);
-            bits.append(reinterpret_cast<const char*>(&pose), sizeof pose);
-            bits.append(reinterpret_cast<const char*>(&velocity), sizeof velocity);
-        }
+        for (BodyId id : {paddle, ball}) appendBits(bits, world, id);
     }
     return bits;
 }

@@ -67,6 +67,16 @@ protected:
         return draw;
     }
 
+    // The shadow tests' scene: a floor at y 0 seen from above and in front, a ball resting on it.
+    static RenderFrame floorFrame(glm::ivec2 size) {
+        RenderFrame frame = frameFor(size);
+        frame.camera.view = glm::lookAt(glm::vec3(0, 5, 5), glm::vec3(0), glm::vec3(0, 1, 0));
+        frame.shadows.floorY = 0.0f;
+        return frame;
+    }
+    static MeshDraw floorPlane() { return object(MeshShape::Plane, {0, 0, 0}, {0.95f, 0.9f, 0.8f, 1}, 20.0f); }
+    static MeshDraw ballOnFloor() { return object(MeshShape::Sphere, {0, 0.5f, 0}, {0.3f, 0.6f, 1.0f, 1}); }
+
     void draw(const RenderFrame& frame) {
         gpu->beginFrame();
         renderer->drawFrame(frame);
@@ -297,11 +307,9 @@ TEST_F(RenderTest, TransparentObjectsBlendOverOpaqueOnesWhateverTheListOrder) {
 }
 
 TEST_F(RenderTest, ContactShadowDarkensTheFloorUnderACaster) {
-    RenderFrame frame = frameFor(gpu->drawableSize());
-    frame.camera.view = glm::lookAt(glm::vec3(0, 5, 5), glm::vec3(0), glm::vec3(0, 1, 0));
-    frame.shadows.floorY = 0.0f;
-    MeshDraw floor = object(MeshShape::Plane, {0, 0, 0}, {0.95f, 0.9f, 0.8f, 1}, 20.0f);
-    MeshDraw ball = object(MeshShape::Sphere, {0, 0.5f, 0}, {0.3f, 0.6f, 1.0f, 1});
+    RenderFrame frame = floorFrame(gpu->drawableSize());
+    MeshDraw floor = floorPlane();
+    MeshDraw ball = ballOnFloor();
     frame.meshes = {floor, ball};
     draw(frame);
     const glm::ivec2 beside = project(frame, {0.55f, 0.0f, 0.3f});  // just off the ball's foot
@@ -378,8 +386,7 @@ TEST_F(RenderTest, WarmingTheDriverChangesNoPixel) {
     RenderFrame busy = background;
     busy.camera.view = glm::lookAt(glm::vec3(0, 4, 6), glm::vec3(0), glm::vec3(0, 1, 0));
     busy.shadows.floorY = 0.0f;
-    busy.meshes = {object(MeshShape::Plane, {0, 0, 0}, {0.95f, 0.9f, 0.8f, 1}, 20.0f),
-                   object(MeshShape::Sphere, {-0.6f, 0.5f, 0}, {0.3f, 0.6f, 1.0f, 1}),
+    busy.meshes = {floorPlane(), object(MeshShape::Sphere, {-0.6f, 0.5f, 0}, {0.3f, 0.6f, 1.0f, 1}),
                    object(MeshShape::RoundedBox, {0.7f, 0.5f, 0.4f}, {1.0f, 0.5f, 0.3f, 0.5f})};
     busy.meshes[1].castsShadow = true;
     ParticleSettings world, screen;
@@ -428,11 +435,9 @@ TEST_F(RenderTest, WarmingTheDriverChangesNoPixel) {
 // memory that stays), and a program linked in the middle of a frame draws what one linked long
 // before does: a fresh renderer's frames match the suite's, which has drawn everything before.
 TEST_F(RenderTest, EachProgramIsLinkedByTheFirstFrameThatDrawsWithIt) {
-    RenderFrame frame = frameFor(gpu->drawableSize());
-    frame.camera.view = glm::lookAt(glm::vec3(0, 5, 5), glm::vec3(0), glm::vec3(0, 1, 0));
-    frame.shadows.floorY = 0.0f;
-    MeshDraw floor = object(MeshShape::Plane, {0, 0, 0}, {0.95f, 0.9f, 0.8f, 1}, 20.0f);
-    MeshDraw ball = object(MeshShape::Sphere, {0, 0.5f, 0}, {0.3f, 0.6f, 1.0f, 1});
+    RenderFrame frame = floorFrame(gpu->drawableSize());
+    MeshDraw floor = floorPlane();
+    MeshDraw ball = ballOnFloor();
     ball.castsShadow = true;
     ParticleSettings settings;
     settings.kind = ParticleKind::Confetti;
