@@ -6,10 +6,13 @@
 // damaged file) is built from source again and kept anew.
 #include "platform/render/RenderShaders.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include "platform/os/Os.h"
@@ -48,10 +51,43 @@ std::uint64_t keyFor(const std::string& sources) {
     return cacheHash(sources, cacheHash(driver, 0x5EED));
 }
 
-std::string fileName(std::uint64_t key) {
-    char name[48];
-    std::snprintf(name, sizeof name, "program-%016llx.bin", static_cast<unsigned long long>(key));
-    return name;
+// "program-<name>-<key>.bin", the name in lower case with anything but letters and digits as '-'.
+std::string prefixFor(std::string_view name) {
+    std::string prefix = "program-";
+    for (char c : name) prefix += std::isalnum(static_cast<unsigned char>(c)) ? char(std::tolower(c)) : '-';
+    return prefix + '-';
+}
+
+std::string fileName(std::string_view name, std::uint64_t key) {
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(key));
+    return prefixFor(name) + hex + ".bin";
+}
+
+// Whether `file` is `prefix`, sixteen hex digits and ".bin".
+bool keyedFile(const std::string& file, const std::string& prefix) {
+    constexpr std::size_t kDigits = 16;
+    if (file.size() != prefix.size() + kDigits + 4 || file.compare(0, prefix.size(), prefix) != 0) return false;
+    if (file.compare(prefix.size() + kDigits, 4, ".bin") != 0) return false;
+    for (std::size_t i = prefix.size(); i < prefix.size() + kDigits; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(file[i]))) return false;
+    return true;
+}
+
+// A program's binary kept anew makes its older ones (other sources, another driver) dead
+// weight that nothing reads again: they go, with the files of the naming before programs had
+// names in theirs. A second copy of the game on another version may rebuild what this removed;
+// that costs it a compile, never a wrong program.
+void removeOlderBinaries(const std::string& folder, std::string_view name, const std::string& kept) {
+    namespace fs = std::filesystem;
+    const std::string prefix = prefixFor(name);
+    std::error_code error;
+    std::vector<fs::path> stale;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string file = it->path().filename().string();
+        if (file != kept && (keyedFile(file, prefix) || keyedFile(file, "program-"))) stale.push_back(it->path());
+    }
+    for (const fs::path& path : stale) fs::remove(path, error);
 }
 
 // A program from a payload of the binary's format and bytes; 0 when the driver refuses it.
@@ -96,13 +132,13 @@ std::optional<std::string> saveBinary(GLuint program) {
 
 void setProgramCacheFolder(const std::string& folder) { cacheFolder() = folder; }
 
-GLuint cachedProgram(const std::string& sources, const std::function<GLuint()>& build, bool* fromCache) {
+GLuint cachedProgram(std::string_view name, const std::string& sources, const std::function<GLuint()>& build, bool* fromCache) {
     if (fromCache) *fromCache = false;
     const std::string& folder = cacheFolder();
     if (folder.empty() || !binariesAvailable()) return build();
     const std::uint64_t key = keyFor(sources);
-    const std::string name = fileName(key);
-    if (std::optional<std::string> payload = readCacheFile(folder, name, key)) {
+    const std::string file = fileName(name, key);
+    if (std::optional<std::string> payload = readCacheFile(folder, file, key)) {
         if (const GLuint program = loadBinary(*payload)) {
             if (fromCache) *fromCache = true;
             return program;
@@ -110,7 +146,8 @@ GLuint cachedProgram(const std::string& sources, const std::function<GLuint()>& 
     }
     const GLuint program = build();
     if (program)
-        if (std::optional<std::string> payload = saveBinary(program)) writeCacheFile(folder, name, key, *payload);
+        if (std::optional<std::string> payload = saveBinary(program))
+            if (writeCacheFile(folder, file, key, *payload)) removeOlderBinaries(folder, name, file);
     return program;
 }
 

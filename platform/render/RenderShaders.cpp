@@ -287,7 +287,7 @@ GLuint compileAndLink(const char* name, const char* vertexBody, const char* frag
 
 GLuint buildProgram(const char* name, const char* vertexBody, const char* fragmentBody, bool gles, std::string* error) {
     const std::string sources = std::string(gles ? "es\n" : "core\n") + vertexBody + '\0' + fragmentBody;
-    return cachedProgram(sources, [&] { return compileAndLink(name, vertexBody, fragmentBody, gles, error); });
+    return cachedProgram(name, sources, [&] { return compileAndLink(name, vertexBody, fragmentBody, gles, error); });
 }
 
 }  // namespace engine

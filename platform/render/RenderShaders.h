@@ -5,8 +5,9 @@
 #include "platform/render/Gl.h"
 
 #include <functional>
-#include <utility>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace engine {
 
@@ -27,8 +28,10 @@ GLuint buildProgram(const char* name, const char* vertexBody, const char* fragme
 void setProgramCacheFolder(const std::string& folder);
 // The program `build` makes from `sources` (every text that goes into it, so that the key
 // changes with any of them): loaded from the binary kept for these sources and this driver
-// when there is one the driver takes, else built (and its binary kept). `fromCache` tells which.
-GLuint cachedProgram(const std::string& sources, const std::function<GLuint()>& build, bool* fromCache = nullptr);
+// when there is one the driver takes, else built (and its binary kept, in place of the older
+// ones kept under the same `name`). `fromCache` tells which.
+GLuint cachedProgram(std::string_view name, const std::string& sources, const std::function<GLuint()>& build,
+                     bool* fromCache = nullptr);
 
 // A program linked by the first frame that draws with it. Each linked program costs a software
 // rasterizer about 0.45 MiB that stays (its shaders' state, before any variant is compiled), so

@@ -139,7 +139,7 @@ unsigned compileAndLink(int kind) {
 unsigned linkProgram(int kind) {
     const std::string sources = std::string(glIsDesktop() ? kDesktopPrefix : kEmbeddedPrefix) + kKindDefines[kind] +
                                 kVertexBody + '\0' + kFragmentBody;
-    return cachedProgram(sources, [kind] { return compileAndLink(kind); });
+    return cachedProgram("ui kind " + std::to_string(kind), sources, [kind] { return compileAndLink(kind); });
 }
 
 // `levels`: the mip chain below level 0 when the caller has it (a software rasterizer spends

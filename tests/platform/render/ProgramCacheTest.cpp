@@ -71,10 +71,11 @@ protected:
     }
 
     // The program for this colour through the cache, drawn over the frame; the pixel it left.
-    std::uint8_t redOf(const char* colour, bool* fromCache) {
+    // Each colour is a program of its own unless `name` says which program it is.
+    std::uint8_t redOf(const char* colour, bool* fromCache, const char* name = nullptr) {
         const std::string fragment = fragmentFor(colour);
         const GLuint program = cachedProgram(
-            std::string(kVertex) + '\0' + fragment,
+            name ? name : colour, std::string(kVertex) + '\0' + fragment,
             [&] {
                 ++builds;
                 return compileAndLink(fragment);
@@ -135,6 +136,34 @@ TEST_F(ProgramCacheTest, BuiltOnceThenLoadedAndBuiltAgainWhenTheSourcesOrTheFile
         EXPECT_NEAR(red, step.colour[0] == '1' ? 255 : 128, 1);
     }
     EXPECT_EQ(files().size(), 2u);  // one file a program
+}
+
+// A program built anew (new sources, a new driver) leaves one binary under its name: the older
+// ones, and files from before binaries carried names, go; other programs' binaries stay.
+TEST_F(ProgramCacheTest, AProgramKeptAnewReplacesItsOlderBinaries) {
+    bool fromCache = false;
+    redOf("0.2, 0.0, 0.0", &fromCache, "the other program");
+    const fs::path unnamed = fs::path(folder) / "program-0123456789abcdef.bin";
+    const fs::path unrelated = fs::path(folder) / "program-notes.txt";
+    std::ofstream(unnamed) << "kept before programs had names";
+    std::ofstream(unrelated) << "not a binary";
+    for (const char* colour : {"1.0, 0.0, 0.0", "0.5, 0.0, 0.0", "1.0, 0.0, 0.0"}) {
+        SCOPED_TRACE(colour);
+        redOf(colour, &fromCache, "tint");
+        EXPECT_FALSE(fromCache) << "the binary of the sources before should not be left to load";
+        int tint = 0, other = 0;
+        for (const fs::path& path : files()) {
+            const std::string file = path.filename().string();
+            tint += file.rfind("program-tint-", 0) == 0;
+            other += file.rfind("program-the-other-program-", 0) == 0;
+        }
+        EXPECT_EQ(tint, 1);
+        EXPECT_EQ(other, 1);
+        EXPECT_FALSE(fs::exists(unnamed));
+        EXPECT_TRUE(fs::exists(unrelated));
+    }
+    redOf("1.0, 0.0, 0.0", &fromCache, "tint");
+    EXPECT_TRUE(fromCache);
 }
 
 TEST_F(ProgramCacheTest, WithoutAFolderNothingIsKept) {
