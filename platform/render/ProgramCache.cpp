@@ -130,6 +130,14 @@ std::optional<std::string> saveBinary(GLuint program) {
 
 }  // namespace
 
+void LinkOnUse::destroy() {
+    if (program_) glDeleteProgram(program_);
+    program_ = 0;
+    tried_ = false;
+}
+
+void LinkOnUse::makeCurrent(unsigned program) { glUseProgram(program); }
+
 void setProgramCacheFolder(const std::string& folder) { cacheFolder() = folder; }
 
 GLuint cachedProgram(std::string_view name, const std::string& sources, const std::function<GLuint()>& build, bool* fromCache) {

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "platform/render/Gl.h"
+#include "platform/render/LinkOnUse.h"
 
 #include <functional>
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace engine {
 
@@ -32,42 +32,5 @@ void setProgramCacheFolder(const std::string& folder);
 // ones kept under the same `name`). `fromCache` tells which.
 GLuint cachedProgram(std::string_view name, const std::string& sources, const std::function<GLuint()>& build,
                      bool* fromCache = nullptr);
-
-// A program linked by the first frame that draws with it. Each linked program costs a software
-// rasterizer about 0.45 MiB that stays (its shaders' state, before any variant is compiled), so
-// what a frame does not draw is not linked for it: the loading screen links three of the eight.
-// Loaded from its cached binary, a later link costs the frame it lands in 0.2 to 1.2 ms.
-//
-//   LinkOnUse mesh;
-//   if (const GLuint program = mesh.get([&] { return link(...); })) ...  // links on the first call
-class LinkOnUse {
-public:
-    // `link` runs on the first call only and says itself why it failed; 0 stays 0.
-    template <class Link>
-    GLuint get(Link&& link) {
-        if (!tried_) {
-            tried_ = true;
-            program_ = link();
-        }
-        return program_;
-    }
-    // get(), then the program made current when there is one.
-    template <class Link>
-    GLuint use(Link&& link) {
-        const GLuint program = get(std::forward<Link>(link));
-        if (program) glUseProgram(program);
-        return program;
-    }
-    GLuint program() const { return program_; }  // 0 until linked
-    void destroy() {
-        if (program_) glDeleteProgram(program_);
-        program_ = 0;
-        tried_ = false;
-    }
-
-private:
-    GLuint program_ = 0;
-    bool tried_ = false;
-};
 
 }  // namespace engine

@@ -39,6 +39,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/render/LinkOnUse.h"
+
 namespace engine {
 
 // ---- Geometry -------------------------------------------------------------------------------
@@ -266,7 +268,9 @@ public:
     void warmUp(UiViewport viewport);
     // Programs linked so far: the sprites' from load(), text's and radial fills' by the first
     // draw that has such quads.
-    int linkedPrograms() const { return (programs[0] != 0) + (programs[1] != 0) + (programs[2] != 0); }
+    int linkedPrograms() const {
+        return (programs[0].program() != 0) + (programs[1].program() != 0) + (programs[2].program() != 0);
+    }
 
 private:
     void drawVertices(const std::vector<UiVertex>& vertices, UiViewport viewport);
@@ -276,8 +280,7 @@ private:
     // Each is linked by the first draw with quads of its kind: a linked program costs a software
     // rasterizer memory that stays, and most screens have no radial fill.
     static constexpr int kPrograms = 3;
-    unsigned programs[kPrograms] = {};
-    bool linkTried[kPrograms] = {};
+    LinkOnUse programs[kPrograms];
     unsigned useProgram(int kind);                            // links it when first asked; 0 when it does not link
     unsigned program = 0, vertexArray = 0, vertexBuffer = 0;  // program: programs[0], once loaded
     unsigned spriteTexture = 0, fontTexture = 0;

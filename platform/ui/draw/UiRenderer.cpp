@@ -245,8 +245,7 @@ bool UiRenderer::reloadFonts(const FontAtlas& fonts) {
 }
 
 unsigned UiRenderer::useProgram(int kind) {
-    if (!linkTried[kind]) {
-        linkTried[kind] = true;
+    return programs[kind].use([this, kind] {
         const unsigned p = linkProgram(kind);
         if (p) {
             viewportSizeLocations[kind] = glGetUniformLocation(p, "viewportSize");
@@ -254,18 +253,12 @@ unsigned UiRenderer::useProgram(int kind) {
             glUniform1i(glGetUniformLocation(p, "sprites"), 0);
             glUniform1i(glGetUniformLocation(p, "font"), 1);
         }
-        programs[kind] = p;
-    }
-    if (programs[kind]) glUseProgram(programs[kind]);
-    return programs[kind];
+        return p;
+    });
 }
 
 void UiRenderer::unload() {
-    for (int kind = 0; kind < kPrograms; ++kind) {
-        if (programs[kind]) glDeleteProgram(programs[kind]);
-        programs[kind] = 0;
-        linkTried[kind] = false;
-    }
+    for (LinkOnUse& p : programs) p.destroy();
     if (vertexArray) glDeleteVertexArrays(1, &vertexArray);
     if (vertexBuffer) glDeleteBuffers(1, &vertexBuffer);
     if (spriteTexture) glDeleteTextures(1, &spriteTexture);
