@@ -46,6 +46,12 @@ struct GpuMesh {
     glm::vec3 baseMin, baseMax, targetMin, targetMax;
 };
 
+void deleteMesh(const GpuMesh& gpu) {  // GL ignores the zero names of a mesh never made
+    glDeleteVertexArrays(1, &gpu.vao);
+    glDeleteBuffers(1, &gpu.vertexBuffer);
+    glDeleteBuffers(1, &gpu.indexBuffer);
+}
+
 struct BlendVertex {
     glm::vec3 basePosition, baseNormal, targetPosition, targetNormal;
 };
@@ -171,16 +177,8 @@ bool Renderer::create() {
 
 void Renderer::destroy() {
     if (!state) return;
-    for (auto& [key, gpu] : state->meshes) {
-        glDeleteVertexArrays(1, &gpu.vao);
-        glDeleteBuffers(1, &gpu.vertexBuffer);
-        glDeleteBuffers(1, &gpu.indexBuffer);
-    }
-    if (state->warmMesh.vao) {
-        glDeleteVertexArrays(1, &state->warmMesh.vao);
-        glDeleteBuffers(1, &state->warmMesh.vertexBuffer);
-        glDeleteBuffers(1, &state->warmMesh.indexBuffer);
-    }
+    for (const auto& entry : state->meshes) deleteMesh(entry.second);
+    deleteMesh(state->warmMesh);
     for (QuadBatch* batch : {&state->shadows, &state->sprites}) {
         glDeleteVertexArrays(1, &batch->vao);
         glDeleteBuffers(1, &batch->vertexBuffer);
