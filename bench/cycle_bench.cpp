@@ -6,6 +6,9 @@
 //   logicFrames    the same cycle in this process, each Runtime::frame timed and filed under
 //                  the scene it began in: p99_ms_<scene>, and logic_p99_ms, the worst scene's;
 //                  total_ms_<scene>, that scene's frames summed (where a cycle's time goes).
+//                  MORSELA_LOGIC_LOG=FILE writes each frame (scene, frame in the scene, ms) to
+//                  FILE, as logicLevel does too, to set a scene's frames in the cycle beside
+//                  the same frames alone.
 //   drawFrames     the same cycle offscreen at 540x960: every third frame is drawn
 //                  (Presenter::update and draw, glFinish) and timed, filed by scene:
 //                  p99_ms_<scene> and median_ms_<scene>. MORSELA_DRAW_LOG=FILE also writes
@@ -106,9 +109,28 @@ double reportByScene(benchmark::State& state, const ByScene& frames, bool median
     return worst;
 }
 
+// The per-frame log MORSELA_LOGIC_LOG names, if any: a line a frame, scene, frame in the scene, ms.
+class FrameLog {
+public:
+    FrameLog() {
+        if (const char* path = std::getenv("MORSELA_LOGIC_LOG")) out_.open(path);
+    }
+    void add(const std::string& scene, double took) {
+        if (!out_) return;
+        if (scene != scene_) scene_ = scene, inScene_ = 0;
+        out_ << scene << ' ' << inScene_++ << ' ' << took << '\n';
+    }
+
+private:
+    std::ofstream out_;
+    std::string scene_;
+    int inScene_ = 0;
+};
+
 void logicFrames(benchmark::State& state) {
     morsela::registerGameBehaviours();
     ByScene frames;
+    FrameLog log;
     for (auto _ : state) {
         engine::Runtime runtime(cycleOptions("logic"));
         runtime.setCycleRule(morsela::cycleRule());
@@ -121,6 +143,7 @@ void logicFrames(benchmark::State& state) {
             const auto begin = Clock::now();
             runtime.frame(kFrame);
             frames[scene].push_back(ms(Clock::now() - begin));
+            log.add(scene, frames[scene].back());
         }
         runtime.finish();
     }
@@ -138,6 +161,7 @@ void logicLevel(benchmark::State& state) {
     morsela::registerGameBehaviours();
     const std::string level = std::to_string(state.range(0));
     std::vector<double> times;
+    FrameLog log;
     for (auto _ : state) {
         engine::RuntimeOptions options = cycleOptions("logic-level");
         options.thenScene = level;
@@ -151,6 +175,7 @@ void logicLevel(benchmark::State& state) {
             const auto begin = Clock::now();
             runtime.frame(kFrame);
             times.push_back(ms(Clock::now() - begin));
+            log.add(level + "#" + std::to_string(state.iterations()), times.back());
         }
         runtime.finish();
     }
