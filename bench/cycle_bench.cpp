@@ -162,7 +162,9 @@ void logicLevel(benchmark::State& state) {
     const std::string level = std::to_string(state.range(0));
     std::vector<double> times;
     FrameLog log;
+    int run = 0;
     for (auto _ : state) {
+        ++run;
         engine::RuntimeOptions options = cycleOptions("logic-level");
         options.thenScene = level;
         engine::Runtime runtime(options);
@@ -175,7 +177,7 @@ void logicLevel(benchmark::State& state) {
             const auto begin = Clock::now();
             runtime.frame(kFrame);
             times.push_back(ms(Clock::now() - begin));
-            log.add(level + "#" + std::to_string(state.iterations()), times.back());
+            log.add(level + "#" + std::to_string(run), times.back());  // a run a scene name
         }
         runtime.finish();
     }
