@@ -1,6 +1,7 @@
 #include "levels/morsela/BlendFollow.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/Log.h"
 #include "platform/render/Render.h"
@@ -33,9 +34,16 @@ glm::vec3 opened(const glm::vec3& p) {
     return p;
 }
 
+// Bit for bit, so that -0 and 0 (or two NaNs) are told apart as the sums would tell them.
+template <class T>
+bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
 }  // namespace
 
 void BlendFollow::start() {
+    kept.known = false;
     if (!source) source = bodyOf(entity());
     const Entity* body = source.entity();
     if (!body) {
@@ -67,28 +75,52 @@ void BlendFollow::ride(const Entity& body, float weight) {
     // A part is nearly always the body's sibling: the parent's world transform is then worked
     // out once here, not once for the body and again for each of the part's own setters. The
     // sums are the same as Entity's world functions do, so the results are too.
-    const Entity* parent = entity().parent();
+    Entity& self = entity();
+    const Entity* parent = self.parent();
     const bool sibling = parent && body.parent() == parent;
-    const glm::mat4 parentMatrix = sibling ? parent->worldMatrix() : glm::mat4(1.0f);
-    const glm::quat parentRotation = sibling ? parent->worldRotation() : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    if (!sibling) {
+        const glm::mat4 toWorld = body.worldMatrix();
+        glm::vec3 at;
+        glm::quat tilt;
+        place(toWorld, weight, at, tilt);
+        self.setWorldPosition(at);
+        self.setWorldRotation(tilt * body.worldRotation() * restRotation);
+        return;
+    }
+    const glm::mat4 parentMatrix = parent->worldMatrix();
+    const glm::quat parentRotation = parent->worldRotation();
+    const glm::mat4 bodyLocal = body.localMatrix();
+    if (!(kept.known && sameBits(kept.weight, weight) && sameBits(kept.parentMatrix, parentMatrix) &&
+          sameBits(kept.parentRotation, parentRotation) && sameBits(kept.bodyLocal, bodyLocal) &&
+          sameBits(kept.bodyRotation, body.localRotation))) {
+        glm::vec3 at;
+        glm::quat tilt;
+        place(parentMatrix * bodyLocal, weight, at, tilt);
+        kept.position = glm::vec3(glm::inverse(parentMatrix) * glm::vec4(at, 1.0f));
+        kept.rotation = glm::inverse(parentRotation) * (tilt * (parentRotation * body.localRotation) * restRotation);
+        kept.weight = weight;
+        kept.parentMatrix = parentMatrix;
+        kept.parentRotation = parentRotation;
+        kept.bodyLocal = bodyLocal;
+        kept.bodyRotation = body.localRotation;
+        kept.known = true;
+    }
+    // Written every frame all the same: other code may have moved the part since.
+    self.localPosition = kept.position;
+    self.localRotation = kept.rotation;
+}
+
+void BlendFollow::place(const glm::mat4& toWorld, float weight, glm::vec3& at, glm::quat& tilt) const {
     // The renderer moves each vertex of the body straight from its place towards the opened
     // one by this factor; the anchor does the same, so it stays on the body's surface.
     const float f = blendFactor(Deformation::Split, weight);
-    const glm::mat4 toWorld = sibling ? parentMatrix * body.localMatrix() : body.worldMatrix();
-    const glm::vec3 at = glm::vec3(toWorld * glm::vec4(glm::mix(anchor, anchorOpen, f), 1.0f));
+    at = glm::vec3(toWorld * glm::vec4(glm::mix(anchor, anchorOpen, f), 1.0f));
     const glm::vec3 up = glm::vec3(toWorld * glm::vec4(glm::mix(above, aboveOpen, f), 1.0f)) - at;
     const glm::vec3 restUp = glm::vec3(toWorld * glm::vec4(above - anchor, 0.0f));
-    glm::quat tilt{1.0f, 0.0f, 0.0f, 0.0f};
+    tilt = glm::quat{1.0f, 0.0f, 0.0f, 0.0f};
     const glm::vec3 axis = glm::cross(restUp, up);
     if (glm::length(axis) > 1e-9f)
         tilt = glm::angleAxis(std::atan2(glm::length(axis), glm::dot(restUp, up)), glm::normalize(axis));
-    if (!sibling) {
-        entity().setWorldPosition(at);
-        entity().setWorldRotation(tilt * body.worldRotation() * restRotation);
-        return;
-    }
-    entity().localPosition = glm::vec3(glm::inverse(parentMatrix) * glm::vec4(at, 1.0f));
-    entity().localRotation = glm::inverse(parentRotation) * (tilt * (parentRotation * body.localRotation) * restRotation);
 }
 
 const BehaviourType& BlendFollow::Type() {

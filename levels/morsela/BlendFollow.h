@@ -28,11 +28,29 @@ public:
 
 private:
     void ride(const engine::Entity& body, float weight);
+    // Where the anchor is at this weight, in the world `toWorld` leads to, and the tilt of the
+    // body's surface there.
+    void place(const glm::mat4& toWorld, float weight, glm::vec3& at, glm::quat& tilt) const;
 
     bool riding = false;
     glm::vec3 anchor{0.0f}, anchorOpen{0.0f};        // in the body's unit mesh space: closed and opened
     glm::vec3 above{0.0f}, aboveOpen{0.0f};          // a point just above the anchor, for the tilt
     glm::quat restRotation{1.0f, 0.0f, 0.0f, 0.0f};  // relative to the body
+
+    // A part rides a still body on most frames: the last ride beside a sibling body is kept
+    // with the exact inputs it came from and given again while they are the same bit for bit,
+    // which are the very bits the sums would give.
+    struct Kept {
+        bool known = false;
+        float weight = 0.0f;
+        glm::mat4 parentMatrix{1.0f};
+        glm::quat parentRotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::mat4 bodyLocal{1.0f};
+        glm::quat bodyRotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 position{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    };
+    Kept kept;
 };
 
 }  // namespace morsela

@@ -85,10 +85,11 @@ const glm::mat4& Entity::memoLocal() const {
 
 glm::mat4 Entity::localMatrix() const { return memoLocal(); }
 
-glm::mat4 Entity::worldMatrix() const {
+// By reference all the way up: a walk from a deep entity copies no matrix per level.
+const glm::mat4& Entity::memoWorld() const {
     const Entity* p = parent();
     if (!p) return memoLocal();
-    const glm::mat4 parentWorld = p->worldMatrix();
+    const glm::mat4& parentWorld = p->memoWorld();
     const glm::mat4& local = memoLocal();
     TransformMemo& m = memo_;
     if (m.worldKnown && sameBits(m.parentWorld, parentWorld)) return m.world;
@@ -98,8 +99,10 @@ glm::mat4 Entity::worldMatrix() const {
     return m.world;
 }
 
+glm::mat4 Entity::worldMatrix() const { return memoWorld(); }
+
 const glm::mat4& Entity::worldInverse() const {
-    const glm::mat4 world = worldMatrix();
+    const glm::mat4& world = memoWorld();
     TransformMemo& m = memo_;
     if (m.inverseKnown && sameBits(m.inverseOf, world)) return m.inverse;
     m.inverse = glm::inverse(world);
@@ -108,12 +111,12 @@ const glm::mat4& Entity::worldInverse() const {
     return m.inverse;
 }
 
-glm::vec3 Entity::worldPosition() const { return glm::vec3(worldMatrix()[3]); }
+glm::vec3 Entity::worldPosition() const { return glm::vec3(memoWorld()[3]); }
 
-glm::quat Entity::worldRotation() const {
+const glm::quat& Entity::memoRotation() const {
     const Entity* p = parent();
     if (!p) return localRotation;
-    const glm::quat parentRotation = p->worldRotation();
+    const glm::quat& parentRotation = p->memoRotation();
     TransformMemo& m = memo_;
     if (m.rotationKnown && sameBits(m.parentRotation, parentRotation) && sameBits(m.rotationLocal, localRotation))
         return m.worldRotation;
@@ -123,6 +126,8 @@ glm::quat Entity::worldRotation() const {
     m.rotationKnown = true;
     return m.worldRotation;
 }
+
+glm::quat Entity::worldRotation() const { return memoRotation(); }
 
 glm::vec3 Entity::lossyScale() const {
     const Entity* p = parent();

@@ -109,6 +109,8 @@ private:
     using ComponentPtr = std::unique_ptr<void, ComponentDeleter>;
     void componentsChanged();  // tells the world, whose live lists follow components
     const glm::mat4& memoLocal() const;
+    const glm::mat4& memoWorld() const;
+    const glm::quat& memoRotation() const;
     const glm::mat4& worldInverse() const;
 
     // The transform sums are asked for many times a frame (physics, followers, drawing) with

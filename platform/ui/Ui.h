@@ -60,6 +60,7 @@ struct UiLayout {
     const UiNode* find(EntityId id) const;
     // The topmost element under `p` that takes the pointer; null id when none.
     EntityId hitTest(glm::vec2 p) const;
+    std::vector<const Entity*> canvases;  // layoutUi's sorting room, kept for its storage
 };
 
 UiLayout layoutUi(const World& world);

@@ -126,12 +126,19 @@ UiLayout layoutUi(const World& world) {
 
 void layoutUi(const World& world, UiLayout& layout) {
     layout.nodes.clear();
-    std::vector<const Entity*> canvases;
+    std::vector<const Entity*>& canvases = layout.canvases;
+    canvases.clear();
     for (EntityId id : world.liveWith(ComponentKind::Canvas))
         if (const Entity* e = world.get(id)) canvases.push_back(e);
-    // Higher orders draw later, so on top; equal orders keep scene order.
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const Entity* a, const Entity* b) { return a->get<Canvas>()->order < b->get<Canvas>()->order; });
+    // Higher orders draw later, so on top; equal orders keep scene order. A scene has a few
+    // canvases: sorted by insertion, which is stable and asks for no buffer.
+    for (size_t i = 1; i < canvases.size(); ++i) {
+        const Entity* c = canvases[i];
+        const int order = c->get<Canvas>()->order;
+        size_t j = i;
+        for (; j > 0 && order < canvases[j - 1]->get<Canvas>()->order; --j) canvases[j] = canvases[j - 1];
+        canvases[j] = c;
+    }
     UiRectResult screen{{0.0f, 0.0f}, {kReferenceWidth, kReferenceHeight}};
     for (const Entity* c : canvases) {
         int order = c->get<Canvas>()->order;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -227,6 +229,72 @@ TEST_F(Candidates, PartsOpenWithTheBodyAndTheInsideStaysPut) {
         }
     EXPECT_GT(splitting, 10);
     EXPECT_GT(riding, 100);
+}
+
+// A rider keeps its last ride while nothing it rides on changes, so every input must still
+// move it: the cut's weight, the body's place, turn and size, and its parent's place and turn.
+// Each change undone puts it back to the very bits it had, and a rider moved by other code is
+// put back on the next frame.
+TEST_F(Candidates, ARiderFollowsEveryChangeOfWhatItRidesOn) {
+    Entity* root = candidate("Cake", "Cake");
+    root->setActive(true);
+    Entity* body = root->child(0);
+    DeformableMesh* cut = body->get<DeformableMesh>();
+    cut->blendWeight = 60.0f;
+    run->frame();
+    Entity* rider = nullptr;
+    for (Entity* part : children(*root))
+        if (part->behaviour<BlendFollow>() && !part->get<DeformableMesh>()) rider = part;
+    ASSERT_NE(rider, nullptr);
+    auto same = [](const Entity& e, const glm::vec3& p, const glm::quat& q) {
+        return std::memcmp(&e.localPosition, &p, sizeof p) == 0 && std::memcmp(&e.localRotation, &q, sizeof q) == 0;
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> apply, undo;
+        bool movesLocally;  // a parent's change moves the rider in the world only
+    };
+    const glm::vec3 bodyAt = body->localPosition, rootAt = root->localPosition;
+    const glm::quat bodyTurn = body->localRotation, rootTurn = root->localRotation;
+    const glm::vec3 bodySize = body->localScale;
+    const Change changes[] = {
+        {"the cut opened further", [&] { cut->blendWeight = 90.0f; }, [&] { cut->blendWeight = 60.0f; }, true},
+        {"the body moved", [&] { body->localPosition.y += 0.3f; }, [&] { body->localPosition = bodyAt; }, true},
+        {"the body turned",
+         [&] {
+             body->setLocalEuler({0.0f, 0.0f, 20.0f});
+         },
+         [&] { body->localRotation = bodyTurn; }, true},
+        {"the body grew", [&] { body->localScale *= 1.5f; }, [&] { body->localScale = bodySize; }, true},
+        {"the parent moved", [&] { root->localPosition.x += 2.0f; }, [&] { root->localPosition = rootAt; }, false},
+        {"the parent turned",
+         [&] {
+             root->setLocalEuler({0.0f, 30.0f, 0.0f});
+         },
+         [&] { root->localRotation = rootTurn; }, false},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        const glm::vec3 position = rider->localPosition;
+        const glm::quat rotation = rider->localRotation;
+        const glm::vec3 onBody = glm::vec3(glm::inverse(body->worldMatrix()) * glm::vec4(rider->worldPosition(), 1.0f));
+        change.apply();
+        run->frame();
+        if (change.movesLocally) {
+            EXPECT_FALSE(same(*rider, position, rotation)) << "it kept its old ride";
+        } else {
+            // Still on the same point of the body, wherever the parent took both.
+            const glm::vec3 now = glm::vec3(glm::inverse(body->worldMatrix()) * glm::vec4(rider->worldPosition(), 1.0f));
+            EXPECT_LT(glm::distance(now, onBody), 1e-4f);
+        }
+        change.undo();
+        run->frame();
+        EXPECT_TRUE(same(*rider, position, rotation)) << "not back to the bits it had";
+        rider->localPosition += glm::vec3(1.0f);
+        rider->localRotation = glm::quat(glm::radians(glm::vec3(40.0f, 0.0f, 0.0f)));
+        run->frame();
+        EXPECT_TRUE(same(*rider, position, rotation)) << "moved by other code and left there";
+    }
 }
 
 // A football's black patches are pentagons, twelve round the ball (it stands on hexagons), each

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/ui/Ui.h"
 
@@ -152,4 +153,39 @@ TEST_F(UiLayoutTest, HiddenDestroyedAndCanvaslessElementsAreNotLaidOut) {
     ASSERT_EQ(layout.nodes.size(), 1u);
     EXPECT_EQ(layout.nodes[0].entity, shown.id());
     EXPECT_EQ(layout.find(underHidden.id()), nullptr);
+}
+
+// Canvases draw by order, lowest first, and those of equal order in scene order; a layout laid
+// out again into the same storage (as the frame loop does) comes out the same.
+TEST_F(UiLayoutTest, CanvasesLayOutByOrderAndEqualOrdersInSceneOrder) {
+    struct Case {
+        std::vector<int> orders;  // of the canvases, in scene order; each holds one element
+        std::vector<int> drawn;   // which canvas's element comes where in the layout
+    };
+    const Case cases[] = {
+        {{0}, {0}},
+        {{3, 1, 2}, {1, 2, 0}},
+        {{2, 0, 1, 0, -1}, {4, 1, 3, 2, 0}},
+        {{5, 5, 5, 5}, {0, 1, 2, 3}},
+        {{1, 1, 0, 0, 2, 0}, {2, 3, 5, 0, 1, 4}},
+    };
+    for (const Case& c : cases) {
+        World w;
+        std::vector<EntityId> elements;
+        for (size_t i = 0; i < c.orders.size(); ++i) {
+            Entity& canvasEntity = w.createEntity("Canvas" + std::to_string(i));
+            canvasEntity.add<Canvas>().order = c.orders[i];
+            elements.push_back(element(w, canvasEntity, "Element" + std::to_string(i), {}).id());
+        }
+        UiLayout layout;
+        for (int pass = 0; pass < 2; ++pass) {
+            layoutUi(w, layout);
+            ASSERT_EQ(layout.nodes.size(), c.drawn.size());
+            for (size_t k = 0; k < c.drawn.size(); ++k) {
+                EXPECT_EQ(layout.nodes[k].entity, elements[size_t(c.drawn[k])])
+                    << "case of " << c.orders.size() << ", at " << k;
+                EXPECT_EQ(layout.nodes[k].canvasOrder, c.orders[size_t(c.drawn[k])]);
+            }
+        }
+    }
 }
