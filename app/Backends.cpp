@@ -5,6 +5,9 @@
 #include <thread>
 
 #include "app/BackendRuns.h"
+#ifndef __EMSCRIPTEN__
+#include "app/DisplayModule.h"
+#endif
 #include "app/QaReport.h"
 #include "game/GameManager.h"
 #include "game/LevelCycle.h"
@@ -115,12 +118,24 @@ int run(CommandLine& cl) {
 #ifdef __EMSCRIPTEN__
     return runWeb(cl);  // a page has one way to run
 #else
-    switch (cl.backend) {
-        case Backend::Headless: return runHeadless(cl);
-        case Backend::Offscreen: return runOffscreen(cl);
-        case Backend::Window: break;
+    if (cl.backend == Backend::Headless) return runHeadless(cl);
+    // Drawing and sound live in the display module, opened only now that a run needs them. Without
+    // it the run goes on as one whose window or offscreen context failed.
+    std::string problem;
+    const DisplayModule* display = openDisplayModule(problem);
+    if (cl.backend == Backend::Offscreen) {
+        if (display) return display->runOffscreen(cl);
+        std::fprintf(stderr, "morsela: no offscreen drawing (%s); running headless, so no screenshots are saved\n",
+                     problem.c_str());
+        return runHeadless(cl);
     }
-    return runWindow(cl);
+    if (display) return display->runWindow(cl);
+    if (!cl.recordPath.empty()) {
+        std::fprintf(stderr, "morsela: no window can be opened (%s), so there is nothing to --record\n", problem.c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "morsela: no window can be opened (%s); running headless with the autoplay demo\n", problem.c_str());
+    return runDemo(cl);
 #endif
 }
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/BackendRuns.h"
+#include "platform/audio/AudioBackend.h"
 #include "platform/present/Present.h"
 #include "platform/render/Gl.h"
 #include "platform/runtime/Runtime.h"
@@ -325,6 +326,7 @@ int runWeb(CommandLine& cl) {
     options.systemLanguages = browserLanguages();
     options.tracePath = "-";  // the page keeps every line (web/shell.html)
     options.silentAudio = false;
+    options.soundDevice = engine::makeOpenAlBackend;
     options.openLinks = true;
     if (!cl.adsChosen) options.ads = "interactive";  // ads wait for the player to close them
     game->runtime = std::make_unique<engine::Runtime>(options);

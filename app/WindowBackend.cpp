@@ -25,6 +25,7 @@
 #include "game/PausePanel.h"
 #include "platform/admediation/AdMediation.h"
 #include "platform/audio/Audio.h"
+#include "platform/audio/AudioBackend.h"
 #include "platform/os/Os.h"
 #include "platform/present/Present.h"
 #include "platform/runtime/FrameClock.h"
@@ -205,6 +206,7 @@ int runWindow(CommandLine& cl) {
     };
     engine::RuntimeOptions options = cl.runtime;
     options.silentAudio = false;  // a sound device if there is one; the audio engine says when not
+    options.soundDevice = engine::makeOpenAlBackend;
     options.openLinks = true;
     if (!cl.adsChosen) options.ads = "interactive";  // ads wait for the player to close them
     if (!cl.recordPath.empty() && options.dataDir.empty()) {

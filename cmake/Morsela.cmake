@@ -1,11 +1,20 @@
 # Small helpers so that each folder's CMakeLists stays two lines long.
 
-# morsela_library(NAME [DEPS...] [NATIVE_ONLY FILES...]): every .cpp directly in this folder
-# becomes library NAME. Files named *Web.cpp are the browser's side of something and are built
-# only there; the NATIVE_ONLY files (SDL, SQLite, processes) are left out of the browser build.
+# morsela_library(NAME [DEPS...] [NATIVE_ONLY FILES...] [ONLY FILES...] [EXCEPT FILES...]): every
+# .cpp directly in this folder becomes library NAME. Files named *Web.cpp are the browser's side
+# of something and are built only there; the NATIVE_ONLY files (SDL, SQLite, processes) are left
+# out of the browser build. ONLY and EXCEPT split a folder into two libraries (a part the
+# display module alone needs beside one the whole program uses).
 function(morsela_library name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "NATIVE_ONLY")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "NATIVE_ONLY;ONLY;EXCEPT")
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  if(arg_ONLY)
+    list(TRANSFORM arg_ONLY PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
+    set(sources ${arg_ONLY})
+  endif()
+  foreach(file IN LISTS arg_EXCEPT)
+    list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${file}")
+  endforeach()
   if(EMSCRIPTEN)
     foreach(file IN LISTS arg_NATIVE_ONLY)
       list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${file}")

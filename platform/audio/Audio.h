@@ -8,6 +8,7 @@
 //     engine::AudioSettings settings;
 //     settings.mute = commandLine.mute;            // logic unchanged, nothing heard
 //     settings.forceSilent = commandLine.headless; // never touch a sound device
+//     settings.openDevice = engine::makeOpenAlBackend;  // (AudioBackend.h) the device, if any
 //     engine::AudioEngine audio;
 //     audio.open(std::move(bank), settings);       // OpenAL if a device opens, else silent
 //
@@ -124,14 +125,19 @@ struct SoundStart {
     bool loop = false;
 };
 
+class AudioBackend;
+// Opens a sound device for `voiceCount` voices; null (with whyNot in a few words) when none opens.
+using AudioDeviceOpener = std::unique_ptr<AudioBackend> (*)(int voiceCount, std::string& whyNot);
+
 struct AudioSettings {
     bool mute = false;          // voices run as usual, the device hears nothing
     bool forceSilent = false;   // use the silent backend even if a device would open
     bool recordStarts = false;  // the silent backend keeps every start (ignored with a device)
     int voiceCount = 32;        // voices that can sound at once (one device source each)
+    // The device backend (makeOpenAlBackend, in engine_audio_device): a program that plays sound
+    // names it, so one that never does (headless) loads no sound library at all.
+    AudioDeviceOpener openDevice = nullptr;
 };
-
-class AudioBackend;
 
 class AudioEngine {
 public:

@@ -21,7 +21,8 @@ void AudioEngine::open(SoundBank bank, const AudioSettings& settings) {
     assert(settings.voiceCount > 0 && "AudioSettings::voiceCount must allow at least one voice");
     bank_ = std::move(bank);
     std::string whyNot;
-    if (!settings.forceSilent) backend_ = makeOpenAlBackend(settings.voiceCount, whyNot);
+    if (!settings.forceSilent && settings.openDevice) backend_ = settings.openDevice(settings.voiceCount, whyNot);
+    else if (!settings.forceSilent) whyNot = "this program was given no sound device to open";
     if (!backend_) {
         // Only a wanted device that fails is news; headless runs ask for silence.
         if (!settings.forceSilent) std::fprintf(stderr, "audio: sound is off: %s\n", whyNot.c_str());

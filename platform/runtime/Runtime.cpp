@@ -150,6 +150,7 @@ bool Runtime::start() {
     AudioSettings audioSettings;
     audioSettings.mute = options_.mute;
     audioSettings.forceSilent = options_.silentAudio;
+    audioSettings.openDevice = options_.soundDevice;
     audioSettings.recordStarts = options_.recordSounds;
     audio_->open(std::move(bank), audioSettings);
     if (const std::string music = world_->services.gameSetting("music"); !music.empty()) {

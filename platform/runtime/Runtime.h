@@ -18,6 +18,7 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/audio/Audio.h"
 #include "platform/camera/CameraView.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
@@ -46,7 +47,9 @@ struct RuntimeOptions {
     int quitAfterCycles = -1;   // complete cycles, as the game's cycle rule counts them; < 0 = never
     std::string ads = "watch";  // watch | skip | nofill | interactive (a window)
     bool mute = false;
-    bool silentAudio = true;    // headless: no sound device
+    bool silentAudio = true;  // headless: no sound device
+    // With silentAudio off, how the sound device opens (engine::makeOpenAlBackend).
+    AudioDeviceOpener soundDevice = nullptr;
     bool recordSounds = false;  // silent sound keeps a list of every sound started (tests, QA)
     bool openLinks = false;     // a window opens links in the browser; otherwise they are recorded
     std::string firstScene = "0";

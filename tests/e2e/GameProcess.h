@@ -55,6 +55,7 @@ struct GameLaunch {
     std::function<void(const std::string& dataDir)> prepare{};
     bool window = false;
     std::vector<std::string> environment{};  // "NAME=value", added to this process's own
+    std::string binary = MORSELA_BINARY;     // another copy of the program (one without its module)
 };
 
 // Starts the program (no shell), its output going to a log in its data folder, and waits for it.
@@ -65,7 +66,7 @@ inline GameProcess runGame(const GameLaunch& launch) {
     if (launch.prepare) launch.prepare(run.dataDir);
     const std::string tracePath = run.dataDir + "/trace.jsonl";
     const std::string logPath = run.dataDir + "/output.log";
-    std::vector<std::string> argv = {MORSELA_BINARY, "--data-dir", run.dataDir, "--trace", tracePath};
+    std::vector<std::string> argv = {launch.binary, "--data-dir", run.dataDir, "--trace", tracePath};
     const bool offscreen = std::find(launch.args.begin(), launch.args.end(), "--offscreen") != launch.args.end();
     if (!launch.window && !offscreen) argv.insert(argv.begin() + 1, "--headless");
     for (std::string a : launch.args) {
@@ -86,10 +87,10 @@ inline GameProcess runGame(const GameLaunch& launch) {
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     pid_t pid = 0;
-    int spawned = posix_spawn(&pid, MORSELA_BINARY, &actions, nullptr, cargv.data(), cenv.data());
+    int spawned = posix_spawn(&pid, launch.binary.c_str(), &actions, nullptr, cargv.data(), cenv.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << MORSELA_BINARY;
+        ADD_FAILURE() << "cannot start " << launch.binary;
         return run;
     }
     int status = 0;

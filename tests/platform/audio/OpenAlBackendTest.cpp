@@ -1,6 +1,7 @@
 // The OpenAL backend follows the engine's voices. OpenAL Soft's "null" driver stands in for
 // a sound card, so this runs on machines without one and makes no noise where there is one.
 #include "platform/audio/Audio.h"
+#include "platform/audio/AudioBackend.h"
 
 #include <AL/al.h>
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@ protected:
                                       "test"));
         AudioSettings settings;
         settings.voiceCount = 4;
+        settings.openDevice = makeOpenAlBackend;
         audio.open(std::move(bank), settings);
         if (std::string(audio.backendName()) != "openal") { GTEST_SKIP() << "OpenAL Soft's null driver did not open here"; }
     }
