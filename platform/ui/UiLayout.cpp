@@ -91,7 +91,9 @@ void layoutTree(const World& world, const Entity& e, const UiRectResult& parent,
         inner.rotation = frame.rotation + ownRotation;
         glm::vec2 pivotOnCanvas = frame.apply(pivotPoint);
         glm::vec2 scaled = size * inner.scale;
-        UiNode node;
+        // Filled where it lies in the list: a node made on the stack and copied in was read back
+        // in other widths than it was written, which stalled the copy on every element.
+        UiNode& node = out.emplace_back();
         node.entity = e.id();
         node.rect.min = pivotOnCanvas - r->pivot * scaled;
         node.rect.size = scaled;
@@ -100,7 +102,6 @@ void layoutTree(const World& world, const Entity& e, const UiRectResult& parent,
         node.canvasOrder = order;
         const UIImage* image = e.get<UIImage>();
         node.takesPointer = image && image->enabled && image->raycastTarget;
-        out.push_back(node);
         // Children lay out in the unscaled rectangle; this element's scale and rotation about
         // its pivot then carry them to the canvas.
         float a = glm::radians(ownRotation);
