@@ -18,20 +18,24 @@ using namespace morsela::testing;
 
 struct ModuleCase {
     const char* name;
-    const char* module;  // what lies where the module belongs; nullptr for nothing
-    const char* loaderSays;
+    const char* text;      // written where the module belongs; or
+    const char* copyFrom;  // a module built to misfit copied there; neither: nothing there
+    const char* why;       // the reason the line gives
 };
 
 const std::vector<ModuleCase> kCases = {
-    {"missing", nullptr, "No such file or directory"},
-    {"broken", "not a shared object\n", "file too short"},
+    {"missing", nullptr, nullptr, "cannot be loaded: cannot open shared object file: No such file or directory"},
+    {"broken", "not a shared object\n", nullptr, "cannot be loaded: file too short"},
+    {"other version", nullptr, MORSELA_OTHER_VERSION_MODULE, "is of version 2, this program needs version 1"},
+    {"no entry point", nullptr, MORSELA_NO_ENTRY_MODULE, "has no entry point: "},
 };
 
-// The program copied alone into a fresh folder, with `module` written beside it as the module.
+// The program copied alone into a fresh folder, with the case's module beside it.
 struct LonelyProgram {
     explicit LonelyProgram(const ModuleCase& c) : folder(tempDir("display")) {
         fs::copy_file(MORSELA_BINARY, folder / "morsela");
-        if (c.module) std::ofstream(folder / "morsela-display.so") << c.module;
+        if (c.text) std::ofstream(folder / "morsela-display.so") << c.text;
+        if (c.copyFrom) fs::copy_file(c.copyFrom, folder / "morsela-display.so");
     }
     ~LonelyProgram() { fs::remove_all(folder); }
     std::string binary() const { return (folder / "morsela").string(); }
@@ -60,11 +64,10 @@ TEST(DisplayModule, AHeadlessRunPlaysTheSameTraceWithoutIt) {
 TEST(DisplayModule, AWindowOrOffscreenRunWithoutItNamesTheFileAndGoesOnHeadless) {
     for (const ModuleCase& c : kCases) {
         const LonelyProgram program(c);
-        const std::string cause = "(the display module " + program.module() + " cannot be loaded: ";
+        const std::string cause = "(the display module " + program.module() + " " + c.why;
         const GameProcess window = runGame(launch({"--quit-after", "0.5"}, program.binary(), true));
         EXPECT_NE(window.output.find("morsela: no window can be opened " + cause), std::string::npos)
             << c.name << window.output;
-        EXPECT_NE(window.output.find(c.loaderSays), std::string::npos) << c.name << ": " << window.output;
         EXPECT_NE(window.output.find("running headless with the autoplay demo\n"), std::string::npos) << window.output;
         EXPECT_NE(window.output.find("morsela: loading screen"), std::string::npos) << "the demo plays: " << window.output;
 
