@@ -85,6 +85,17 @@ TEST(DisplayModule, AWindowOrOffscreenRunWithoutItNamesTheFileAndGoesOnHeadless)
     }
 }
 
+// What the program loads before it runs anything (the loader's own listing, as ldd asks for it):
+// nothing of the display, whatever the run will be.
+TEST(DisplayModule, TheProgramItselfLoadsNoDisplayOrSoundLibrary) {
+    GameLaunch listing{{"--quit-after", "0"}, 0, nullptr, true, {"LD_TRACE_LOADED_OBJECTS=1"}};
+    const GameProcess run = runGame(listing);
+    ASSERT_NE(run.output.find("libc.so"), std::string::npos) << "the loader lists what it maps: " << run.output;
+    for (const char* library : {"libSDL2", "libopenal", "libepoxy", "libGL", "libEGL", "libX11", "libwayland", "libasound",
+                                "libpulse", "libstb", "libz."})
+        EXPECT_EQ(run.output.find(library), std::string::npos) << library << " in\n" << run.output;
+}
+
 // Beside the program the module loads: an offscreen run saves its screenshot.
 TEST(DisplayModule, TheBuiltModuleBesideTheProgramDraws) {
     const std::string shot = tempDir("display") + "/shot.png";
