@@ -43,66 +43,79 @@ PairKey orderedKey(BodyId a, BodyId b, uint64_t userA, uint64_t userB) {
     return swap ? PairKey{packId(b), packId(a)} : PairKey{packId(a), packId(b)};
 }
 
-// The pair a manifold touches, ordered by user id, and the same pair after the last step (or
-// null); false when it does not count.
-bool makePair(const PhysicsWorld::Impl& impl, const btPersistentManifold& manifold, PairState& pair, const KeyedPair*& before) {
-    if (manifold.getNumContacts() == 0) return false;  // most pairs of a crowd: bounds that overlap
-    BodyId a = impl.idOf(manifold.getBody0());
-    BodyId b = impl.idOf(manifold.getBody1());
-    if (a.isNull() || b.isNull()) return false;
-    const BodyDesc& descA = impl.bodies[a.index].desc;
-    const BodyDesc& descB = impl.bodies[b.index].desc;
-    pair.trigger = descA.trigger || descB.trigger;
-    bool anyDynamic = descA.motion == MotionKind::Dynamic || descB.motion == MotionKind::Dynamic;
-    if (!pair.trigger && !anyDynamic) return false;
-    before = findPair(impl.contacts, orderedKey(a, b, descA.userId, descB.userId));
-    bool resting = !pair.trigger && before && !before->state.trigger;
-    const btManifoldPoint* point = deepestPoint(manifold, resting ? kRestingSlop : 0.0f);
-    if (!point) return false;
-    pair.a = a;
-    pair.b = b;
-    pair.userA = descA.userId;
-    pair.userB = descB.userId;
-    pair.point = 0.5f * (toGlm(point->getPositionWorldOnA()) + toGlm(point->getPositionWorldOnB()));
-    pair.normal = toGlm(point->m_normalWorldOnB);  // Bullet's normal points from body 1 to body 0
-    pair.distance = point->getDistance();
-    if (orderedKey(a, b, pair.userA, pair.userB).first != packId(a)) {
+// The pair a manifold's point makes, ordered by user id.
+PairState pairAt(const PhysicsWorld::Impl& impl, const btPersistentManifold& manifold, const btManifoldPoint& point,
+                 bool trigger) {
+    PairState pair;
+    pair.a = impl.idOf(manifold.getBody0());
+    pair.b = impl.idOf(manifold.getBody1());
+    pair.userA = impl.bodies[pair.a.index].desc.userId;
+    pair.userB = impl.bodies[pair.b.index].desc.userId;
+    pair.trigger = trigger;
+    pair.point = 0.5f * (toGlm(point.getPositionWorldOnA()) + toGlm(point.getPositionWorldOnB()));
+    pair.normal = toGlm(point.m_normalWorldOnB);  // Bullet's normal points from body 1 to body 0
+    pair.distance = point.getDistance();
+    if (orderedKey(pair.a, pair.b, pair.userA, pair.userB).first != packId(pair.a)) {
         std::swap(pair.a, pair.b);
         std::swap(pair.userA, pair.userB);
         pair.normal = -pair.normal;
     }
-    return true;
+    return pair;
+}
+
+// The manifolds that may count this step, each with its deepest point within the widest reach
+// its pair may have (a collision pair touching since the last step keeps within kRestingSlop),
+// in key order and, among equal keys, manifold order.
+void gatherCandidates(PhysicsWorld::Impl& impl) {
+    std::vector<PairCandidate>& candidates = impl.candidates;
+    candidates.clear();
+    for (int i = 0; i < impl.dispatcher.getNumManifolds(); ++i) {
+        const btPersistentManifold& manifold = *impl.dispatcher.getManifoldByIndexInternal(i);
+        if (manifold.getNumContacts() == 0) continue;  // most pairs of a crowd: bounds that overlap
+        BodyId a = impl.idOf(manifold.getBody0());
+        BodyId b = impl.idOf(manifold.getBody1());
+        if (a.isNull() || b.isNull()) continue;
+        const BodyDesc& descA = impl.bodies[a.index].desc;
+        const BodyDesc& descB = impl.bodies[b.index].desc;
+        const bool trigger = descA.trigger || descB.trigger;
+        if (!trigger && descA.motion != MotionKind::Dynamic && descB.motion != MotionKind::Dynamic) continue;
+        const btManifoldPoint* point = deepestPoint(manifold, trigger ? 0.0f : kRestingSlop);
+        if (!point) continue;
+        candidates.push_back({orderedKey(a, b, descA.userId, descB.userId), i, trigger, point});
+    }
+    std::sort(candidates.begin(), candidates.end(), [](const PairCandidate& x, const PairCandidate& y) {
+        return x.key < y.key || (x.key == y.key && x.manifold < y.manifold);
+    });
+}
+
+// Fills impl.touching with this step's pairs in key order. A collision pair new this step goes
+// by exact overlap, so its deepest point is looked for again within distance zero. A shape with
+// an offset centre is a compound, with a manifold per child: the deepest counts, the first of
+// equals in manifold order.
+void gatherTouching(PhysicsWorld::Impl& impl) {
+    gatherCandidates(impl);
+    PairList& touching = impl.touching;
+    touching.clear();
+    // The same pair after the last step, found by walking both lists in key order together.
+    auto last = impl.contacts.cbegin();
+    for (const PairCandidate& candidate : impl.candidates) {
+        while (last != impl.contacts.cend() && last->key < candidate.key) ++last;
+        const KeyedPair* before = last != impl.contacts.cend() && last->key == candidate.key ? &*last : nullptr;
+        const btPersistentManifold& manifold = *impl.dispatcher.getManifoldByIndexInternal(candidate.manifold);
+        const bool resting = !candidate.trigger && before && !before->state.trigger;
+        const btManifoldPoint* point = candidate.trigger || resting ? candidate.point : deepestPoint(manifold, 0.0f);
+        if (!point) continue;
+        if (!touching.empty() && touching.back().key == candidate.key) {
+            if (point->getDistance() < touching.back().state.distance)
+                touching.back().state = pairAt(impl, manifold, *point, candidate.trigger);
+            continue;
+        }
+        touching.push_back({candidate.key, pairAt(impl, manifold, *point, candidate.trigger), candidate.manifold, before});
+    }
 }
 
 ContactEvent makeEvent(ContactKind kind, const PairState& pair) {
     return {kind, pair.a, pair.b, pair.userA, pair.userB, pair.point, pair.normal};
-}
-
-// Fills impl.touching with this step's pairs in key order.
-void gatherTouching(PhysicsWorld::Impl& impl) {
-    PairList& touching = impl.touching;
-    touching.clear();
-    for (int i = 0; i < impl.dispatcher.getNumManifolds(); ++i) {
-        PairState pair;
-        const KeyedPair* before = nullptr;
-        if (!makePair(impl, *impl.dispatcher.getManifoldByIndexInternal(i), pair, before)) continue;
-        touching.push_back({PairKey{packId(pair.a), packId(pair.b)}, pair, i, before});
-    }
-    // A shape with an offset centre is a compound, with a manifold per child: keep the deepest,
-    // the first of equals in manifold order.
-    std::sort(touching.begin(), touching.end(), [](const KeyedPair& x, const KeyedPair& y) {
-        return x.key < y.key || (x.key == y.key && x.manifold < y.manifold);
-    });
-    size_t kept = 0;
-    for (size_t i = 0; i < touching.size(); ++i) {
-        KeyedPair& last = touching[kept > 0 ? kept - 1 : 0];
-        if (kept > 0 && last.key == touching[i].key) {
-            if (touching[i].state.distance < last.state.distance) last.state = touching[i].state;
-        } else {
-            touching[kept++] = touching[i];
-        }
-    }
-    touching.resize(kept);
 }
 
 bool comesBefore(const ContactEvent& x, const ContactEvent& y) {

@@ -77,6 +77,15 @@ struct KeyedPair {
 // nothing once it has seen its largest count of pairs.
 using PairList = std::vector<KeyedPair>;
 
+// A manifold that may make a touching pair, while a step's list is gathered: small, so that
+// sorting a crowd's manifolds by key moves little.
+struct PairCandidate {
+    PairKey key;  // smaller user id first, as the pair's events report it
+    int manifold = 0;
+    bool trigger = false;
+    const btManifoldPoint* point = nullptr;  // the deepest within the widest reach the pair may have
+};
+
 // Bullet's world, less one pass that finds nothing here: before each step Bullet predicts every
 // moving body's motion to look for fast ones to sweep, then sweeps only bodies with a motion
 // threshold set, and none has one unless asked for. Without any, the pass leaves only each
@@ -107,8 +116,9 @@ struct PhysicsWorld::Impl {
 
     std::vector<physics::Body> bodies{1};  // slot zero stays empty so that index zero means null
     std::vector<uint32_t> freeSlots;
-    physics::PairList contacts;  // pairs touching after the last step
-    physics::PairList touching;  // the step's own list while it is gathered
+    physics::PairList contacts;                      // pairs touching after the last step
+    physics::PairList touching;                      // the step's own list while it is gathered
+    std::vector<physics::PairCandidate> candidates;  // and the manifolds it is gathered from
     std::vector<ContactEvent> events;
     std::vector<uint32_t> pendingWakes;  // slots of static bodies with wakePending set
     float dampingStep = 0.0f;            // the dt the Bullet damping factors were last computed for
