@@ -2,7 +2,10 @@
 # name the module's archives take from elsewhere or define as shareable copies (inline functions,
 # template statics), so that those bind to the program's own. The program defines only some of
 # them; the rest (SDL, GL, the C++ library) are left alone by the linker.
-#   cmake -DNM=nm -DOUT=file.list -DARCHIVES="a.a;b.a" -P DisplayExports.cmake
+# And the module's version script (MODULE_MAP): it exports its entry point and the shareable
+# data it defines (template statics, vtables, type info: those must be the program's one copy),
+# nothing else, so that its own calls bind within it and its symbol table stays small.
+#   cmake -DNM=nm -DOUT=file.list -DMODULE_MAP=file.map -DARCHIVES="a.a;b.a" -P DisplayExports.cmake
 execute_process(COMMAND "${NM}" -g --format=posix ${ARCHIVES} OUTPUT_VARIABLE symbols RESULT_VARIABLE failed
                 ERROR_QUIET)
 if(failed)
@@ -17,12 +20,27 @@ endforeach()
 list(REMOVE_DUPLICATES names)
 list(SORT names)
 list(JOIN names ";\n  " body)
-set(text "{\n  ${body};\n};\n")
-# Rewritten only when it changes, so that the program is linked again only then.
-if(EXISTS "${OUT}")
-  file(READ "${OUT}" old)
-  if(old STREQUAL text)
-    return()
+
+string(REGEX MATCHALL "\n[^ \n:]+ [Vu]" shared "\n${symbols}")
+set(data "")
+foreach(entry IN LISTS shared)
+  string(REGEX REPLACE "^\n([^ ]+) .$" "\\1" name "${entry}")
+  list(APPEND data "${name}")
+endforeach()
+list(REMOVE_DUPLICATES data)
+list(SORT data)
+list(PREPEND data morselaDisplayModule)
+list(JOIN data ";\n    " kept)
+
+# Each rewritten only when it changes, so that what uses it is linked again only then.
+function(write_if_changed file text)
+  if(EXISTS "${file}")
+    file(READ "${file}" old)
+    if(old STREQUAL text)
+      return()
+    endif()
   endif()
-endif()
-file(WRITE "${OUT}" "${text}")
+  file(WRITE "${file}" "${text}")
+endfunction()
+write_if_changed("${OUT}" "{\n  ${body};\n};\n")
+write_if_changed("${MODULE_MAP}" "{\n  global:\n    ${kept};\n  local: *;\n};\n")
