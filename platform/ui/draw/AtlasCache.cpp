@@ -85,7 +85,10 @@ std::string saveSprites(const SpriteAtlas& atlas) {
         w.put(sprite.border);
         w.put(sprite.uvTopLeft);
         w.put(sprite.uvBottomRight);
+        w.put(sprite.ramp);
     }
+    w.put<std::uint64_t>(atlas.ramps.size());
+    for (const SpriteRamp& ramp : atlas.ramps) w.put(ramp);
     return std::move(w.out);
 }
 
@@ -95,14 +98,14 @@ std::optional<SpriteAtlas> loadSprites(std::string_view payload) {
     atlas.width = r.get<int>();
     atlas.height = r.get<int>();
     if (!r.ok || !sensibleSize(atlas.width, atlas.height)) return std::nullopt;
-    atlas.pixels = r.pixels(std::size_t(atlas.width) * std::size_t(atlas.height) * 4);
+    atlas.pixels = r.pixels(std::size_t(atlas.width) * std::size_t(atlas.height) * kSpriteTexelBytes);
     const std::uint64_t levels = r.get<std::uint64_t>();
     if (!r.ok || levels > 15) return std::nullopt;
     int w = atlas.width, h = atlas.height;
     for (std::uint64_t i = 0; i < levels && r.ok; ++i) {
         w = std::max(1, w / 2);
         h = std::max(1, h / 2);
-        atlas.mipLevels.push_back(r.pixels(std::size_t(w) * std::size_t(h) * 4));
+        atlas.mipLevels.push_back(r.pixels(std::size_t(w) * std::size_t(h) * kSpriteTexelBytes));
     }
     const std::uint64_t count = r.get<std::uint64_t>();
     if (!r.ok || count > 4096) return std::nullopt;
@@ -116,8 +119,14 @@ std::optional<SpriteAtlas> loadSprites(std::string_view payload) {
         sprite.border = r.get<float>();
         sprite.uvTopLeft = r.get<glm::vec2>();
         sprite.uvBottomRight = r.get<glm::vec2>();
+        sprite.ramp = r.get<int>();
         atlas.sprites.push_back(std::move(sprite));
     }
+    const std::uint64_t ramps = r.get<std::uint64_t>();
+    if (!r.ok || ramps > std::uint64_t(kMaxSpriteRamps)) return std::nullopt;
+    for (std::uint64_t i = 0; i < ramps && r.ok; ++i) atlas.ramps.push_back(r.get<SpriteRamp>());
+    for (const SpriteInfo& sprite : atlas.sprites)
+        if (sprite.ramp < 0 || std::size_t(sprite.ramp) > atlas.ramps.size()) return std::nullopt;
     if (!r.ok || !r.in.empty() || atlas.sprites.empty()) return std::nullopt;
     return atlas;
 }
@@ -197,21 +206,22 @@ std::optional<FontAtlas> loadFonts(std::string_view payload, std::vector<std::ui
 
 // Each texel the rounded mean of the 2x2 block above it (an odd last column or row is read
 // twice): what a GPU's own mipmap generation makes of premultiplied pixels.
-std::vector<std::vector<std::uint8_t>> mipChain(const std::vector<std::uint8_t>& pixels, int width, int height) {
+std::vector<std::vector<std::uint8_t>> mipChain(const std::vector<std::uint8_t>& pixels, int width, int height, int channels) {
     std::vector<std::vector<std::uint8_t>> levels;
     int w = width, h = height;
     while (w > 1 || h > 1) {
         const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
-        std::vector<std::uint8_t> level(std::size_t(nw) * std::size_t(nh) * 4);
+        std::vector<std::uint8_t> level(std::size_t(nw) * std::size_t(nh) * std::size_t(channels));
         const std::uint8_t* src = levels.empty() ? pixels.data() : levels.back().data();
         for (int y = 0; y < nh; ++y) {
             const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
             for (int x = 0; x < nw; ++x) {
                 const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
-                for (int c = 0; c < 4; ++c) {
-                    const int sum = src[(std::size_t(y0) * w + x0) * 4 + c] + src[(std::size_t(y0) * w + x1) * 4 + c] +
-                                    src[(std::size_t(y1) * w + x0) * 4 + c] + src[(std::size_t(y1) * w + x1) * 4 + c];
-                    level[(std::size_t(y) * nw + x) * 4 + c] = std::uint8_t((sum + 2) / 4);
+                const std::size_t n = std::size_t(channels);
+                for (std::size_t c = 0; c < n; ++c) {
+                    const int sum = src[(std::size_t(y0) * w + x0) * n + c] + src[(std::size_t(y0) * w + x1) * n + c] +
+                                    src[(std::size_t(y1) * w + x0) * n + c] + src[(std::size_t(y1) * w + x1) * n + c];
+                    level[(std::size_t(y) * nw + x) * n + c] = std::uint8_t((sum + 2) / 4);
                 }
             }
         }

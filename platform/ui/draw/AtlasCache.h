@@ -22,8 +22,9 @@ std::optional<SpriteAtlas> loadSprites(std::string_view payload);
 std::string saveFonts(const FontAtlas& atlas, std::vector<std::uint32_t> codePoints);
 std::optional<FontAtlas> loadFonts(std::string_view payload, std::vector<std::uint32_t> wanted);
 
-// Levels 1.. of the mip chain of premultiplied RGBA8 pixels, each a 2x2 box of the last.
-std::vector<std::vector<std::uint8_t>> mipChain(const std::vector<std::uint8_t>& pixels, int width, int height);
+// Levels 1.. of the mip chain of premultiplied pixels of `channels` bytes (the sprite atlas's
+// grey and alpha: 2), each a 2x2 box of the last, channel by channel.
+std::vector<std::vector<std::uint8_t>> mipChain(const std::vector<std::uint8_t>& pixels, int width, int height, int channels);
 
 // The key of the sprite atlas: the baking code's hash.
 std::uint64_t spriteKey();

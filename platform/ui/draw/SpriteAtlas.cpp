@@ -21,17 +21,16 @@ constexpr int kAtlasWidth = kGutter + 7 * (128 + kGutter);
 
 int roundUp(int value, int step) { return (value + step - 1) / step * step; }
 
-void copyCanvas(SpriteAtlas& atlas, const sprite::Canvas& canvas, const sprite::Recipe& recipe, int left, int top) {
+void copyCanvas(SpriteAtlas& atlas, const sprite::Canvas& canvas, int left, int top) {
     for (int y = 0; y < canvas.height; ++y) {
         int row = top + (canvas.height - 1 - y);  // canvas rows go up, atlas rows go down
         for (int x = 0; x < canvas.width; ++x) {
             glm::vec2 texel = glm::clamp(canvas.texels[size_t(y) * canvas.width + x], 0.0f, 1.0f);
-            uint8_t* out = &atlas.pixels[(size_t(row) * atlas.width + left + x) * 4];
-            // Texels are premultiplied: grey * alpha through the ramp, times alpha again.
+            uint8_t* out = &atlas.pixels[(size_t(row) * atlas.width + left + x) * kSpriteTexelBytes];
+            // Premultiplied: the grey, times alpha.
             const float grey = texel.y > 0.0f ? texel.x / texel.y : 0.0f;
-            const glm::vec3 rgb = glm::mix(recipe.dark, recipe.light, grey) * texel.y;
-            for (int c = 0; c < 3; ++c) out[c] = uint8_t(glm::clamp(rgb[c], 0.0f, 1.0f) * 255.0f + 0.5f);
-            out[3] = uint8_t(texel.y * 255.0f + 0.5f);
+            out[0] = uint8_t(glm::clamp(grey * texel.y, 0.0f, 1.0f) * 255.0f + 0.5f);
+            out[1] = uint8_t(texel.y * 255.0f + 0.5f);
         }
     }
 }
@@ -80,14 +79,18 @@ SpriteAtlas buildSpriteAtlas() {
         rowHeight = std::max(rowHeight, info.height);
     }
     atlas.height = roundUp(penY + rowHeight + kGutter, 16);
-    atlas.pixels.assign(size_t(atlas.width) * atlas.height * 4, 0);
+    atlas.pixels.assign(size_t(atlas.width) * atlas.height * kSpriteTexelBytes, 0);
 
     for (size_t i = 0; i < atlas.sprites.size(); ++i) {
         const sprite::Recipe& recipe = recipes[i];
         SpriteInfo& info = atlas.sprites[i];
         sprite::Canvas canvas = sprite::makeCanvas(recipe.width, recipe.height);
         recipe.paint(canvas);
-        copyCanvas(atlas, canvas, recipe, info.x, info.y);
+        copyCanvas(atlas, canvas, info.x, info.y);
+        if (recipe.dark != glm::vec3(0.0f) || recipe.light != glm::vec3(1.0f)) {
+            atlas.ramps.push_back(SpriteRamp{recipe.dark, recipe.light});
+            info.ramp = int(atlas.ramps.size());
+        }
         glm::vec2 size(atlas.width, atlas.height);
         info.uvTopLeft = glm::vec2(info.x, info.y) / size;
         info.uvBottomRight = glm::vec2(info.x + info.width, info.y + info.height) / size;
@@ -95,6 +98,7 @@ SpriteAtlas buildSpriteAtlas() {
     // A solid sprite samples only its middle, so no edge texel ever softens it.
     SpriteInfo& white = atlas.sprites[0];
     assert(white.name == "white" && "the solid sprite must come first in the recipe list");
+    assert(atlas.ramps.size() <= size_t(kMaxSpriteRamps) && "the UI programs hold kMaxSpriteRamps ramps");
     glm::vec2 middle = (white.uvTopLeft + white.uvBottomRight) * 0.5f;
     white.uvTopLeft = white.uvBottomRight = middle;
     return atlas;
@@ -106,7 +110,7 @@ SpriteAtlas cachedSpriteAtlas(const std::string& cacheFolder) {
         if (std::optional<SpriteAtlas> atlas = atlas_cache::loadSprites(*payload)) return std::move(*atlas);
     }
     SpriteAtlas atlas = buildSpriteAtlas();
-    atlas.mipLevels = atlas_cache::mipChain(atlas.pixels, atlas.width, atlas.height);
+    atlas.mipLevels = atlas_cache::mipChain(atlas.pixels, atlas.width, atlas.height, kSpriteTexelBytes);
     if (!cacheFolder.empty()) writeCacheFile(cacheFolder, "sprites.atlas", key, atlas_cache::saveSprites(atlas));
     return atlas;
 }

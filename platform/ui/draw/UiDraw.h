@@ -70,15 +70,30 @@ struct SpriteInfo {
     int x = 0, y = 0, width = 0, height = 0;  // atlas pixels, y down from the atlas top row
     float border = 0;                         // atlas pixels kept unstretched per side; 0 = not 9-slice
     glm::vec2 uvTopLeft{0.0f}, uvBottomRight{0.0f};
+    int ramp = 0;  // 0: grey, which an image's colour tints; n: coloured through ramps[n - 1]
+};
+
+// The colours a coloured picture's grey runs between: `dark` at grey 0, `light` at grey 1.
+struct SpriteRamp {
+    glm::vec3 dark{0.0f}, light{1.0f};
 };
 
 struct SpriteAtlas {
+    // Every sprite is painted in grey, so a texel is two bytes: grey and alpha, the grey
+    // premultiplied by the alpha; first row is the top. Half the memory of RGBA for the same
+    // texels, and the few coloured pictures get their colours back through their ramp when
+    // drawn (grey g, alpha a -> dark * a + (light - dark) * g, what RGBA texels held).
+    std::vector<uint8_t> pixels;
     int width = 0, height = 0;
-    std::vector<uint8_t> pixels;  // RGBA8, premultiplied alpha, first row is the top
     // Levels 1.. of its mip chain (each half the last, down to 1x1); empty: GL makes them.
     std::vector<std::vector<uint8_t>> mipLevels;
     std::vector<SpriteInfo> sprites;  // sprites[id.index - 1]
+    std::vector<SpriteRamp> ramps;    // of the coloured pictures, by SpriteInfo::ramp - 1
 };
+// Texel bytes in SpriteAtlas::pixels and its mip levels.
+constexpr int kSpriteTexelBytes = 2;
+// Ramps a sprite atlas may hold: the UI programs keep them in uniform arrays this long.
+constexpr int kMaxSpriteRamps = 8;
 
 SpriteAtlas buildSpriteAtlas();
 // buildSpriteAtlas with its mip chain, read from the cache folder when an earlier start baked
@@ -224,7 +239,7 @@ struct UiVertex {
     glm::vec2 local{0.0f};   // 0..1 inside the item's rect, for radial fills
     glm::vec4 params{0.0f};  // kind (0 sprite, 1 text), radial amount (1 = whole),
                              // text: the field value drawn up to (0.5 = glyph edge,
-                             // lower for an outline pass); unused
+                             // lower for an outline pass); a sprite's ramp (0 = grey)
 };
 
 class UiDrawList {
@@ -269,23 +284,27 @@ public:
     // Programs linked so far: the sprites' from load(), text's and radial fills' by the first
     // draw that has such quads.
     int linkedPrograms() const {
-        return (programs[0].program() != 0) + (programs[1].program() != 0) + (programs[2].program() != 0);
+        int linked = 0;
+        for (const LinkOnUse& p : programs) linked += p.program() != 0;
+        return linked;
     }
 
 private:
     void drawVertices(const std::vector<UiVertex>& vertices, UiViewport viewport);
 
     // A software rasterizer runs both sides of a branch for every pixel, so each kind of quad
-    // gets a program that does only its own work: 0 sprite, 1 text, 2 radial fill (either kind).
-    // Each is linked by the first draw with quads of its kind: a linked program costs a software
-    // rasterizer memory that stays, and most screens have no radial fill.
-    static constexpr int kPrograms = 3;
+    // gets a program that does only its own work: 0 grey sprite, 1 text, 2 radial fill (either
+    // kind), 3 coloured picture (a sprite through its ramp). Each is linked by the first draw
+    // with quads of its kind: a linked program costs a software rasterizer memory that stays,
+    // and most screens have no radial fill and no picture.
+    static constexpr int kPrograms = 4;
     LinkOnUse programs[kPrograms];
     unsigned useProgram(int kind);                            // links it when first asked; 0 when it does not link
     unsigned program = 0, vertexArray = 0, vertexBuffer = 0;  // program: programs[0], once loaded
     unsigned spriteTexture = 0, fontTexture = 0;
-    int viewportSizeLocations[kPrograms] = {-1, -1, -1};
-    size_t bufferCapacity = 0;  // vertices
+    int viewportSizeLocations[kPrograms] = {-1, -1, -1, -1};
+    std::vector<SpriteRamp> ramps;  // the atlas's, for the programs' ramp uniforms
+    size_t bufferCapacity = 0;      // vertices
     int drawCalls = 0;
 };
 

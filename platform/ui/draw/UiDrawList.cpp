@@ -102,7 +102,7 @@ void emitLayer(std::vector<UiVertex>& out, const SpriteInfo& sprite, const Layer
     us[cells] = sprite.uvBottomRight.x;
     vs[cells] = sprite.uvTopLeft.y;
 
-    glm::vec4 params(kSpriteKind, layer.radial, 0, 0);
+    glm::vec4 params(kSpriteKind, layer.radial, 0, float(sprite.ramp));
     for (int row = 0; row < cells; ++row) {
         for (int column = 0; column < cells; ++column) {
             Patch patch{xs[column], xs[column + 1], ys[row], ys[row + 1], us[column], us[column + 1], vs[row], vs[row + 1]};

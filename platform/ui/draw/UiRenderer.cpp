@@ -40,10 +40,13 @@ void main() {
 )";
 
 // params: x kind (0 sprite, 1 distance-field text), y radial fill amount (1 = whole),
-// z the field value text is drawn up to: 0.5 is the glyph's edge, lower values grow an outline.
+// z the field value text is drawn up to: 0.5 is the glyph's edge, lower values grow an outline,
+// w a sprite's ramp number (0: grey).
 const char* const kFragmentBody = R"(
 uniform sampler2D sprites;
 uniform sampler2D font;
+uniform vec3 rampDark[RAMPS];
+uniform vec3 rampLight[RAMPS];
 in vec2 vUv;
 in vec4 vColour;
 in vec2 vLocal;
@@ -68,14 +71,27 @@ vec4 textColour() {
     return vColour * smoothstep(vParams.z - smoothing, vParams.z + smoothing, field);
 }
 
+// The atlas holds grey and alpha, the grey premultiplied.
+vec4 greyTexel(vec2 greyAlpha) { return vec4(greyAlpha.rrr, greyAlpha.g); }
+
+// A coloured picture's grey through its ramp, premultiplied as the grey is.
+vec4 rampTexel(vec2 greyAlpha) {
+    int ramp = clamp(int(vParams.w + 0.5) - 1, 0, RAMPS - 1);
+    vec3 dark = rampDark[ramp];
+    return vec4(dark * greyAlpha.g + (rampLight[ramp] - dark) * greyAlpha.r, greyAlpha.g);
+}
+
 void main() {
 #if KIND == 0
-    fragColour = texture(sprites, vUv) * vColour;
+    fragColour = greyTexel(texture(sprites, vUv).rg) * vColour;
 #elif KIND == 1
     fragColour = textColour();
+#elif KIND == 3
+    fragColour = rampTexel(texture(sprites, vUv).rg) * vColour;
 #else
     // Both textures are read everywhere so that derivatives stay defined across quads.
-    vec4 sprite = texture(sprites, vUv);
+    vec2 greyAlpha = texture(sprites, vUv).rg;
+    vec4 sprite = vParams.w > 0.5 ? rampTexel(greyAlpha) : greyTexel(greyAlpha);
     vec4 text = textColour();
     vec4 colour = vParams.x > 0.5 ? text : sprite * vColour;
     fragColour = colour * radialCoverage(vLocal, vParams.y);
@@ -83,12 +99,18 @@ void main() {
 }
 )";
 
-const char* const kKindDefines[] = {"#define KIND 0\n", "#define KIND 1\n", "#define KIND 2\n"};
+// The kinds' defines, each with the length of the ramp arrays.
+#define MORSELA_UI_DEFINES(kind) "#define KIND " #kind "\n#define RAMPS 8\n"
+static_assert(kMaxSpriteRamps == 8, "RAMPS in the UI kinds' defines is kMaxSpriteRamps");
+const char* const kKindDefines[] = {MORSELA_UI_DEFINES(0), MORSELA_UI_DEFINES(1), MORSELA_UI_DEFINES(2),
+                                    MORSELA_UI_DEFINES(3)};
+#undef MORSELA_UI_DEFINES
 
 // Which program a quad needs, from its first vertex.
 int programFor(const UiVertex& vertex) {
     if (vertex.params.y < 1.0f) return 2;
-    return vertex.params.x > 0.5f ? 1 : 0;
+    if (vertex.params.x > 0.5f) return 1;
+    return vertex.params.w > 0.5f ? 3 : 0;
 }
 
 unsigned compileShader(GLenum type, const char* body, int kind) {
@@ -194,8 +216,8 @@ bool UiRenderer::load(const UiDrawAssets& assets) {
         std::fprintf(stderr, "ui draw: the sprite atlas is empty; nothing to draw with\n");
         return false;
     }
-    // The sprites' program stands for the three: without it nothing draws. Text's and the
-    // radial fills' are linked by the first frame that has such quads.
+    // The sprites' program stands for them all: without it nothing draws. Text's, the radial
+    // fills' and the coloured pictures' are linked by the first frame that has such quads.
     program = useProgram(0);
     glUseProgram(0);
     if (!program) {
@@ -203,8 +225,10 @@ bool UiRenderer::load(const UiDrawAssets& assets) {
         return false;
     }
 
-    spriteTexture = uploadTexture(GL_RGBA8, GL_RGBA, assets.sprites.width, assets.sprites.height,
-                                  assets.sprites.pixels.data(), true, &assets.sprites.mipLevels);
+    static_assert(kSpriteTexelBytes == 2, "the sprite texture is GL_RG8");
+    spriteTexture = uploadTexture(GL_RG8, GL_RG, assets.sprites.width, assets.sprites.height, assets.sprites.pixels.data(),
+                                  true, &assets.sprites.mipLevels);
+    ramps = assets.sprites.ramps;
     // Without fonts the text texture is one empty texel: text then draws nothing.
     static const uint8_t kNoField = 0;
     bool hasFont = !assets.fonts.pixels.empty();
@@ -252,6 +276,13 @@ unsigned UiRenderer::useProgram(int kind) {
             glUseProgram(p);
             glUniform1i(glGetUniformLocation(p, "sprites"), 0);
             glUniform1i(glGetUniformLocation(p, "font"), 1);
+            std::vector<glm::vec3> dark(kMaxSpriteRamps, glm::vec3(0.0f)), light(kMaxSpriteRamps, glm::vec3(1.0f));
+            for (size_t i = 0; i < ramps.size() && i < dark.size(); ++i) {
+                dark[i] = ramps[i].dark;
+                light[i] = ramps[i].light;
+            }
+            glUniform3fv(glGetUniformLocation(p, "rampDark"), kMaxSpriteRamps, &dark[0].x);
+            glUniform3fv(glGetUniformLocation(p, "rampLight"), kMaxSpriteRamps, &light[0].x);
         }
         return p;
     });
@@ -265,6 +296,7 @@ void UiRenderer::unload() {
     if (fontTexture) glDeleteTextures(1, &fontTexture);
     program = vertexArray = vertexBuffer = spriteTexture = fontTexture = 0;
     for (int& location : viewportSizeLocations) location = -1;
+    ramps.clear();
     bufferCapacity = 0;
     drawCalls = 0;
 }
@@ -274,7 +306,9 @@ void UiRenderer::draw(const UiDrawList& list, UiViewport viewport) { drawVertice
 void UiRenderer::warmUp(UiViewport viewport) {
     std::vector<UiVertex> quads(6 * kPrograms);  // every corner at the origin
     for (int kind = 0; kind < kPrograms; ++kind) {
-        const glm::vec4 params = kind == 2 ? glm::vec4(0.0f, 0.5f, 0.0f, 0.0f) : glm::vec4(float(kind), 1.0f, 0.0f, 0.0f);
+        glm::vec4 params(float(kind == 1), 1.0f, 0.0f, 0.0f);
+        if (kind == 2) params.y = 0.5f;
+        if (kind == 3) params.w = 1.0f;
         for (int corner = 0; corner < 6; ++corner) quads[std::size_t(kind * 6 + corner)].params = params;
     }
     const int frameCalls = drawCalls;  // lastDrawCalls() stays the frame's

@@ -51,6 +51,12 @@ void expectSameSprites(const SpriteAtlas& a, const SpriteAtlas& b) {
         EXPECT_EQ(glm::ivec4(a.sprites[i].x, a.sprites[i].y, a.sprites[i].width, a.sprites[i].height),
                   glm::ivec4(b.sprites[i].x, b.sprites[i].y, b.sprites[i].width, b.sprites[i].height));
         EXPECT_EQ(a.sprites[i].uvBottomRight, b.sprites[i].uvBottomRight);
+        EXPECT_EQ(a.sprites[i].ramp, b.sprites[i].ramp) << a.sprites[i].name;
+    }
+    ASSERT_EQ(a.ramps.size(), b.ramps.size());
+    for (std::size_t i = 0; i < a.ramps.size(); ++i) {
+        EXPECT_EQ(a.ramps[i].dark, b.ramps[i].dark);
+        EXPECT_EQ(a.ramps[i].light, b.ramps[i].light);
     }
 }
 
@@ -85,7 +91,7 @@ TEST_F(AtlasCacheTest, AStartReadsWhatTheFirstBakedAndDrawsWithIt) {
         ++halvings;
     EXPECT_EQ(first.sprites.mipLevels.size(), halvings) << first.sprites.width << " wide";
     ASSERT_FALSE(first.sprites.mipLevels.empty());
-    EXPECT_EQ(first.sprites.mipLevels.back().size(), 4u) << "the last level is one texel";
+    EXPECT_EQ(first.sprites.mipLevels.back().size(), size_t(kSpriteTexelBytes)) << "the last level is one texel";
 
     // A cache written under the right key with one texel changed: a start that reads its
     // atlases from the cache shows that texel.
@@ -189,28 +195,36 @@ TEST_F(AtlasCacheTest, AGlyphFileServesEveryAskItsLettersCover) {
 
 TEST(AtlasMipChain, EachLevelIsTheRoundedMeanOfTheBlockAbove) {
     struct Case {
-        int width, height;
+        int width, height, channels;
         std::vector<glm::ivec2> sizes;  // of levels 1..
     };
     const Case cases[] = {
-        {4, 4, {{2, 2}, {1, 1}}},
-        {8, 2, {{4, 1}, {2, 1}, {1, 1}}},
-        {3, 5, {{1, 2}, {1, 1}}},
-        {1, 1, {}},
+        {4, 4, 4, {{2, 2}, {1, 1}}}, {8, 2, 4, {{4, 1}, {2, 1}, {1, 1}}}, {3, 5, 4, {{1, 2}, {1, 1}}}, {1, 1, 4, {}},
+        {4, 4, 2, {{2, 2}, {1, 1}}},  // the sprite atlas's grey and alpha
+        {5, 3, 2, {{2, 1}, {1, 1}}},
     };
     for (const Case& c : cases) {
-        std::vector<std::uint8_t> pixels(std::size_t(c.width) * c.height * 4);
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " of " << c.channels);
+        const std::size_t n = std::size_t(c.channels);
+        std::vector<std::uint8_t> pixels(std::size_t(c.width) * c.height * n);
         for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = std::uint8_t(i * 37 % 256);
-        const auto levels = atlas_cache::mipChain(pixels, c.width, c.height);
-        ASSERT_EQ(levels.size(), c.sizes.size()) << c.width << "x" << c.height;
+        const auto levels = atlas_cache::mipChain(pixels, c.width, c.height, c.channels);
+        ASSERT_EQ(levels.size(), c.sizes.size());
         for (std::size_t l = 0; l < levels.size(); ++l)
-            EXPECT_EQ(levels[l].size(), std::size_t(c.sizes[l].x) * c.sizes[l].y * 4);
+            EXPECT_EQ(levels[l].size(), std::size_t(c.sizes[l].x) * c.sizes[l].y * n);
         if (levels.empty()) continue;
-        // The first texel of level 1 from the four at the top left of level 0.
-        for (int ch = 0; ch < 4; ++ch) {
-            const int x1 = std::min(1, c.width - 1), y1 = std::min(1, c.height - 1);
-            auto at = [&](int x, int y) { return int(pixels[(std::size_t(y) * c.width + x) * 4 + ch]); };
-            EXPECT_EQ(int(levels[0][ch]), (at(0, 0) + at(x1, 0) + at(0, y1) + at(x1, y1) + 2) / 4);
+        // The first and the last texel of level 1 from their blocks of level 0 (an odd last
+        // column or row read twice).
+        const int w1 = c.sizes[0].x, h1 = c.sizes[0].y;
+        for (glm::ivec2 texel : {glm::ivec2(0, 0), glm::ivec2(w1 - 1, h1 - 1)}) {
+            const int x0 = 2 * texel.x, y0 = 2 * texel.y;
+            const int x1 = std::min(x0 + 1, c.width - 1), y1 = std::min(y0 + 1, c.height - 1);
+            for (std::size_t ch = 0; ch < n; ++ch) {
+                auto at = [&](int x, int y) { return int(pixels[(std::size_t(y) * c.width + x) * n + ch]); };
+                EXPECT_EQ(int(levels[0][(std::size_t(texel.y) * w1 + texel.x) * n + ch]),
+                          (at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4)
+                    << "texel " << texel.x << "," << texel.y << " channel " << ch;
+            }
         }
     }
 }

@@ -92,6 +92,50 @@ TEST_F(UiRendererGl, ATranslucentTintBlendsOverWhatIsThere) {
     expectColour(pixels.at(130, 130), {51, 51, 51, 255});  // the circle's transparent corner
 }
 
+// The atlas keeps grey and alpha only: a grey sprite takes its image's tint, and a house-ad
+// picture comes out in its own colours, its grey run through its ramp, each drawn pixel the
+// texel under it at one atlas texel a pixel.
+TEST_F(UiRendererGl, GreySpritesTakeTheirTintAndPicturesTheirOwnColours) {
+    const SpriteAtlas& atlas = uiAssets().sprites;
+    struct Case {
+        const char* sprite;
+        glm::vec4 tint;
+    };
+    const Case cases[] = {{"cup", {1, 0.5f, 0.25f, 1}},
+                          {"ad_cake_party", {1, 1, 1, 1}},
+                          {"ad_coin_tower", {1, 1, 1, 1}},
+                          {"ad_gift_rush", {0.5f, 0.5f, 0.5f, 0.5f}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sprite);
+        const SpriteInfo& sprite = spriteInfo(atlas, findSprite(atlas, c.sprite));
+        gl.clear(glm::vec4(0.0f));
+        UiDrawList list;
+        list.addImage(uiAssets(), imageOf(c.sprite, {64, 64, float(sprite.width), float(sprite.height)}, c.tint));
+        const Pixels pixels = drawAndRead(list);
+        int checked = 0, coloured = 0;
+        for (int y = 2; y < sprite.height; y += 5) {
+            for (int x = 2; x < sprite.width; x += 5) {
+                const uint8_t* texel = &atlas.pixels[(size_t(sprite.y + y) * atlas.width + sprite.x + x) * kSpriteTexelBytes];
+                const float grey = texel[0] / 255.0f, alpha = texel[1] / 255.0f;
+                glm::vec4 colour(grey, grey, grey, alpha);
+                if (sprite.ramp > 0) {
+                    const SpriteRamp& ramp = atlas.ramps[size_t(sprite.ramp - 1)];
+                    colour = glm::vec4(ramp.dark * alpha + (ramp.light - ramp.dark) * grey, alpha);
+                }
+                const glm::vec4 tint(glm::vec3(c.tint) * c.tint.a, c.tint.a);  // premultiplied like the texels
+                const glm::ivec4 expected(glm::round(glm::clamp(colour * tint, 0.0f, 1.0f) * 255.0f));
+                const glm::ivec4 drawn = pixels.at(64 + x, 64 + sprite.height - 1 - y);  // read back bottom up
+                for (int ch = 0; ch < 4; ++ch)
+                    ASSERT_NEAR(drawn[ch], expected[ch], 2) << "texel " << x << "," << y << " channel " << ch;
+                ++checked;
+                coloured += std::abs(drawn.r - drawn.g) > 8 || std::abs(drawn.g - drawn.b) > 8;
+            }
+        }
+        EXPECT_GT(checked, 500);
+        EXPECT_GT(coloured, sprite.ramp > 0 || c.tint.r != c.tint.g ? 100 : -1) << "colours seen";
+    }
+}
+
 TEST_F(UiRendererGl, NineSlicePanelsKeepRoundCornersAndSquareEdges) {
     UiDrawList list;
     UiImage panel = imageOf("rounded_rect", {20, 60, 216, 120});
@@ -248,14 +292,13 @@ TEST_F(UiRendererGl, EachKindsProgramIsLinkedByTheFirstListThatHasIt) {
     dial.fillAmount = 0.6f;
     struct Step {
         const char* what;
-        bool text, radial;
+        bool text, radial, picture;
         int linked;  // after the draw
     };
     const Step steps[] = {
-        {"sprites alone", false, false, 1},
-        {"text", true, false, 2},
-        {"a radial fill", true, true, 3},
-        {"all again", true, true, 3},
+        {"sprites alone", false, false, false, 1}, {"text", true, false, false, 2},
+        {"a radial fill", true, true, false, 3},   {"a picture", true, false, true, 4},
+        {"all again", true, true, true, 4},
     };
     UiRenderer fresh;
     ASSERT_TRUE(fresh.load(uiAssets()));
@@ -266,6 +309,7 @@ TEST_F(UiRendererGl, EachKindsProgramIsLinkedByTheFirstListThatHasIt) {
         list.addImage(uiAssets(), imageOf("star", {10, 10, 60, 60}));
         if (step.text) list.addText(uiAssets(), label);
         if (step.radial) list.addImage(uiAssets(), dial);
+        if (step.picture) list.addImage(uiAssets(), imageOf("ad_gift_rush", {120, 120, 100, 100}));
         gl.clear(glm::vec4(0.0f));
         const Pixels linkedEarlier = drawAndRead(list);
         gl.clear(glm::vec4(0.0f));
@@ -310,11 +354,12 @@ TEST_F(UiRendererGl, TheSampleScreenDrawsItsButtonsAndLabels) {
     SampleScreen(uiAssets(), list).add();
     Pixels pixels = drawAndRead(list);
     gl.resize(kSize, kSize);
-    // One draw call per run of quads of one kind (sprite, text, radial fill), never one per quad.
+    // One draw call per run of quads of one kind (sprite, text, radial fill, picture), never one
+    // per quad.
     const std::vector<UiVertex>& vertices = list.vertices();
     auto kindOf = [&](std::size_t quad) {
         const glm::vec4& params = vertices[quad * 6].params;
-        return params.y < 1.0f ? 2 : params.x > 0.5f ? 1 : 0;
+        return params.y < 1.0f ? 2 : params.x > 0.5f ? 1 : params.w > 0.5f ? 3 : 0;
     };
     const std::size_t quads = vertices.size() / 6;
     int runs = quads > 0 ? 1 : 0;

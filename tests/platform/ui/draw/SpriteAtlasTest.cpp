@@ -13,7 +13,7 @@ using test::uiAssets;
 // Alpha (0..1) of sprite texel (x, y), counted from the sprite's bottom-left like the recipes.
 float alphaAt(const SpriteAtlas& atlas, const SpriteInfo& sprite, int x, int y) {
     int row = sprite.y + (sprite.height - 1 - y);
-    return atlas.pixels[(size_t(row) * atlas.width + sprite.x + x) * 4 + 3] / 255.0f;
+    return atlas.pixels[(size_t(row) * atlas.width + sprite.x + x) * kSpriteTexelBytes + 1] / 255.0f;
 }
 
 struct Probe {
@@ -58,7 +58,7 @@ TEST(SpriteAtlas, NamesListTheAtlasInOrderAndUnknownNamesAreInvalid) {
 
 TEST(SpriteAtlas, SpritesSitInsideTheAtlasApartFromEachOtherWithClearGutters) {
     const SpriteAtlas& atlas = uiAssets().sprites;
-    ASSERT_EQ(atlas.pixels.size(), size_t(atlas.width) * atlas.height * 4);
+    ASSERT_EQ(atlas.pixels.size(), size_t(atlas.width) * atlas.height * kSpriteTexelBytes);
     for (size_t i = 0; i < atlas.sprites.size(); ++i) {
         const SpriteInfo& a = atlas.sprites[i];
         SCOPED_TRACE(a.name);
@@ -73,10 +73,12 @@ TEST(SpriteAtlas, SpritesSitInsideTheAtlasApartFromEachOtherWithClearGutters) {
         }
         // The ring of texels just outside the sprite stays transparent, so filtering never bleeds.
         for (int x = a.x - 1; x <= a.x + a.width; ++x) {
-            for (int y : {a.y - 1, a.y + a.height}) EXPECT_EQ(atlas.pixels[(size_t(y) * atlas.width + x) * 4 + 3], 0);
+            for (int y : {a.y - 1, a.y + a.height})
+                EXPECT_EQ(atlas.pixels[(size_t(y) * atlas.width + x) * kSpriteTexelBytes + 1], 0);
         }
         for (int y = a.y; y < a.y + a.height; ++y) {
-            for (int x : {a.x - 1, a.x + a.width}) EXPECT_EQ(atlas.pixels[(size_t(y) * atlas.width + x) * 4 + 3], 0);
+            for (int x : {a.x - 1, a.x + a.width})
+                EXPECT_EQ(atlas.pixels[(size_t(y) * atlas.width + x) * kSpriteTexelBytes + 1], 0);
         }
     }
 }
@@ -102,23 +104,26 @@ TEST(SpriteAtlas, PacksTightlyAndUvsFrameEachSprite) {
 
 TEST(SpriteAtlas, TexelsArePremultipliedGreysAndShapeEdgesAreAntialiased) {
     const SpriteAtlas& atlas = uiAssets().sprites;
-    for (size_t i = 0; i < atlas.pixels.size(); i += 4) {
-        const uint8_t* p = &atlas.pixels[i];
-        ASSERT_TRUE(p[0] <= p[3] && p[1] <= p[3] && p[2] <= p[3]) << "texel " << i / 4;
-    }
-    // Sprites are greys for an image's colour to tint, but for the house-ad pictures.
+    for (size_t i = 0; i < atlas.pixels.size(); i += kSpriteTexelBytes)
+        ASSERT_LE(atlas.pixels[i], atlas.pixels[i + 1]) << "texel " << i / kSpriteTexelBytes;
+    // Sprites are greys for an image's colour to tint, but for the house-ad pictures, which
+    // each have a ramp of their own colours.
+    std::vector<int> ramps;
     for (const SpriteInfo& sprite : atlas.sprites) {
         const bool ownColours = sprite.name.rfind("ad_", 0) == 0;
-        int coloured = 0;
-        for (int y = sprite.y; y < sprite.y + sprite.height; ++y) {
-            for (int x = sprite.x; x < sprite.x + sprite.width; ++x) {
-                const uint8_t* p = &atlas.pixels[(size_t(y) * atlas.width + x) * 4];
-                coloured += std::abs(int(p[0]) - int(p[1])) > 2 || std::abs(int(p[1]) - int(p[2])) > 2;
-            }
+        if (!ownColours) {
+            EXPECT_EQ(sprite.ramp, 0) << sprite.name;
+            continue;
         }
-        if (ownColours) EXPECT_GT(coloured, sprite.width * sprite.height / 10) << sprite.name;
-        else EXPECT_EQ(coloured, 0) << sprite.name;
+        ASSERT_GE(sprite.ramp, 1) << sprite.name;
+        ASSERT_LE(sprite.ramp, int(atlas.ramps.size())) << sprite.name;
+        const SpriteRamp& ramp = atlas.ramps[size_t(sprite.ramp - 1)];
+        EXPECT_GT(glm::length(ramp.light - ramp.dark), 0.3f) << sprite.name;
+        EXPECT_NE(ramp.dark, glm::vec3(ramp.dark.x)) << sprite.name << "'s dark end is a colour, not a grey";
+        ramps.push_back(sprite.ramp);
     }
+    EXPECT_EQ(ramps, (std::vector<int>{1, 2, 3})) << "one ramp a picture, numbered in atlas order";
+    EXPECT_LE(atlas.ramps.size(), size_t(kMaxSpriteRamps));
     for (const SpriteInfo& sprite : atlas.sprites) {
         if (sprite.name == "white") continue;
         SCOPED_TRACE(sprite.name);
@@ -146,7 +151,7 @@ TEST(SpriteAtlas, PanelSpritesAreNineSliceAndTheWhiteSpriteSamplesItsMiddle) {
     const SpriteInfo& white = spriteInfo(atlas, findSprite(atlas, "white"));
     EXPECT_EQ(white.uvTopLeft, white.uvBottomRight);
     int x = int(white.uvTopLeft.x * atlas.width), y = int(white.uvTopLeft.y * atlas.height);
-    EXPECT_EQ(atlas.pixels[(size_t(y) * atlas.width + x) * 4 + 3], 255);
+    EXPECT_EQ(atlas.pixels[(size_t(y) * atlas.width + x) * kSpriteTexelBytes + 1], 255);
 }
 
 }  // namespace
