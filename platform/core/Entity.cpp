@@ -40,10 +40,18 @@ void Entity::ComponentDeleter::operator()(void* p) const {
     }
 }
 
+// Asked for every behaviour a hook walk visits, and by most systems each frame, while the tree
+// rarely changes: the answer is kept with the world's structure version, which every change of
+// activity, parent or destruction moves on. A parent's kept answer serves all its children.
 bool Entity::activeInHierarchy() const {
-    for (const Entity* e = this; e; e = e->parent())
-        if (!e->activeSelf_ || e->destroyed_) return false;
-    return true;
+    const uint64_t version = world_->structureVersion();
+    if (activeAt_ == version) return activeKept_;
+    bool active = activeSelf_ && !destroyed_;
+    if (active)
+        if (const Entity* p = parent()) active = p->activeInHierarchy();
+    activeKept_ = active;
+    activeAt_ = version;
+    return active;
 }
 
 void Entity::setActive(bool active) {
@@ -174,6 +182,7 @@ void Entity::setParent(Entity* newParent, bool keepWorld) {
         parent_ = {};
         world_->roots_.push_back(id_);
     }
+    world_->structureChanged();  // the new parent is in place: kept activity is asked anew
     if (keepWorld) {
         glm::mat4 local = newParent ? glm::inverse(newParent->worldMatrix()) * world : world;
         glm::vec3 skew;

@@ -140,6 +140,8 @@ private:
     EntityId id_;
     bool activeSelf_ = true;
     bool destroyed_ = false;
+    mutable bool activeKept_ = false;           // activeInHierarchy's last answer,
+    mutable uint64_t activeAt_ = ~uint64_t(0);  // at this structure version of the world
     EntityId parent_;
     std::vector<EntityId> children_;
     std::array<ComponentPtr, size_t(ComponentKind::Count)> components_;

@@ -79,6 +79,7 @@ void World::destroy(EntityId id) {
         d.destroyed_ = true;
         pendingDestroy_.push_back(d.id());
     });
+    structureChanged();  // all of them marked: kept activity is asked anew
 }
 
 void World::destroyBehaviour(Behaviour& b) {

@@ -382,3 +382,49 @@ TEST_F(CoreTest, LiveListsMatchAFreshWalkAfterEveryChangeOfTheTree) {
     }
     EXPECT_EQ(listed(), "CD|CDs|CDs|s") << "the lists were not all empty by chance";
 }
+
+// Activity in the hierarchy is kept between changes of the tree; after every kind of change it
+// must be what a walk up the parents gives now, for every entity, asked once or twice.
+TEST_F(CoreTest, KeptActivityIsAWalkUpTheParentsAfterEveryChangeOfTheTree) {
+    World w;
+    Entity& a = w.createEntity("A");
+    Entity& b = w.createEntity("B", &a);
+    Entity& c = w.createEntity("C", &b);
+    Entity& other = w.createEntity("Other");
+    const Entity* late = nullptr;
+    auto walked = [](const Entity& e) {
+        for (const Entity* up = &e; up; up = up->parent())
+            if (!up->activeSelf() || up->isDestroyed()) return false;
+        return true;
+    };
+    // By id: the destroyed ones are gone once removed.
+    auto states = [&](bool kept) {
+        std::string out;
+        for (EntityId id : {a.id(), b.id(), c.id(), other.id(), late ? late->id() : EntityId{}})
+            if (const Entity* e = w.get(id)) out += kept ? (e->activeInHierarchy() ? "1" : "0") : (walked(*e) ? "1" : "0");
+        return out;
+    };
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"nothing yet", [] {}},
+        {"the root hidden", [&] { a.setActive(false); }},
+        {"the root shown", [&] { a.setActive(true); }},
+        {"the middle hidden", [&] { b.setActive(false); }},
+        {"the leaf moved out from under it", [&] { c.setParent(&other); }},
+        {"its new parent hidden", [&] { other.setActive(false); }},
+        {"the leaf moved to the root", [&] { c.setParent(nullptr, false); }},
+        {"the leaf moved under the hidden middle", [&] { c.setParent(&b, false); }},
+        {"the middle shown", [&] { b.setActive(true); }},
+        {"one made under the hidden other", [&] { late = &w.createEntity("Late", &other); }},
+        {"the other shown", [&] { other.setActive(true); }},
+        {"the middle destroyed", [&] { w.destroy(b.id()); }},
+        {"the destroyed removed", [&] { w.flushDestroyed(); }},
+    };
+    std::string seen;
+    for (const auto& [what, change] : steps) {
+        change();
+        for (int ask = 0; ask < 2; ++ask) EXPECT_EQ(states(true), states(false)) << "after: " << what;
+        seen += states(false) + " ";
+    }
+    EXPECT_EQ(seen, "1111 0001 1111 1001 1011 1000 1010 1000 1110 11100 11111 10011 111 ")
+        << "the cases are not the ones meant";
+}
