@@ -18,6 +18,10 @@ class QaReport;
 // The report opened (--report), Runtime::start, then what the command line asks of the game's
 // start (--level, --variant).
 bool startGame(engine::Runtime& runtime, const CommandLine& cl, QaReport& report);
+// The levels read ahead of their loads on the scene loader's thread, in the cycle's order (the
+// loading screen is never read again: the score panel it leaves keeps its data). Windows and
+// screenshots call it once their first picture is out, so that nothing of it is alive before.
+void readLevelsAhead(engine::Runtime& runtime);
 // Runs the game frames a FrameClock made due (each a fixed 1/60 s), stopping at a quit;
 // `afterEach` follows every one (a presenter's update).
 void runGameFrames(engine::Runtime& runtime, int due, const std::function<void()>& afterEach = nullptr);

@@ -66,8 +66,15 @@ bool startGame(engine::Runtime& runtime, const CommandLine& cl, QaReport& report
     return true;
 }
 
+void readLevelsAhead(engine::Runtime& runtime) {
+    std::vector<std::string> order;
+    for (int level : levelOrder()) order.push_back(std::to_string(level));
+    runtime.scenes().prefetch(std::move(order));
+}
+
 int runHeadless(CommandLine& cl) {
     engine::Runtime runtime(cl.runtime);
+    readLevelsAhead(runtime);  // beside the start, which loads the loading screen
     QaReport report;
     if (!startGame(runtime, cl, report)) return 1;
     // The display it pretends only sets how the game frames are grouped; there is no drawing.
@@ -83,6 +90,7 @@ int runHeadless(CommandLine& cl) {
 int runDemo(CommandLine& cl) {
     cl.runtime.autoplay = true;
     engine::Runtime runtime(cl.runtime);
+    readLevelsAhead(runtime);
     QaReport report;
     if (!startGame(runtime, cl, report)) return 1;
     // Game frames on the real clock: one every 1/60 s, however fast the CPU is.

@@ -50,6 +50,7 @@ int runOffscreen(CommandLine& cl) {
     size_t next = 0;
     int failed = 0;
     AutoplayGuard guard(cl, report);
+    bool readingAhead = false;
     while (!runtime.quitRequested()) {
         runGameFrames(runtime, clock.advance(display), [&] {
             presenter.update(runtime);
@@ -65,6 +66,8 @@ int runOffscreen(CommandLine& cl) {
             screen.present();
         }
         if (endAfterShots && next >= shots.size()) runtime.requestQuit();
+        if (!readingAhead) readLevelsAhead(runtime);  // after the first frames and any picture of them
+        readingAhead = true;
     }
     for (; next < shots.size(); ++next, ++failed)
         std::fprintf(stderr, "morsela: the run ended at %.3f s, before the screenshot %s@%g was due\n", runtime.runSeconds(),

@@ -300,6 +300,7 @@ int runWindow(CommandLine& cl) {
     // first display frame runs it. A run that ends after one frame still draws it once.
     Uint64 last = SDL_GetPerformanceCounter();
     if (!firstFrameAtStart) last -= Uint64(double(engine::FrameClock::kGameFrame) * ticksPerSecond);
+    bool readingAhead = false;
     for (bool first = true; first || !runtime.quitRequested(); first = false) {
         SDL_Event event;
         // Out of focus: sleep until something happens rather than spin. (Paused by the pause
@@ -322,6 +323,8 @@ int runWindow(CommandLine& cl) {
         SDL_GetWindowSize(screen.window(), &w, &h);
         inspector.draw(presenter, runtime, screen.drawableSize(), {w, h});
         screen.present();
+        if (!readingAhead) readLevelsAhead(runtime);  // not sooner: nothing of it is alive at the first present
+        readingAhead = true;
         // Without vsync, keep to the frame rate asked for instead of heating the machine.
         if (SDL_GL_GetSwapInterval() == 0) {
             const double spent = double(SDL_GetPerformanceCounter() - now) / ticksPerSecond;

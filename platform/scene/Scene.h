@@ -36,6 +36,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,9 @@ struct SceneLoadReport {
 class SceneLoader {
 public:
     explicit SceneLoader(std::string contentRoot);
+    ~SceneLoader();
+    SceneLoader(const SceneLoader&) = delete;
+    SceneLoader& operator=(const SceneLoader&) = delete;
 
     const std::string& contentRoot() const { return root_; }
     // The string tables a label's "textId" is looked up in (none: every id is a fault). The
@@ -71,12 +75,26 @@ public:
     // Checks a scene file without touching the world's running scene.
     SceneLoadReport check(const std::string& name);
 
+    // Reads the scenes named in `order` ahead of their loads on a thread of the loader's own:
+    // after a load of order[i] (or from the start, before any of them) the next `ahead` of
+    // them, round again past the end, are read, parsed and their prefabs expanded. A load
+    // takes that data when the file still holds the text it was read from (the text is read
+    // again at every load, so an edited file is read anew) and otherwise reads it itself, as
+    // without this; a load of a scene being read waits for it. What a load reports, faults
+    // and all, is what it reports without this, at the same moment. Where no thread can be
+    // made (a browser build without them) every load reads its own scene, as before. The
+    // prefabs the thread reads are kept for the run as the loads' own are.
+    void prefetch(std::vector<std::string> order, size_t ahead = 2);
+
     // A copy of `original` (and its children) from the data it was made from, under `parent`.
     // Paths inside the copy resolve against the copy. nullptr when it was not made from data.
     Entity* instantiate(World& world, const Entity& original, Entity* parent);
 
 private:
     class Build;
+    class Expand;
+    class Prefetch;
+    struct SceneRead;
     // The shared materials (content/materials.json and content/materials/*.json) as one table,
     // each one read into a Material once, with the faults found in them.
     struct SharedMaterials {
@@ -113,9 +131,24 @@ private:
         nlohmann::json entities = nlohmann::json::array();
     };
 
+    // Reads `text`, reported under `file`: parsed, checked as a whole and its entities' prefabs
+    // expanded, with every fault found on the way kept for the load to tell. Touches nothing
+    // of the loader but its prefabs, so the prefetch thread runs it too.
+    std::unique_ptr<SceneRead> read(const std::string& text, const std::string& file) const;
+    SceneLoadReport load(World& world, const std::string& name, bool ahead);
+    SceneLoadReport loadFrom(World& world, const std::string& text, const std::string& file, const std::string& name,
+                             bool ahead);
+    // Drops a last reference to read data where it costs the game's thread nothing: on the
+    // prefetch thread when there is one.
+    void dispose(std::shared_ptr<const void> data);
+
     std::string root_;
     const Strings* strings_ = nullptr;
     std::map<std::string, std::weak_ptr<const ReadScene>> readScenes_;  // by file, from loads without faults
+    std::shared_ptr<const ReadScene> current_;                           // the scene loaded last
+    // Prefabs as first read, by name; the prefetch thread reads them too. Entries are never
+    // replaced or erased, so a prefab's data stays where it is once read.
+    mutable std::mutex prefabMutex_;
     mutable std::map<std::string, nlohmann::json> prefabCache_;
     // Materials files as last read, by path; read again when their time or size changes.
     struct MaterialsFile {
@@ -135,6 +168,7 @@ private:
     mutable std::vector<MaterialsStamp> materialsStamps_;
     mutable std::shared_ptr<const SharedMaterials> materials_;
     SceneMaterials sceneMaterials_;  // of the scene loaded last, for copies made from its entities
+    std::unique_ptr<Prefetch> prefetch_;  // last: its thread stops before anything it reads goes
     friend class Build;
 };
 

@@ -8,10 +8,13 @@
 //   SceneEntities.cpp   entities, components and behaviours made from the data; references bound
 #pragma once
 
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -66,16 +69,6 @@ public:
     // each is made when a renderer first names it.
     void setMaterials(std::shared_ptr<const SharedMaterials> shared, const json& own);
 
-    // Where an entity sits in the scene's data, as written before its prefab is merged in.
-    struct Where {
-        const Where* up;
-        const std::string* name;  // nullptr when it has none: "?"
-    };
-
-    // Expands prefab uses in `e` and its children, in place. `level` is the entity's depth
-    // among entities (a root is 1), counted after expansion, so prefabs inside prefabs count too.
-    bool expand(json& e, const Where& where, int level = 1);
-
     // Makes the entity of `e` (already expanded) and its children. `e` lives in a document
     // that `e`'s handle keeps alive; the entities keep handles to their own nodes as templates.
     Entity* create(const std::shared_ptr<const json>& node, Entity* parent);
@@ -121,9 +114,6 @@ private:
         Entity* e = atEntity_ ? world_.get(currentEntity_) : nullptr;
         return e ? e->path() : "/";
     }
-    static std::string spell(const Where& w) {
-        return (w.up ? spell(*w.up) : std::string()) + "/" + (w.name ? *w.name : std::string("?"));
-    }
 
     void readComponents(Entity& entity, const json& comps);
     // A label that names a text shows it in the player's language.
@@ -147,7 +137,94 @@ private:
     std::unordered_set<std::string> gone_;                       // shared names the scene took away
     std::map<std::string, MaterialRef, std::less<>> materials_;  // made so far, by name
     std::vector<Deferred> deferred_;
+};
+
+// Prefab uses expanded in place, with their faults. It needs nothing of the loader but its
+// prefabs, so a scene is expanded on the prefetch thread as well as in a load.
+class SceneLoader::Expand {
+public:
+    Expand(const SceneLoader& loader, const std::string& file) : loader_(loader), file_(file) {}
+
+    std::vector<std::string> errors;
+
+    // Where an entity sits in the scene's data, as written before its prefab is merged in.
+    struct Where {
+        const Where* up;
+        const std::string* name;  // nullptr when it has none: "?"
+    };
+
+    // Expands prefab uses in `e` and its children, in place. `level` is the entity's depth
+    // among entities (a root is 1), counted after expansion, so prefabs inside prefabs count too.
+    bool expand(json& e, const Where& where, int level = 1);
+
+private:
+    // Worded as a build's faults are: "FILE: ENTITY-PATH: KEY: message".
+    void errorAt(const std::string& where, const std::string& key, const std::string& message) {
+        std::string text = file_ + ": " + (where.empty() ? "/" : where);
+        if (!key.empty()) text += ": " + key;
+        errors.push_back(text + ": " + message);
+    }
+    static std::string spell(const Where& w) {
+        return (w.up ? spell(*w.up) : std::string()) + "/" + (w.name ? *w.name : std::string("?"));
+    }
+
+    const SceneLoader& loader_;
+    const std::string& file_;
     std::vector<std::string> prefabChain_;  // the prefabs being expanded, outermost first
+};
+
+// A scene's text as read: its parts with their prefabs expanded, and the faults found on the
+// way, in the order a load tells them (the whole file's, then each root's before it is made).
+struct SceneLoader::SceneRead {
+    std::string file;  // what its faults are reported under
+    std::string text;  // the text it was read from, when it was refused (else scene->text)
+    // Null when the text was refused whole (not JSON, nested too deep, not an object): then
+    // `refusal` is the one fault the load tells.
+    std::shared_ptr<ReadScene> scene;
+    std::string refusal;
+    std::vector<std::string> keyFaults;  // unknown keys of the file, a generator that is not text
+    std::string ownMaterialsFault, entitiesFault;
+    struct Root {
+        std::vector<std::string> faults;  // of its expansion
+        bool ok = false;                  // expanded, to be made
+    };
+    std::vector<Root> roots;  // one for each of scene->entities
+
+    const std::string& readText() const { return scene ? scene->text : text; }
+};
+
+// The prefetch thread and what it hands over. The thread touches only its own reads (and the
+// loader's prefabs, under their lock) until a read is handed over under `mutex_`; from then on
+// it is the game thread's, which only reads it.
+class SceneLoader::Prefetch {
+public:
+    Prefetch(const SceneLoader& loader, std::vector<std::string> order, size_t ahead);
+    ~Prefetch();  // stops the thread; what it holds is dropped with it
+    bool running() const { return thread_.joinable(); }
+
+    // Told of a load of scene `name`: the reads ahead move on past it (when it is one of the
+    // order). With `want`, the read of that scene is taken (waited for while it is being
+    // read), or nullptr when there is none.
+    std::unique_ptr<SceneRead> loading(const std::string& name, bool want);
+    // Dropped on the thread.
+    void dispose(std::shared_ptr<const void> data);
+
+private:
+    void run();
+    // The names to be read now, in order: the next `ahead` of the order.
+    std::vector<std::string> wanted() const;
+
+    const SceneLoader& loader_;
+    const std::vector<std::string> order_;
+    const size_t ahead_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    size_t next_ = 0;     // where in order_ the reads ahead begin
+    std::string busy_;    // the scene the thread reads now
+    std::map<std::string, std::unique_ptr<SceneRead>> ready_;  // by scene name; null for no file
+    std::vector<std::shared_ptr<const void>> dispose_;
+    bool stop_ = false;
+    std::thread thread_;  // last: started once the rest is there
 };
 
 }  // namespace engine

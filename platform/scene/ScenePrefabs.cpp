@@ -9,8 +9,11 @@ namespace engine {
 using namespace sceneparts;
 
 const json* SceneLoader::prefab(const std::string& name, std::string& why) const {
-    auto it = prefabCache_.find(name);
-    if (it != prefabCache_.end()) return &it->second;
+    {
+        std::lock_guard<std::mutex> lock(prefabMutex_);
+        auto it = prefabCache_.find(name);
+        if (it != prefabCache_.end()) return &it->second;
+    }
     const std::string path = root_ + "/prefabs/" + name + ".json";
     // Prefab names are plain names: no folders, so data cannot reach outside content/prefabs.
     const bool plain = !name.empty() && name.find_first_of("/\\") == std::string::npos && name[0] != '.';
@@ -40,10 +43,12 @@ const json* SceneLoader::prefab(const std::string& name, std::string& why) const
         }
         j.erase(generator);  // about the file, not part of the entities made from it
     }
+    // Read by both threads at once, the first one kept stays: later reads use the same data.
+    std::lock_guard<std::mutex> lock(prefabMutex_);
     return &prefabCache_.emplace(name, std::move(j)).first->second;
 }
 
-bool SceneLoader::Build::expand(json& e, const Where& where, int level) {
+bool SceneLoader::Expand::expand(json& e, const Where& where, int level) {
     if (!e.is_object()) {
         errorAt(spell(where), "", "an entity must be an object, found " + jsonTypeName(e));
         return false;

@@ -1,0 +1,114 @@
+#include <algorithm>
+
+#include "platform/os/Os.h"
+#include "platform/scene/SceneBuild.h"
+
+namespace engine {
+
+SceneLoader::Prefetch::Prefetch(const SceneLoader& loader, std::vector<std::string> order, size_t ahead)
+    : loader_(loader), order_(std::move(order)), ahead_(std::min(ahead, order_.size())) {
+    try {
+        thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+        // No threads here: running() tells the loader to read every scene itself.
+    }
+}
+
+SceneLoader::Prefetch::~Prefetch() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+std::vector<std::string> SceneLoader::Prefetch::wanted() const {
+    std::vector<std::string> names;
+    for (size_t i = 0; i < ahead_; ++i) names.push_back(order_[(next_ + i) % order_.size()]);
+    return names;
+}
+
+void SceneLoader::Prefetch::run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!stop_) {
+        if (!dispose_.empty()) {
+            std::vector<std::shared_ptr<const void>> drop;
+            drop.swap(dispose_);
+            lock.unlock();
+            drop.clear();  // the documents' destruction, off the game's thread
+            lock.lock();
+            continue;
+        }
+        std::string name;
+        for (const std::string& w : wanted())
+            if (!ready_.count(w)) {
+                name = w;
+                break;
+            }
+        if (name.empty()) {
+            changed_.wait(lock);
+            continue;
+        }
+        busy_ = name;
+        lock.unlock();
+        // Read as a load reads it; a file that cannot be read leaves the load to say so.
+        const std::string path = loader_.scenePath(name);
+        std::unique_ptr<SceneRead> read;
+        if (const FileRead file = readWholeFile(path); file.ok()) read = loader_.read(file.text, path);
+        lock.lock();
+        busy_.clear();
+        const std::vector<std::string> now = wanted();
+        if (std::find(now.begin(), now.end(), name) != now.end()) ready_[name] = std::move(read);
+        else if (read) dispose_.push_back(std::shared_ptr<const SceneRead>(std::move(read)));
+        changed_.notify_all();
+    }
+}
+
+std::unique_ptr<SceneLoader::SceneRead> SceneLoader::Prefetch::loading(const std::string& name, bool want) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_ptr<SceneRead> taken;
+    if (want) {
+        changed_.wait(lock, [&] { return busy_ != name; });
+        if (auto it = ready_.find(name); it != ready_.end()) {
+            taken = std::move(it->second);
+            ready_.erase(it);
+        }
+    }
+    if (auto at = std::find(order_.begin(), order_.end(), name); at != order_.end()) {
+        next_ = size_t(at - order_.begin() + 1) % order_.size();
+        const std::vector<std::string> now = wanted();
+        for (auto it = ready_.begin(); it != ready_.end();) {
+            if (std::find(now.begin(), now.end(), it->first) != now.end()) {
+                ++it;
+                continue;
+            }
+            if (it->second) dispose_.push_back(std::shared_ptr<const SceneRead>(std::move(it->second)));
+            it = ready_.erase(it);
+        }
+    }
+    changed_.notify_all();
+    return taken;
+}
+
+void SceneLoader::Prefetch::dispose(std::shared_ptr<const void> data) {
+    if (!data) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        dispose_.push_back(std::move(data));
+    }
+    changed_.notify_all();
+}
+
+void SceneLoader::prefetch(std::vector<std::string> order, size_t ahead) {
+    prefetch_.reset();
+    if (order.empty() || ahead == 0) return;
+    prefetch_ = std::make_unique<Prefetch>(*this, std::move(order), ahead);
+    if (!prefetch_->running()) prefetch_.reset();
+}
+
+void SceneLoader::dispose(std::shared_ptr<const void> data) {
+    if (prefetch_) prefetch_->dispose(std::move(data));
+}
+
+}  // namespace engine
