@@ -85,6 +85,11 @@ public:
     // made (a browser build without them) every load reads its own scene, as before. The
     // prefabs the thread reads are kept for the run as the loads' own are.
     void prefetch(std::vector<std::string> order, size_t ahead = 2);
+    // Waits until the scenes to be read ahead now are read (for tests and tools that edit a
+    // file and must know whether it was read before).
+    void waitForReadsAhead();
+    // How many loads were made from data read ahead.
+    size_t loadsReadAhead() const { return loadsReadAhead_; }
 
     // A copy of `original` (and its children) from the data it was made from, under `parent`.
     // Paths inside the copy resolve against the copy. nullptr when it was not made from data.
@@ -145,7 +150,8 @@ private:
     std::string root_;
     const Strings* strings_ = nullptr;
     std::map<std::string, std::weak_ptr<const ReadScene>> readScenes_;  // by file, from loads without faults
-    std::shared_ptr<const ReadScene> current_;                           // the scene loaded last
+    std::shared_ptr<const ReadScene> current_;                          // the scene loaded last
+    size_t loadsReadAhead_ = 0;
     // Prefabs as first read, by name; the prefetch thread reads them too. Entries are never
     // replaced or erased, so a prefab's data stays where it is once read.
     mutable std::mutex prefabMutex_;
@@ -167,7 +173,7 @@ private:
     };
     mutable std::vector<MaterialsStamp> materialsStamps_;
     mutable std::shared_ptr<const SharedMaterials> materials_;
-    SceneMaterials sceneMaterials_;  // of the scene loaded last, for copies made from its entities
+    SceneMaterials sceneMaterials_;       // of the scene loaded last, for copies made from its entities
     std::unique_ptr<Prefetch> prefetch_;  // last: its thread stops before anything it reads goes
     friend class Build;
 };

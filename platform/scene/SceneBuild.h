@@ -206,6 +206,8 @@ public:
     // order). With `want`, the read of that scene is taken (waited for while it is being
     // read), or nullptr when there is none.
     std::unique_ptr<SceneRead> loading(const std::string& name, bool want);
+    // Until every read ahead is there and everything handed to be dropped is gone.
+    void waitForReads();
     // Dropped on the thread.
     void dispose(std::shared_ptr<const void> data);
 
@@ -219,10 +221,11 @@ private:
     const size_t ahead_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    size_t next_ = 0;     // where in order_ the reads ahead begin
-    std::string busy_;    // the scene the thread reads now
+    size_t next_ = 0;                                          // where in order_ the reads ahead begin
+    std::string busy_;                                         // the scene the thread reads now
     std::map<std::string, std::unique_ptr<SceneRead>> ready_;  // by scene name; null for no file
     std::vector<std::shared_ptr<const void>> dispose_;
+    bool dropping_ = false;  // what dispose_ held is being dropped
     bool stop_ = false;
     std::thread thread_;  // last: started once the rest is there
 };

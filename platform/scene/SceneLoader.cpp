@@ -81,7 +81,8 @@ std::unique_ptr<SceneLoader::SceneRead> SceneLoader::read(const std::string& tex
     parts.text = text;
     if (auto own = scene.find("materials"); own != scene.end()) {
         if (own->is_object()) parts.materials = std::move(*own);
-        else r->ownMaterialsFault = file + ": /: materials: expected an object of name: material, found " + jsonTypeName(*own);
+        else
+            r->ownMaterialsFault = file + ": /: materials: expected an object of name: material, found " + jsonTypeName(*own);
     }
     if (auto l = scene.find("look"); l != scene.end()) {
         parts.hasLook = true;
@@ -114,6 +115,7 @@ SceneLoadReport SceneLoader::loadFrom(World& world, const std::string& text, con
     std::unique_ptr<SceneRead> read;
     if (ahead && prefetch_) read = prefetch_->loading(name, !kept);
     if (read && (read->file != file || read->readText() != text)) dispose(std::shared_ptr<const SceneRead>(std::move(read)));
+    if (read) ++loadsReadAhead_;
     if (!kept && !read) read = this->read(text, file);
     if (read && !read->scene) {
         report.errors.push_back(read->refusal);

@@ -35,9 +35,12 @@ void SceneLoader::Prefetch::run() {
         if (!dispose_.empty()) {
             std::vector<std::shared_ptr<const void>> drop;
             drop.swap(dispose_);
+            dropping_ = true;
             lock.unlock();
             drop.clear();  // the documents' destruction, off the game's thread
             lock.lock();
+            dropping_ = false;
+            changed_.notify_all();
             continue;
         }
         std::string name;
@@ -69,7 +72,11 @@ std::unique_ptr<SceneLoader::SceneRead> SceneLoader::Prefetch::loading(const std
     std::unique_lock<std::mutex> lock(mutex_);
     std::unique_ptr<SceneRead> taken;
     if (want) {
-        changed_.wait(lock, [&] { return busy_ != name; });
+        // A scene of the reads ahead is waited for, read or being read, so that a load of it
+        // never reads the same text twice over; any other is the load's own to read.
+        const std::vector<std::string> now = wanted();
+        if (std::find(now.begin(), now.end(), name) != now.end())
+            changed_.wait(lock, [&] { return ready_.count(name) > 0; });
         if (auto it = ready_.find(name); it != ready_.end()) {
             taken = std::move(it->second);
             ready_.erase(it);
@@ -91,6 +98,15 @@ std::unique_ptr<SceneLoader::SceneRead> SceneLoader::Prefetch::loading(const std
     return taken;
 }
 
+void SceneLoader::Prefetch::waitForReads() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] {
+        for (const std::string& w : wanted())
+            if (!ready_.count(w)) return false;
+        return dispose_.empty() && !dropping_;
+    });
+}
+
 void SceneLoader::Prefetch::dispose(std::shared_ptr<const void> data) {
     if (!data) return;
     {
@@ -105,6 +121,10 @@ void SceneLoader::prefetch(std::vector<std::string> order, size_t ahead) {
     if (order.empty() || ahead == 0) return;
     prefetch_ = std::make_unique<Prefetch>(*this, std::move(order), ahead);
     if (!prefetch_->running()) prefetch_.reset();
+}
+
+void SceneLoader::waitForReadsAhead() {
+    if (prefetch_) prefetch_->waitForReads();
 }
 
 void SceneLoader::dispose(std::shared_ptr<const void> data) {
