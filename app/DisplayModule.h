@@ -17,7 +17,7 @@ namespace morsela {
 
 // Raised with every change to DisplayModule or to what the two sides share in the layout of
 // their types: a module of another version is refused at load.
-constexpr int kDisplayModuleVersion = 1;
+constexpr int kDisplayModuleVersion = 2;
 
 class DisplayModule {
 public:

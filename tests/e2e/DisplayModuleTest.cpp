@@ -26,7 +26,7 @@ struct ModuleCase {
 const std::vector<ModuleCase> kCases = {
     {"missing", nullptr, nullptr, "cannot be loaded: cannot open shared object file: No such file or directory"},
     {"broken", "not a shared object\n", nullptr, "cannot be loaded: file too short"},
-    {"other version", nullptr, MORSELA_OTHER_VERSION_MODULE, "is of version 2, this program needs version 1"},
+    {"other version", nullptr, MORSELA_OTHER_VERSION_MODULE, "is of version 3, this program needs version 2"},
     {"no entry point", nullptr, MORSELA_NO_ENTRY_MODULE, "has no entry point: "},
 };
 
