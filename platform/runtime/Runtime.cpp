@@ -262,6 +262,7 @@ bool Runtime::setLanguage(const std::string& code) {
 }
 
 void Runtime::finish() {
+    loader_.endReadsAhead();  // its thread drops the scenes it read while this one closes
     gameTrace().setClock(world_->time, world_->frame);
     gameTrace().writeQuit();
     gameTrace().close();

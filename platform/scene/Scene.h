@@ -85,6 +85,9 @@ public:
     // made (a browser build without them) every load reads its own scene, as before. The
     // prefabs the thread reads are kept for the run as the loads' own are.
     void prefetch(std::vector<std::string> order, size_t ahead = 2);
+    // No more reads ahead: the thread drops what it holds and ends, while the caller goes on
+    // (a game closing down); loads from now on read their own scenes.
+    void endReadsAhead();
     // Waits until the scenes to be read ahead now are read (for tests and tools that edit a
     // file and must know whether it was read before).
     void waitForReadsAhead();

@@ -199,7 +199,9 @@ struct SceneLoader::SceneRead {
 class SceneLoader::Prefetch {
 public:
     Prefetch(const SceneLoader& loader, std::vector<std::string> order, size_t ahead);
-    ~Prefetch();  // stops the thread; what it holds is dropped with it
+    ~Prefetch();  // stops the thread and waits for it
+    // Asks the thread to stop, dropping what it holds, without waiting.
+    void stop();
     bool running() const { return thread_.joinable(); }
 
     // Told of a load of scene `name`: the reads ahead move on past it (when it is one of the

@@ -14,12 +14,16 @@ SceneLoader::Prefetch::Prefetch(const SceneLoader& loader, std::vector<std::stri
     }
 }
 
-SceneLoader::Prefetch::~Prefetch() {
+void SceneLoader::Prefetch::stop() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
     }
     changed_.notify_all();
+}
+
+SceneLoader::Prefetch::~Prefetch() {
+    stop();
     if (thread_.joinable()) thread_.join();
 }
 
@@ -66,17 +70,22 @@ void SceneLoader::Prefetch::run() {
         else if (read) dispose_.push_back(std::shared_ptr<const SceneRead>(std::move(read)));
         changed_.notify_all();
     }
+    // Stopped: what is left is dropped here, while the game's thread closes down.
+    std::map<std::string, std::unique_ptr<SceneRead>> ready = std::move(ready_);
+    std::vector<std::shared_ptr<const void>> drop = std::move(dispose_);
+    lock.unlock();
 }
 
 std::unique_ptr<SceneLoader::SceneRead> SceneLoader::Prefetch::loading(const std::string& name, bool want) {
     std::unique_lock<std::mutex> lock(mutex_);
     std::unique_ptr<SceneRead> taken;
+    if (stop_) return taken;  // ended: every load reads its own
     if (want) {
         // A scene of the reads ahead is waited for, read or being read, so that a load of it
         // never reads the same text twice over; any other is the load's own to read.
         const std::vector<std::string> now = wanted();
         if (std::find(now.begin(), now.end(), name) != now.end())
-            changed_.wait(lock, [&] { return ready_.count(name) > 0; });
+            changed_.wait(lock, [&] { return ready_.count(name) > 0 || stop_; });
         if (auto it = ready_.find(name); it != ready_.end()) {
             taken = std::move(it->second);
             ready_.erase(it);
@@ -101,6 +110,7 @@ std::unique_ptr<SceneLoader::SceneRead> SceneLoader::Prefetch::loading(const std
 void SceneLoader::Prefetch::waitForReads() {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [&] {
+        if (stop_) return true;
         for (const std::string& w : wanted())
             if (!ready_.count(w)) return false;
         return dispose_.empty() && !dropping_;
@@ -111,6 +121,7 @@ void SceneLoader::Prefetch::dispose(std::shared_ptr<const void> data) {
     if (!data) return;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (stop_) return;  // the thread is ending: dropped here
         dispose_.push_back(std::move(data));
     }
     changed_.notify_all();
@@ -121,6 +132,10 @@ void SceneLoader::prefetch(std::vector<std::string> order, size_t ahead) {
     if (order.empty() || ahead == 0) return;
     prefetch_ = std::make_unique<Prefetch>(*this, std::move(order), ahead);
     if (!prefetch_->running()) prefetch_.reset();
+}
+
+void SceneLoader::endReadsAhead() {
+    if (prefetch_) prefetch_->stop();
 }
 
 void SceneLoader::waitForReadsAhead() {

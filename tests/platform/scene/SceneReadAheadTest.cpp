@@ -177,3 +177,18 @@ TEST_F(ReadAheadTest, LoadsGoOnThroughTheOrderAndTheOldScenesDataIsDropped) {
     // The reads ahead after "c" are "a" and "b": the last load of "b" found it read too.
     EXPECT_EQ(loader.loadsReadAhead(), loads);
 }
+
+TEST_F(ReadAheadTest, AfterTheReadsAheadEndLoadsReadTheirOwnScenes) {
+    write("a", R"({"entities": [{"name": "A"}]})");
+    write("b", R"({"entities": [{"name": "B"}]})");
+    SceneLoader loader(root.string());
+    loader.prefetch({"a", "b"}, 2);
+    loader.waitForReadsAhead();
+    loader.endReadsAhead();
+    World world;
+    for (const char* n : {"a", "b"}) {
+        ASSERT_TRUE(loader.load(world, n).ok) << n;
+        EXPECT_NE(world.findByPath(std::string("/") + char(std::toupper(n[0]))), nullptr) << n;
+    }
+    EXPECT_EQ(loader.loadsReadAhead(), 0u);
+}
