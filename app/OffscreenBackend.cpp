@@ -66,8 +66,11 @@ int runOffscreen(CommandLine& cl) {
             screen.present();
         }
         if (endAfterShots && next >= shots.size()) runtime.requestQuit();
-        if (!readingAhead) readLevelsAhead(runtime);  // after the first frames and any picture of them
-        readingAhead = true;
+        // After the first frames and any picture of them, and only for a run that goes on.
+        if (!readingAhead && !runtime.quitRequested()) {
+            readLevelsAhead(runtime);
+            readingAhead = true;
+        }
     }
     for (; next < shots.size(); ++next, ++failed)
         std::fprintf(stderr, "morsela: the run ended at %.3f s, before the screenshot %s@%g was due\n", runtime.runSeconds(),

@@ -323,8 +323,12 @@ int runWindow(CommandLine& cl) {
         SDL_GetWindowSize(screen.window(), &w, &h);
         inspector.draw(presenter, runtime, screen.drawableSize(), {w, h});
         screen.present();
-        if (!readingAhead) readLevelsAhead(runtime);  // not sooner: nothing of it is alive at the first present
-        readingAhead = true;
+        // Not sooner: nothing of it is alive at the first present. Nor for a run that ends here,
+        // whose close would only wait for reads nobody uses.
+        if (!readingAhead && !runtime.quitRequested()) {
+            readLevelsAhead(runtime);
+            readingAhead = true;
+        }
         // Without vsync, keep to the frame rate asked for instead of heating the machine.
         if (SDL_GL_GetSwapInterval() == 0) {
             const double spent = double(SDL_GetPerformanceCounter() - now) / ticksPerSecond;
