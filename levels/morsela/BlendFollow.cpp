@@ -1,9 +1,9 @@
 #include "levels/morsela/BlendFollow.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "platform/core/Log.h"
+#include "platform/core/SameBits.h"
 #include "platform/render/Render.h"
 
 namespace morsela {
@@ -32,12 +32,6 @@ glm::vec3 opened(const glm::vec3& p) {
     for (size_t i = 0; i < blend.base.vertices.size(); ++i)
         if (blend.base.vertices[i].position == p) return blend.target.vertices[i].position;
     return p;
-}
-
-// Bit for bit, so that -0 and 0 (or two NaNs) are told apart as the sums would tell them.
-template <class T>
-bool sameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 }  // namespace

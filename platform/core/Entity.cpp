@@ -3,9 +3,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
 
-#include <cstring>
-
 #include "platform/core/Behaviour.h"
+#include "platform/core/SameBits.h"
 #include "platform/core/World.h"
 
 namespace engine {
@@ -64,16 +63,6 @@ void Entity::setActive(bool active) {
 glm::vec3 Entity::localEuler() const { return glm::degrees(glm::eulerAngles(localRotation)); }
 
 void Entity::setLocalEuler(glm::vec3 degrees) { localRotation = glm::quat(glm::radians(degrees)); }
-
-namespace {
-
-// Bit for bit, so that -0 and 0 (or two NaNs) are told apart as the sums would tell them.
-template <class T>
-bool sameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
-}  // namespace
 
 const glm::mat4& Entity::memoLocal() const {
     TransformMemo& m = memo_;
