@@ -20,9 +20,9 @@ const std::unordered_set<std::string> kSceneKeys = {"look", "materials", "entiti
 
 SceneLoader::SceneLoader(std::string contentRoot) : root_(std::move(contentRoot)) {}
 
-SceneLoader::~SceneLoader() {
-    prefetch_.reset();  // its thread reads the prefabs
-}
+// Here, where Prefetch is whole. prefetch_ is the last member, so its thread has stopped
+// before the prefabs it reads go.
+SceneLoader::~SceneLoader() = default;
 
 std::string SceneLoader::scenePath(const std::string& name) const { return root_ + "/scenes/" + name + ".json"; }
 
